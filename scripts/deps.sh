@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing or running the project needs.
+# Sourced by run.sh and test.sh; quick when everything is already there.
+
+vx16t_build_packages=(
+  g++ cmake ninja-build git pkg-config
+  qt6-base-dev qt6-serialport-dev libgl-dev
+  fonts-arphic-uming fonts-wqy-microhei
+)
+# mbpoll is a Modbus client we did not write: the tests and benchmarks check the simulated
+# module against it. clang and its runtime build the fuzz targets.
+vx16t_test_packages=(mbpoll clang libclang-rt-14-dev)
+# A window needs a display; on a machine without one, run.sh uses a virtual one.
+vx16t_run_packages=(xvfb xauth)
+
+vx16t_install_packages() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null 2>&1 || { echo "Need root or sudo to install: ${missing[*]}" >&2; return 1; }
+    sudo="sudo"
+  fi
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}

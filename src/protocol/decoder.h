@@ -1,0 +1,41 @@
+#pragma once
+// The reply decoder: a reply frame and the kind of the last request give the field updates.
+
+#include "fields.h"
+#include "frame.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vx16t {
+
+struct FieldUpdate {
+    Field field;
+    std::string text; // for a text box
+    int selection;    // for a list: the entry index to select (always within the list)
+};
+
+struct DecodedReply {
+    std::vector<FieldUpdate> updates;
+    // Set for an exception reply (function code with its high bit set): the exception code.
+    // Such a reply fills no field.
+    std::optional<std::uint8_t> exceptionCode;
+};
+
+// Field updates for a frame whose CRC is already known good, under the given kind. A step whose
+// bytes lie beyond the frame, or whose list index is outside the list, gives no update; a reply
+// whose function code is not 03 under a read kind gives none either. Never fails.
+DecodedReply DecodeReply(ByteView frame, std::int32_t kind);
+
+// Signed 16-bit register value of a high and a low byte, stored in Nums.
+void byte_to_Integer(float& Nums, std::uint8_t high, std::uint8_t low);
+
+// Decimal text of v / 10: "25.3", "25", "0.5", "-0.5", "-3276.8"; no trailing zeros.
+std::string TenthsText(int v);
+
+// The text a temperature shows: "错误" for the no-reading mark, else TenthsText.
+std::string TemperatureText(int v);
+
+} // namespace vx16t
