@@ -1,0 +1,67 @@
+#pragma once
+// The port object: the system's one access to a serial port. Lists the ports that open, opens one
+// with line settings, writes frames, polls for received bytes on a borrowed timer and raises
+// OnComm once the line has been quiet for more than QuietGap ms after a reception.
+
+#include "frame.h"
+#include "sio.h"
+#include "ticks.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+namespace vx16t {
+
+class cComm : public QObject {
+    Q_OBJECT
+public:
+    // The library and the tick counter are borrowed and must outlive the object.
+    explicit cComm(SioLibrary& library, TickCounter& ticks, QObject* parent = nullptr);
+    ~cComm() override; // stops the poll timer, then CloseComm
+
+    static constexpr std::chrono::milliseconds kPollInterval{50};
+    static constexpr std::int32_t kQuietGapMs = 100;
+    static constexpr std::size_t kReadChunkSize = 1024;
+    static constexpr std::size_t kRxBufferSize = 20480;
+    static constexpr std::int32_t kMaxPorts = 100;
+
+    // Stops the timer, sets it to 50 ms and polls on its ticks from then on.
+    void InitObject(QTimer* oFrmTimer);
+    // Replaces the list by 100 elements: the ports 1..100 that open, ascending, then zeros.
+    // Returns how many opened. Not to be called while a port is open.
+    std::int32_t GetComPortList(std::vector<std::int32_t>& outComPortList);
+    // 0 opened, 1 the library refused (the port is closed again), 2 a port is already open,
+    // 3 the rate is not in the rate table. StopBit 0/1 = one/two; Parity 0/1/2 = none/odd/even.
+    std::int32_t OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::int32_t StopBit, std::int32_t Parity);
+    void CloseComm();
+    // Writes all bytes within the write time-out, then raises OnSend. False when the write failed
+    // or did not finish in time.
+    bool SendData(const Bytes& arrData);
+    // The bytes received since the last GetData, emptying the store. With nothing waiting, the one
+    // byte at the start of the store (0 when nothing ever came).
+    Bytes GetData();
+    // Drops whatever waits in the store, so that late bytes cannot spoil the next reply.
+    void DiscardPending();
+
+    std::int32_t DataLen() const { return m_DataLen; }
+    bool PortOpen() const { return m_PortOpen; }
+    std::int32_t PortNo() const { return m_PortNo; }
+    std::int16_t BaudCode() const { return m_BaudCode; }
+    std::int16_t ParityCode() const { return m_ParityCode; }
+    std::int16_t StopBitsCode() const { return m_StopBitsCode; }
+    std::int32_t QuietGap() const { return m_QuietGap; }
+
+signals:
+    void OnComm();
+    void OnSend(const vx16t::Bytes& SendBytes);
+    // The open port was lost (adapter unplugged, peer gone). Raised once; the port is closed.
+    void PortLost();
+};
+
+} // namespace vx16t

@@ -1,0 +1,30 @@
+#pragma once
+// The serial library layer: the eleven sio_* calls that the port object relies on, with the
+// arguments and results it expects. Ports are identified by their number (port n is COMn).
+// QtSioLibrary serves them over QSerialPort; tests put a fake in its place.
+
+#include <cstdint>
+
+namespace vx16t {
+
+class SioLibrary {
+public:
+    virtual ~SioLibrary() = default;
+
+    virtual std::int32_t sio_open(std::int32_t port) = 0;  // 0 when opened
+    virtual std::int32_t sio_close(std::int32_t port) = 0; // harmless on a port not open
+    // Line rate code and mode word (parity | data bits | stop bits); 0 on success.
+    virtual std::int32_t sio_ioctl(std::int32_t port, std::int32_t baudCode, std::int32_t mode) = 0;
+    virtual std::int32_t sio_flowctrl(std::int32_t port, std::int32_t mode) = 0; // 0 on success
+    virtual std::int32_t sio_DTR(std::int32_t port, std::int32_t state) = 0;     // 0 on success
+    virtual std::int32_t sio_RTS(std::int32_t port, std::int32_t state) = 0;     // 0 on success
+    // Writes within the total write time-out; the number of bytes written, or below 0 on failure.
+    virtual std::int32_t sio_write(std::int32_t port, const char* data, std::int32_t len) = 0;
+    // Copies what has arrived, at most len bytes, without waiting; their number, 0 or less for none.
+    virtual std::int32_t sio_read(std::int32_t port, char* buffer, std::int32_t len) = 0;
+    virtual std::int32_t sio_getbaud(std::int32_t port) = 0; // bits per second
+    virtual std::int32_t sio_GetWriteTimeouts(std::int32_t port, std::int32_t& totalMs) = 0;
+    virtual std::int32_t sio_SetWriteTimeouts(std::int32_t port, std::int32_t totalMs) = 0;
+};
+
+} // namespace vx16t
