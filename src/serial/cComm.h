@@ -62,6 +62,34 @@ signals:
     void OnSend(const vx16t::Bytes& SendBytes);
     // The open port was lost (adapter unplugged, peer gone). Raised once; the port is closed.
     void PortLost();
+
+private:
+    void poll(); // one tick of the poll timer
+    bool ConfigurePort();
+    void noticeLostPort();
+
+    SioLibrary& m_library;
+    TickCounter& m_ticks;
+    QPointer<QTimer> m_oTimer;
+
+    // Both buffers are made once, with the object; a poll allocates nothing.
+    std::vector<char> m_ReadChunk;
+    Bytes m_RxBuffer;
+    std::uint32_t m_LastRxTick = 0;
+    bool m_RxIdle = true;
+    std::int32_t m_QuietGap = kQuietGapMs;
+    std::int32_t m_DataLen = 0;
+    bool m_PortOpen = false;
+
+    std::int32_t m_PortNo = 1;
+    std::int16_t m_BaudCode = 12; // 9600 bit/s
+    std::int16_t m_ParityCode = 0; // none
+    std::int16_t m_DataBitsCode = 3; // 8 data bits
+    std::int16_t m_StopBitsCode = 0; // one stop bit
+    std::int16_t m_HwFlow = 0;
+    std::int16_t m_SwFlow = 0;
+    std::int16_t m_DtrState = 1;
+    std::int16_t m_RtsState = 1;
 };
 
 } // namespace vx16t
