@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QSerialPort>
 
+#include <algorithm>
 #include <optional>
 
 namespace vx16t {
@@ -79,6 +80,7 @@ struct QtSioLibrary::OpenPort {
     std::unique_ptr<QSerialPort> serial;
     bool pseudoTerminal = false;
     bool lost = false;
+    QByteArray leftover; // received before the loss, not yet read
     std::int32_t writeTimeoutMs = kDefaultWriteTimeoutMs;
 
     // A device that fails keeps failing (a hung-up pty is readable forever), so the port is
@@ -88,8 +90,28 @@ struct QtSioLibrary::OpenPort {
         if (lost || (error != QSerialPort::ResourceError && error != QSerialPort::ReadError))
             return;
         lost = true;
-        QSerialPort* port = serial.get();
-        QMetaObject::invokeMethod(port, [port] { port->close(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(serial.get(), [this] { closeLostPort(); }, Qt::QueuedConnection);
+    }
+    void closeLostPort()
+    {
+        if (!serial->isOpen())
+            return;
+        leftover += serial->readAll();
+        serial->close();
+    }
+    // Bytes that came before the loss are still handed out, then the loss is reported.
+    std::int32_t readLeftover(char* buffer, std::int32_t len)
+    {
+        if (!serial->isOpen() && leftover.isEmpty())
+            return kSioPortLost;
+        if (serial->isOpen())
+            leftover += serial->readAll();
+        const auto n = static_cast<std::int32_t>(std::min<qsizetype>(len, leftover.size()));
+        if (n == 0)
+            return kSioPortLost;
+        std::copy_n(leftover.constData(), n, buffer);
+        leftover.remove(0, n);
+        return n;
     }
 };
 
@@ -241,15 +263,15 @@ std::int32_t QtSioLibrary::sio_read(std::int32_t port, char* buffer, std::int32_
     OpenPort* p = find(port);
     if (!p)
         return kSioBadPort;
-    if (p->lost)
-        return kSioPortLost;
     if (len <= 0)
         return 0;
+    if (p->lost)
+        return p->readLeftover(buffer, len);
     QSerialPort& serial = *p->serial;
     if (serial.bytesAvailable() == 0)
         serial.waitForReadyRead(0); // takes what the driver holds now; never waits
     if (p->lost)
-        return kSioPortLost;
+        return p->readLeftover(buffer, len);
     return static_cast<std::int32_t>(serial.read(buffer, len));
 }
 

@@ -55,6 +55,7 @@ cComm::cComm(SioLibrary& library, TickCounter& ticks, QObject* parent)
     m_QuietGap = kQuietGapMs;
     m_ReadChunk.assign(kReadChunkSize, 0);
     m_RxBuffer.assign(kRxBufferSize, 0);
+    // Port 1 at 9600 bit/s, 8 data bits, no parity, one stop bit, no flow control, DTR and RTS on.
     m_PortNo = 1;
     m_BaudCode = static_cast<std::int16_t>(Global::LookupBaudCode(9600));
     m_ParityCode = codeOf(Global::ParityNameList, Global::ParityCodeList, "None");

@@ -81,15 +81,16 @@ private:
     std::int32_t m_DataLen = 0;
     bool m_PortOpen = false;
 
-    std::int32_t m_PortNo = 1;
-    std::int16_t m_BaudCode = 12; // 9600 bit/s
-    std::int16_t m_ParityCode = 0; // none
-    std::int16_t m_DataBitsCode = 3; // 8 data bits
-    std::int16_t m_StopBitsCode = 0; // one stop bit
+    // Line settings; the constructor gives them their first values from the line tables.
+    std::int32_t m_PortNo = 0;
+    std::int16_t m_BaudCode = 0;
+    std::int16_t m_ParityCode = 0;
+    std::int16_t m_DataBitsCode = 0;
+    std::int16_t m_StopBitsCode = 0;
     std::int16_t m_HwFlow = 0;
     std::int16_t m_SwFlow = 0;
-    std::int16_t m_DtrState = 1;
-    std::int16_t m_RtsState = 1;
+    std::int16_t m_DtrState = 0;
+    std::int16_t m_RtsState = 0;
 };
 
 } // namespace vx16t

@@ -231,6 +231,18 @@ private slots:
         QCOMPARE(m_sio->sio_close(kPort), 0);
         QCOMPARE(m_sio->sio_read(kPort, buffer, 16), kSioBadPort);
     }
+
+    void bytesBeforeTheLossAreStillHandedOut()
+    {
+        QCOMPARE(m_sio->sio_open(kPort), 0);
+        QVERIFY(m_peer->write("last words"));
+        QTest::qWait(200); // QSerialPort takes them in on its own, unread by us
+        m_peer->close();
+        QTest::qWait(200); // it notices the hang-up and the port is closed
+        QCOMPARE(readPort(10), QByteArray("last words"));
+        char buffer[16];
+        QCOMPARE(m_sio->sio_read(kPort, buffer, 16), kSioPortLost);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_QtSioLibrary)
