@@ -117,6 +117,20 @@ private slots:
         QCOMPARE(lost.count(), 1);
         QCOMPARE(m_comm->OpenComm(kPort, 9600, 0, 0), 1); // the device is gone
     }
+
+    void aReplyJustBeforeTheLossIsNotLost()
+    {
+        QCOMPARE(m_comm->OpenComm(kPort, 9600, 0, 0), 0);
+        QSignalSpy lost(m_comm.get(), &cComm::PortLost);
+        QSignalSpy comm(m_comm.get(), &cComm::OnComm);
+        QVERIFY(m_peer->write(QByteArray("\x01\x06\x00\x20\x00\x02\x09\xC1", 8)));
+        // A hang-up flushes what the driver still holds, so the bytes must have left it first.
+        QTest::qWait(30);
+        m_peer->close();
+        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(comm.count(), 1, 5000);
+        QCOMPARE(m_comm->GetData(), (Bytes{0x01, 0x06, 0x00, 0x20, 0x00, 0x02, 0x09, 0xC1}));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_cCommOnPty)
