@@ -10,10 +10,14 @@ namespace vx16t {
 
 namespace {
 
-// Nearest whole number, a half going to the even neighbour (the default rounding mode).
+// Nearest whole number, a half going to the even neighbour (62.5 -> 62, 63.5 -> 64); spelled
+// out rather than left to the floating-point rounding mode of the moment.
 std::int32_t roundHalfEven(double value)
 {
-    return static_cast<std::int32_t>(std::nearbyint(value));
+    const double below = std::floor(value);
+    const double fraction = value - below;
+    const bool up = fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0.0);
+    return static_cast<std::int32_t>(up ? below + 1.0 : below);
 }
 
 // The code that the table gives to an entry name ("Odd" -> 8).

@@ -220,6 +220,7 @@ private slots:
         QTest::newRow("3: 333.3 -> 333, * 3") << 3 << 999;
         QTest::newRow("16: 62.5 -> 62 (half to even), * 3") << 16 << 186;
         QTest::newRow("8: 125 * 3") << 8 << 375;
+        QTest::newRow("15: 66.7 -> 67, * 3") << 15 << 201;
     }
     void standingWriteTimeout()
     {
