@@ -46,7 +46,8 @@ public:
     // The bytes received since the last GetData, emptying the store. With nothing waiting, the one
     // byte at the start of the store (0 when nothing ever came).
     Bytes GetData();
-    // Drops whatever waits in the store, so that late bytes cannot spoil the next reply.
+    // Drops whatever waits in the store, so that late bytes cannot spoil the next reply. A
+    // reception under way ends with them: no OnComm follows for bytes nobody will see.
     void DiscardPending();
 
     std::int32_t DataLen() const { return m_DataLen; }
