@@ -155,11 +155,15 @@ std::optional<ModbusException> ModuleState::writeRegister(std::uint16_t address,
     return std::nullopt;
 }
 
+bool ModuleState::addressedHere(ByteView frame) const
+{
+    return frame.size() >= 4 && CheckCRC(frame, FrameCount(frame))
+        && (frame[0] == m_active.station || frame[0] == 0);
+}
+
 ModuleState::Answer ModuleState::handleFrame(ByteView frame, Clock::time_point now)
 {
-    if (frame.size() < 4 || !CheckCRC(frame, FrameCount(frame)))
-        return {};
-    if (frame[0] != m_active.station && frame[0] != 0)
+    if (!addressedHere(frame))
         return {};
     switch (frame[1]) {
     case kReadHolding: return readHolding(frame, now);

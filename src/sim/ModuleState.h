@@ -55,6 +55,8 @@ public:
     // The answer to one complete frame as cut from the line. A frame with a bad CRC or for a
     // station other than the module's own (in effect) or 0 gets no reply.
     Answer handleFrame(ByteView frame, Clock::time_point now);
+    // True for a frame the module would answer: CRC right, its own station (in effect) or 0.
+    bool addressedHere(ByteView frame) const;
 
     // A register as function 03 reads it; std::nullopt for one that cannot be read.
     std::optional<std::uint16_t> readRegister(std::uint16_t address, Clock::time_point now);

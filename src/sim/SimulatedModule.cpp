@@ -156,17 +156,20 @@ void SimulatedModule::Impl::handleFrame(const Bytes& frame, Clock::time_point no
 {
     received.append(toQByteArray(frame));
     framesArrived.notify_all();
-    auto answer = state.handleFrame(frame, now);
-    if (answer.reply.empty())
-        return;
     const auto requestWire = characterTime() * static_cast<int>(frame.size());
     if (misbehaviour.exceptionCode != 0) {
-        // An exception means the request was not carried out: nothing restarts either.
+        // An exception means the request was not carried out: nothing is stored or restarted.
+        if (!state.addressedHere(frame))
+            return;
         Bytes reply{state.activeConfig().station, static_cast<std::uint8_t>(frame[1] | 0x80),
                     misbehaviour.exceptionCode, 0, 0};
         GetCRC(reply, 3, reply[3], reply[4]);
-        answer = {std::move(reply), false};
+        schedule(std::move(reply), false, now, requestWire);
+        return;
     }
+    auto answer = state.handleFrame(frame, now);
+    if (answer.reply.empty())
+        return;
     schedule(std::move(answer.reply), answer.restart, now, requestWire);
 }
 
