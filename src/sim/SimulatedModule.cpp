@@ -70,6 +70,8 @@ struct SimulatedModule::Impl {
     QString portPath;
     QString linkPath;
 
+    // start() and stop() one at a time; held apart from mutex so that stop() can join.
+    std::mutex lifecycle;
     // Owned by the module's thread.
     std::thread thread;
     std::atomic<bool> stopRequested{false};
@@ -330,6 +332,7 @@ SimulatedModule::~SimulatedModule()
 
 bool SimulatedModule::start(QString* error)
 {
+    std::lock_guard running(m_impl->lifecycle);
     std::lock_guard lock(m_impl->mutex);
     if (m_impl->pty || m_impl->thread.joinable()) {
         if (error)
@@ -352,6 +355,7 @@ bool SimulatedModule::start(QString* error)
 
 void SimulatedModule::stop()
 {
+    std::lock_guard running(m_impl->lifecycle);
     m_impl->stopRequested = true;
     {
         std::lock_guard lock(m_impl->mutex);
