@@ -13,8 +13,7 @@ constexpr int kChannelLow = 200;
 constexpr int kChannelHigh = 300;
 constexpr int kModuleLow = 250;
 constexpr int kModuleHigh = 350;
-// Registers 0x0000..0x0004 are read by the port scan's probe and hold nothing of interest.
-constexpr std::uint16_t kProbeLast = 0x0004;
+constexpr std::uint16_t kProbeLast = reg::kProbeFirst + reg::kProbeCount - 1;
 // Modbus limits for one request: 125 registers read, 123 written.
 constexpr int kMaxReadCount = 125;
 constexpr int kMaxWriteCount = 123;
@@ -63,7 +62,8 @@ int SeededRandom::between(int low, int high)
     return low + static_cast<int>(next() % span);
 }
 
-ModuleState::ModuleState(std::uint64_t seed, Clock::time_point now) : m_random(seed), m_lastDrift(now)
+ModuleState::ModuleState(std::uint64_t seed, Clock::time_point now)
+    : m_random(seed), m_lastDrift(now)
 {
     for (auto& raw : m_raw)
         raw = static_cast<std::int16_t>(m_random.between(220, 280));
@@ -73,12 +73,12 @@ ModuleState::ModuleState(std::uint64_t seed, Clock::time_point now) : m_random(s
 
 ModuleState::Access ModuleState::accessOf(std::uint16_t address)
 {
-    if (address <= kProbeLast || address == reg::kModuleTemp || address == reg::kRandomId
-        || inBlock(address, reg::kTempFirst))
+    if (address <= kProbeLast || address == reg::kModuleTemp || address == reg::kRandomId ||
+        inBlock(address, reg::kTempFirst))
         return {true, false};
-    if (address == reg::kStation || address == reg::kBaudCode || address == reg::kStopCode
-        || address == reg::kParityCode || inBlock(address, reg::kOffsetFirst)
-        || inBlock(address, reg::kTypeFirst))
+    if (address == reg::kStation || address == reg::kBaudCode || address == reg::kStopCode ||
+        address == reg::kParityCode || inBlock(address, reg::kOffsetFirst) ||
+        inBlock(address, reg::kTypeFirst))
         return {true, true};
     if (address == reg::kRestart)
         return {false, true};
@@ -88,12 +88,18 @@ ModuleState::Access ModuleState::accessOf(std::uint16_t address)
 bool ModuleState::valueAllowed(std::uint16_t address, std::uint16_t value)
 {
     switch (address) {
-    case reg::kStation: return value >= 1 && value <= kHighestStation;
-    case reg::kBaudCode: return value < kBaudCodeEntries.size();
-    case reg::kStopCode: return value < kStopCodeEntries.size();
-    case reg::kParityCode: return value < kParityCodeEntries.size();
-    case reg::kRestart: return value == kRestartCode;
-    default: break;
+    case reg::kStation:
+        return value >= 1 && value <= kHighestStation;
+    case reg::kBaudCode:
+        return value < kBaudCodeEntries.size();
+    case reg::kStopCode:
+        return value < kStopCodeEntries.size();
+    case reg::kParityCode:
+        return value < kParityCodeEntries.size();
+    case reg::kRestart:
+        return value == kRestartCode;
+    default:
+        break;
     }
     if (inBlock(address, reg::kTypeFirst))
         return value < kTypeEntries.size();
@@ -105,13 +111,20 @@ std::optional<std::uint16_t> ModuleState::readStored(std::uint16_t address, Cloc
     if (!accessOf(address).readable)
         return std::nullopt;
     switch (address) {
-    case reg::kModuleTemp: return static_cast<std::uint16_t>(moduleTemperature(now));
-    case reg::kStation: return m_stored.station;
-    case reg::kBaudCode: return static_cast<std::uint16_t>(m_stored.baudCode);
-    case reg::kRandomId: return m_randomId;
-    case reg::kStopCode: return static_cast<std::uint16_t>(m_stored.stopCode);
-    case reg::kParityCode: return static_cast<std::uint16_t>(m_stored.parityCode);
-    default: break;
+    case reg::kModuleTemp:
+        return static_cast<std::uint16_t>(moduleTemperature(now));
+    case reg::kStation:
+        return m_stored.station;
+    case reg::kBaudCode:
+        return static_cast<std::uint16_t>(m_stored.baudCode);
+    case reg::kRandomId:
+        return m_randomId;
+    case reg::kStopCode:
+        return static_cast<std::uint16_t>(m_stored.stopCode);
+    case reg::kParityCode:
+        return static_cast<std::uint16_t>(m_stored.parityCode);
+    default:
+        break;
     }
     if (inBlock(address, reg::kTempFirst))
         return static_cast<std::uint16_t>(reportedTemperature(address - reg::kTempFirst, now));
@@ -125,11 +138,20 @@ std::optional<std::uint16_t> ModuleState::readStored(std::uint16_t address, Cloc
 void ModuleState::store(std::uint16_t address, std::uint16_t value)
 {
     switch (address) {
-    case reg::kStation: m_stored.station = static_cast<std::uint8_t>(value); return;
-    case reg::kBaudCode: m_stored.baudCode = value; return;
-    case reg::kStopCode: m_stored.stopCode = value; return;
-    case reg::kParityCode: m_stored.parityCode = value; return;
-    default: break;
+    case reg::kStation:
+        m_stored.station = static_cast<std::uint8_t>(value);
+        return;
+    case reg::kBaudCode:
+        m_stored.baudCode = value;
+        return;
+    case reg::kStopCode:
+        m_stored.stopCode = value;
+        return;
+    case reg::kParityCode:
+        m_stored.parityCode = value;
+        return;
+    default:
+        break;
     }
     if (inBlock(address, reg::kOffsetFirst))
         m_offset[address - reg::kOffsetFirst] = static_cast<std::int16_t>(value);
@@ -142,7 +164,8 @@ std::optional<std::uint16_t> ModuleState::readRegister(std::uint16_t address, Cl
     return readStored(address, now);
 }
 
-std::optional<ModbusException> ModuleState::writeRegister(std::uint16_t address, std::uint16_t value)
+std::optional<ModbusException> ModuleState::writeRegister(std::uint16_t address,
+                                                          std::uint16_t value)
 {
     if (!accessOf(address).writable)
         return ModbusException::IllegalDataAddress;
@@ -157,8 +180,8 @@ std::optional<ModbusException> ModuleState::writeRegister(std::uint16_t address,
 
 bool ModuleState::addressedHere(ByteView frame) const
 {
-    return frame.size() >= 4 && CheckCRC(frame, FrameCount(frame))
-        && (frame[0] == m_active.station || frame[0] == 0);
+    return frame.size() >= 4 && CheckCRC(frame, FrameCount(frame)) &&
+           (frame[0] == m_active.station || frame[0] == 0);
 }
 
 ModuleState::Answer ModuleState::handleFrame(ByteView frame, Clock::time_point now)
@@ -166,10 +189,14 @@ ModuleState::Answer ModuleState::handleFrame(ByteView frame, Clock::time_point n
     if (!addressedHere(frame))
         return {};
     switch (frame[1]) {
-    case kReadHolding: return readHolding(frame, now);
-    case kWriteSingle: return writeSingle(frame);
-    case kWriteMultiple: return writeMultiple(frame);
-    default: return {exceptionReply(frame[1], ModbusException::IllegalFunction)};
+    case kReadHolding:
+        return readHolding(frame, now);
+    case kWriteSingle:
+        return writeSingle(frame);
+    case kWriteMultiple:
+        return writeMultiple(frame);
+    default:
+        return {exceptionReply(frame[1], ModbusException::IllegalFunction)};
     }
 }
 
@@ -208,7 +235,8 @@ ModuleState::Answer ModuleState::writeSingle(ByteView frame)
     else
         store(address, value);
     // The reply echoes the request, under the station address in effect.
-    answer.reply = withCrc(Bytes{m_active.station, kWriteSingle, frame[2], frame[3], frame[4], frame[5]});
+    answer.reply =
+        withCrc(Bytes{m_active.station, kWriteSingle, frame[2], frame[3], frame[4], frame[5]});
     return answer;
 }
 
@@ -217,8 +245,8 @@ ModuleState::Answer ModuleState::writeMultiple(ByteView frame)
     const int first = frame.size() >= 7 ? word(frame, 2) : 0;
     const int count = frame.size() >= 7 ? word(frame, 4) : 0;
     const std::size_t byteCount = frame.size() >= 7 ? frame[6] : 0;
-    if (count < 1 || count > kMaxWriteCount || byteCount != static_cast<std::size_t>(2 * count)
-        || frame.size() != 9 + byteCount)
+    if (count < 1 || count > kMaxWriteCount || byteCount != static_cast<std::size_t>(2 * count) ||
+        frame.size() != 9 + byteCount)
         return {exceptionReply(kWriteMultiple, ModbusException::IllegalDataValue)};
     if (first + count - 1 > std::numeric_limits<std::uint16_t>::max())
         return {exceptionReply(kWriteMultiple, ModbusException::IllegalDataAddress)};
@@ -227,7 +255,8 @@ ModuleState::Answer ModuleState::writeMultiple(ByteView frame)
             return {exceptionReply(kWriteMultiple, ModbusException::IllegalDataAddress)};
     // All values are checked before any is stored: a refused block changes nothing.
     for (int i = 0; i < count; ++i)
-        if (!valueAllowed(static_cast<std::uint16_t>(first + i), word(frame, 7 + 2 * static_cast<std::size_t>(i))))
+        if (!valueAllowed(static_cast<std::uint16_t>(first + i),
+                          word(frame, 7 + 2 * static_cast<std::size_t>(i))))
             return {exceptionReply(kWriteMultiple, ModbusException::IllegalDataValue)};
     Answer answer;
     for (int i = 0; i < count; ++i) {
@@ -237,7 +266,8 @@ ModuleState::Answer ModuleState::writeMultiple(ByteView frame)
         else
             store(address, word(frame, 7 + 2 * static_cast<std::size_t>(i)));
     }
-    answer.reply = withCrc(Bytes{m_active.station, kWriteMultiple, frame[2], frame[3], frame[4], frame[5]});
+    answer.reply =
+        withCrc(Bytes{m_active.station, kWriteMultiple, frame[2], frame[3], frame[4], frame[5]});
     return answer;
 }
 
@@ -305,8 +335,8 @@ std::int16_t ModuleState::reportedTemperature(int channel, Clock::time_point now
     if (m_open.at(index))
         return kNoReading;
     const int value = rawTemperature(channel, now) + m_offset[index];
-    return static_cast<std::int16_t>(std::clamp<int>(value, std::numeric_limits<std::int16_t>::min(),
-                                                     std::numeric_limits<std::int16_t>::max()));
+    return static_cast<std::int16_t>(std::clamp<int>(
+        value, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
 bool ModuleState::setThermocoupleType(int channel, std::uint16_t code)
@@ -325,11 +355,11 @@ std::int16_t ModuleState::moduleTemperature(Clock::time_point now)
 
 bool ModuleState::setConfig(const LineConfig& config)
 {
-    if (config.station < 1 || config.station > kHighestStation || config.baudCode < 0
-        || config.baudCode >= static_cast<int>(kBaudCodeEntries.size())
-        || kBaudCodeEntries[static_cast<std::size_t>(config.baudCode)].rate <= 0 || config.stopCode < 0
-        || config.stopCode >= static_cast<int>(kStopCodeEntries.size()) || config.parityCode < 0
-        || config.parityCode >= static_cast<int>(kParityCodeEntries.size()))
+    if (config.station < 1 || config.station > kHighestStation || config.baudCode < 0 ||
+        config.baudCode >= static_cast<int>(kBaudCodeEntries.size()) ||
+        kBaudCodeEntries[static_cast<std::size_t>(config.baudCode)].rate <= 0 ||
+        config.stopCode < 0 || config.stopCode >= static_cast<int>(kStopCodeEntries.size()) ||
+        config.parityCode < 0 || config.parityCode >= static_cast<int>(kParityCodeEntries.size()))
         return false;
     m_stored = config;
     m_active = config;
@@ -354,8 +384,12 @@ std::chrono::microseconds characterTime(std::int32_t rate, int stopCode, int par
     if (rate <= 0)
         return std::chrono::microseconds{0};
     // Counted in half bits so that 1.5 stop bits stay whole.
-    const int halfBits = 2 * (1 + 8) + (parityCode != 0 ? 2 : 0) + (stopCode == 2 ? 4 : stopCode == 1 ? 3 : 2);
-    return std::chrono::microseconds{(static_cast<std::int64_t>(halfBits) * 1'000'000 + rate) / (2 * rate)};
+    const int halfBits = 2 * (1 + 8) + (parityCode != 0 ? 2 : 0) +
+                         (stopCode == 2   ? 4
+                          : stopCode == 1 ? 3
+                                          : 2);
+    return std::chrono::microseconds{(static_cast<std::int64_t>(halfBits) * 1'000'000 + rate) /
+                                     (2 * rate)};
 }
 
 } // namespace vx16t::sim

@@ -70,10 +70,22 @@ public:
     // The value register 0x0028 + channel reports: raw + offset, or kNoReading when open.
     std::int16_t reportedTemperature(int channel, Clock::time_point now);
     bool channelOpen(int channel) const { return m_open.at(static_cast<std::size_t>(channel)); }
-    void setChannelOpen(int channel, bool open) { m_open.at(static_cast<std::size_t>(channel)) = open; }
-    std::int16_t offset(int channel) const { return m_offset.at(static_cast<std::size_t>(channel)); }
-    void setOffset(int channel, std::int16_t tenths) { m_offset.at(static_cast<std::size_t>(channel)) = tenths; }
-    std::uint16_t thermocoupleType(int channel) const { return m_type.at(static_cast<std::size_t>(channel)); }
+    void setChannelOpen(int channel, bool open)
+    {
+        m_open.at(static_cast<std::size_t>(channel)) = open;
+    }
+    std::int16_t offset(int channel) const
+    {
+        return m_offset.at(static_cast<std::size_t>(channel));
+    }
+    void setOffset(int channel, std::int16_t tenths)
+    {
+        m_offset.at(static_cast<std::size_t>(channel)) = tenths;
+    }
+    std::uint16_t thermocoupleType(int channel) const
+    {
+        return m_type.at(static_cast<std::size_t>(channel));
+    }
     bool setThermocoupleType(int channel, std::uint16_t code);
     std::int16_t moduleTemperature(Clock::time_point now);
     void setModuleTemperature(std::int16_t tenths) { m_moduleTemp = tenths; }

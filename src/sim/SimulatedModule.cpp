@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -31,7 +30,8 @@ constexpr std::chrono::milliseconds kIdleWait = 1000ms;
 
 QByteArray toQByteArray(ByteView bytes)
 {
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
 }
 
 bool validChannel(int channel)
@@ -51,10 +51,7 @@ struct Output {
 };
 
 struct SimulatedModule::Impl {
-    explicit Impl(std::uint64_t seed)
-        : state(seed, Clock::now()), noise(seed ^ 0x6E6F697365ULL)
-    {
-    }
+    explicit Impl(std::uint64_t seed) : state(seed, Clock::now()), noise(seed ^ 0x6E6F697365ULL) {}
 
     // Everything below the mutex is shared between the caller's threads and the module's thread.
     mutable std::mutex mutex;
@@ -85,7 +82,8 @@ struct SimulatedModule::Impl {
     std::optional<Clock::time_point> nextDeadline() const;
     void handleBytes(ByteView bytes, Clock::time_point now, QList<QByteArray>& frames);
     void handleFrame(const Bytes& frame, Clock::time_point now);
-    void schedule(Bytes reply, bool restart, Clock::time_point now, std::chrono::microseconds requestWire);
+    void schedule(Bytes reply, bool restart, Clock::time_point now,
+                  std::chrono::microseconds requestWire);
     void writeDue(Clock::time_point now, QList<QByteArray>& replies);
     void floodLine(Clock::time_point now);
     bool lineMatches() const;
@@ -106,9 +104,12 @@ bool SimulatedModule::Impl::lineMatches() const
     if (!line || line->rate != state.activeRate())
         return false;
     switch (state.activeConfig().stopCode) {
-    case 0: return !line->twoStopBits;
-    case 2: return line->twoStopBits;
-    default: return true; // 1.5 stop bits: a receiver only samples the first
+    case 0:
+        return !line->twoStopBits;
+    case 2:
+        return line->twoStopBits;
+    default:
+        return true; // 1.5 stop bits: a receiver only samples the first
     }
 }
 
@@ -136,7 +137,8 @@ std::optional<Clock::time_point> SimulatedModule::Impl::nextDeadline() const
     return deadline;
 }
 
-void SimulatedModule::Impl::handleBytes(ByteView bytes, Clock::time_point now, QList<QByteArray>& frames)
+void SimulatedModule::Impl::handleBytes(ByteView bytes, Clock::time_point now,
+                                        QList<QByteArray>& frames)
 {
     if (misbehaviour.flood)
         return; // the module is talking over everything; it hears nothing
@@ -180,7 +182,8 @@ void SimulatedModule::Impl::schedule(Bytes reply, bool restart, Clock::time_poin
 {
     if (misbehaviour.replyStation) {
         reply[0] = *misbehaviour.replyStation;
-        GetCRC(reply, static_cast<std::int16_t>(reply.size() - 2), reply[reply.size() - 2], reply[reply.size() - 1]);
+        GetCRC(reply, static_cast<std::int16_t>(reply.size() - 2), reply[reply.size() - 2],
+               reply[reply.size() - 1]);
     }
     if (misbehaviour.badCrc)
         reply.back() = static_cast<std::uint8_t>(reply.back() ^ 0x5A);
@@ -202,7 +205,8 @@ void SimulatedModule::Impl::schedule(Bytes reply, bool restart, Clock::time_poin
         Bytes first(reply.begin(), reply.begin() + half);
         Bytes second(reply.begin() + half, reply.end());
         const auto firstDue = ready + charTime * static_cast<int>(first.size());
-        const auto secondDue = firstDue + misbehaviour.splitGap + charTime * static_cast<int>(second.size());
+        const auto secondDue =
+            firstDue + misbehaviour.splitGap + charTime * static_cast<int>(second.size());
         outputs.push_back({firstDue, std::move(first), false, false, {}});
         outputs.push_back({secondDue, std::move(second), restart, true, std::move(reply)});
         return;
@@ -267,7 +271,8 @@ void SimulatedModule::Impl::run(SimulatedModule* q)
         {
             std::lock_guard lock(mutex);
             if (const auto deadline = nextDeadline()) {
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
                 timeout = std::clamp(left, 0ms, kIdleWait);
             }
         }
@@ -283,7 +288,8 @@ void SimulatedModule::Impl::run(SimulatedModule* q)
             std::lock_guard lock(mutex);
             Bytes bytes;
             while (const auto n = pty->read(buffer))
-                bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+                bytes.insert(bytes.end(), buffer.begin(),
+                             buffer.begin() + static_cast<std::ptrdiff_t>(n));
             const auto now = Clock::now();
             if (!bytes.empty())
                 handleBytes(bytes, now, frames);
@@ -590,7 +596,8 @@ void SimulatedModule::clearReceivedFrames()
 bool SimulatedModule::waitForFrames(qsizetype count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(m_impl->mutex);
-    return m_impl->framesArrived.wait_for(lock, timeout, [&] { return m_impl->received.size() >= count; });
+    return m_impl->framesArrived.wait_for(lock, timeout,
+                                          [&] { return m_impl->received.size() >= count; });
 }
 
 } // namespace vx16t

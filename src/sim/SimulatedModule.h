@@ -30,7 +30,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -46,14 +45,14 @@ public:
 
     // Ways to misbehave, all off by default; they hold until changed.
     struct Misbehaviour {
-        std::chrono::milliseconds lateBy{0};      // every reply this much later
-        std::chrono::milliseconds splitGap{0};    // above 0: each reply in two halves this far apart
-        bool badCrc = false;                      // replies carry a wrong CRC
-        bool silent = false;                      // requests are handled but never answered
-        bool noiseReply = false;                  // random bytes instead of each reply, as many
-        bool noiseAtWrongLine = false;            // random bytes after a request at another rate
-        bool flood = false;                       // random bytes without a gap, at the line rate
-        std::uint8_t exceptionCode = 0;           // above 0: every answer is this exception
+        std::chrono::milliseconds lateBy{0};   // every reply this much later
+        std::chrono::milliseconds splitGap{0}; // above 0: each reply in two halves this far apart
+        bool badCrc = false;                   // replies carry a wrong CRC
+        bool silent = false;                   // requests are handled but never answered
+        bool noiseReply = false;               // random bytes instead of each reply, as many
+        bool noiseAtWrongLine = false;         // random bytes after a request at another rate
+        bool flood = false;                    // random bytes without a gap, at the line rate
+        std::uint8_t exceptionCode = 0;        // above 0: every answer is this exception
         std::optional<std::uint8_t> replyStation; // replies name this station instead
     };
 
@@ -81,8 +80,8 @@ public:
     LineConfig storedConfig() const;
     // Sets both, as a module configured and restarted; false for values the module cannot run with.
     bool setConfig(const LineConfig& config);
-    void restart();                 // brings the stored settings into effect now
-    std::int32_t lineRate() const;  // bits per second in effect
+    void restart();                // brings the stored settings into effect now
+    std::int32_t lineRate() const; // bits per second in effect
 
     // Registers as Modbus sees them: readRegister() as function 03 (std::nullopt when not
     // readable), writeRegister() as function 06 (false when refused; the restart code restarts).

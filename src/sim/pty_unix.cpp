@@ -105,7 +105,8 @@ std::optional<PtyLine> Pty::line() const
 Pty::WaitResult Pty::wait(std::chrono::milliseconds timeout)
 {
     pollfd fds[2] = {{m_impl->master, POLLIN, 0}, {m_impl->wakeRead, POLLIN, 0}};
-    const int ms = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 0, 60'000));
+    const int ms =
+        static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 0, 60'000));
     const int n = ::poll(fds, 2, ms);
     if (n < 0)
         return errno == EINTR ? WaitResult::TimedOut : WaitResult::Failed;

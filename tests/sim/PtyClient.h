@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
-
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
@@ -79,14 +78,16 @@ public:
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < window.count()) {
-            if (waitReadable(static_cast<int>(window.count() - clock.elapsed())) && !readAvailable(bytes))
+            if (waitReadable(static_cast<int>(window.count() - clock.elapsed())) &&
+                !readAvailable(bytes))
                 break;
         }
         return bytes;
     }
 
     // Sends a request and gives the reply.
-    QByteArray transact(const QByteArray& request, std::chrono::milliseconds timeout = std::chrono::milliseconds{3000})
+    QByteArray transact(const QByteArray& request,
+                        std::chrono::milliseconds timeout = std::chrono::milliseconds{3000})
     {
         drain();
         if (!write(request))

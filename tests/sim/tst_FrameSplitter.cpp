@@ -16,7 +16,8 @@ private slots:
         // Arrivals are "ms:hex bytes" separated by "|"; the line is then quiet for a second.
         QTest::addColumn<QString>("arrivals");
         QTest::addColumn<QStringList>("frames");
-        QTest::newRow("one request at once") << "0:01 03 00 28 00 01 04 02" << QStringList{"01 03 00 28 00 01 04 02"};
+        QTest::newRow("one request at once")
+            << "0:01 03 00 28 00 01 04 02" << QStringList{"01 03 00 28 00 01 04 02"};
         QTest::newRow("byte by byte within the silence")
             << "0:01|2:03|4:00 28|6:00|8:01 04|9:02" << QStringList{"01 03 00 28 00 01 04 02"};
         QTest::newRow("two requests back to back")
@@ -46,10 +47,10 @@ private slots:
         QStringList got;
         auto collect = [&got](const std::vector<Bytes>& cut) {
             for (const auto& frame : cut)
-                got << QString::fromLatin1(
-                    QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size()))
-                        .toHex(' ')
-                        .toUpper());
+                got << QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(frame.data()),
+                                                      static_cast<qsizetype>(frame.size()))
+                                               .toHex(' ')
+                                               .toUpper());
         };
         Clock::time_point last = start;
         for (const QString& arrival : arrivals.split('|')) {

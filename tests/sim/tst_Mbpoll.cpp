@@ -23,9 +23,9 @@ class TestMbpoll : public QObject {
     {
         QProcess process;
         // -o: 2 s time-out, so a module that failed to answer ends the run quickly.
-        process.start(m_mbpoll, QStringList{"-m", "rtu", "-a", "1", "-b", "9600", "-P", "none", "-t", "4", "-1",
-                                            "-o", "2"}
-                                    + arguments + QStringList{m_module.portPath()} + values);
+        process.start(m_mbpoll, QStringList{"-m", "rtu", "-a", "1", "-b", "9600", "-P", "none",
+                                            "-t", "4", "-1", "-o", "2"} +
+                                    arguments + QStringList{m_module.portPath()} + values);
         if (!process.waitForFinished(30000)) {
             process.kill();
             process.waitForFinished();

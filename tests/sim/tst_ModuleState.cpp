@@ -18,7 +18,8 @@ Bytes hex(const char* text)
 
 QByteArray asHex(const Bytes& bytes)
 {
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()))
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()))
         .toHex(' ')
         .toUpper();
 }
@@ -58,15 +59,20 @@ private slots:
         row("read CH1", "01 03 00 28 00 01 04 02", "01 03 02 00 FA 38 07");
         row("read CH1..CH8", "01 03 00 28 00 08 C4 04",
             "01 03 10 00 FA 00 FB 00 FC 00 FD 00 FE 00 FF 01 00 01 01 6E D0");
-        row("station 0 answered under own address", "00 03 00 28 00 01 05 D3", "01 03 02 00 FA 38 07");
-        row("probe of the scan", "00 03 00 00 00 05 84 18", "01 03 0A 00 00 00 00 00 00 00 00 00 00 24 B6");
-        row("module temperature without reading", "01 03 00 05 00 01 94 0B", "01 03 02 F8 00 FB 84");
+        row("station 0 answered under own address", "00 03 00 28 00 01 05 D3",
+            "01 03 02 00 FA 38 07");
+        row("probe of the scan", "00 03 00 00 00 05 84 18",
+            "01 03 0A 00 00 00 00 00 00 00 00 00 00 24 B6");
+        row("module temperature without reading", "01 03 00 05 00 01 94 0B",
+            "01 03 02 F8 00 FB 84");
         row("stop-bit code", "01 03 00 22 00 01 24 00", "01 03 02 00 00 B8 44");
         row("another station", "02 03 00 28 00 01 04 31", "");
         row("bad CRC", "01 03 00 28 00 01 04 03", "");
         row("write offset echoed", "01 06 01 F4 FF F6 08 72", "01 06 01 F4 FF F6 08 72");
-        row("write 16 offsets", "01 10 01 F4 00 02 04 00 01 00 02 20 89", "01 10 01 F4 00 02 01 C6");
-        row("write 16 types", "01 10 02 58 00 08 10 00 00 00 01 00 02 00 03 00 04 00 05 00 06 00 07 22 F0",
+        row("write 16 offsets", "01 10 01 F4 00 02 04 00 01 00 02 20 89",
+            "01 10 01 F4 00 02 01 C6");
+        row("write 16 types",
+            "01 10 02 58 00 08 10 00 00 00 01 00 02 00 03 00 04 00 05 00 06 00 07 22 F0",
             "01 10 02 58 00 08 41 A4");
         row("01 unknown function", "01 04 00 00 00 01 31 CA", "01 84 01 82 C0");
         row("02 register outside the map", "01 03 00 06 00 01 64 0B", "01 83 02 C0 F1");
@@ -78,8 +84,10 @@ private slots:
         row("03 type outside its list", "01 06 02 58 00 08 08 67", "01 86 03 02 61");
         row("03 wrong restart code", "01 06 00 25 12 34 95 76", "01 86 03 02 61");
         row("03 station address 0", "01 06 00 1E 00 00 E9 CC", "01 86 03 02 61");
-        row("03 byte count not twice the quantity", "01 10 01 F4 00 02 02 00 01 62 60", "01 90 03 0C 01");
-        row("03 one bad type refuses the block", "01 10 02 58 00 02 04 00 01 00 09 7F 93", "01 90 03 0C 01");
+        row("03 byte count not twice the quantity", "01 10 01 F4 00 02 02 00 01 62 60",
+            "01 90 03 0C 01");
+        row("03 one bad type refuses the block", "01 10 02 58 00 02 04 00 01 00 09 7F 93",
+            "01 90 03 0C 01");
     }
 
     void replies()
@@ -121,7 +129,8 @@ private slots:
         const auto restart = module.handleFrame(hex("01 06 00 25 A5 5A 63 6A"), kStart);
         QCOMPARE(asHex(restart.reply), QByteArray("01 06 00 25 A5 5A 63 6A"));
         QVERIFY(restart.restart);
-        QCOMPARE(module.activeConfig().station, std::uint8_t{1}); // the caller restarts after the reply
+        QCOMPARE(module.activeConfig().station,
+                 std::uint8_t{1}); // the caller restarts after the reply
         module.restart();
         QCOMPARE(answer(module, "05 03 00 1E 00 01 E5 88"), QByteArray("05 03 02 00 05 89 87"));
         QCOMPARE(answer(module, "01 03 00 1E 00 01 E4 0C"), QByteArray());
@@ -164,7 +173,8 @@ private slots:
         QFETCH(int, parityCode);
         QFETCH(bool, accepted);
         auto module = makeModule();
-        const LineConfig config{static_cast<std::uint8_t>(station & 0xFF), baudCode, stopCode, parityCode};
+        const LineConfig config{static_cast<std::uint8_t>(station & 0xFF), baudCode, stopCode,
+                                parityCode};
         QCOMPARE(module.setConfig(config), accepted);
         QCOMPARE(module.activeConfig() == config, accepted);
     }
@@ -176,11 +186,13 @@ private slots:
         ModuleState c(12, kStart);
         QCOMPARE(a.randomId(), b.randomId());
         QVERIFY(a.randomId() != c.randomId());
-        QCOMPARE(a.readRegister(reg::kRandomId, kStart), std::optional<std::uint16_t>(a.randomId()));
+        QCOMPARE(a.readRegister(reg::kRandomId, kStart),
+                 std::optional<std::uint16_t>(a.randomId()));
         a.setRandomId(10);
         QCOMPARE(asHex(a.handleFrame(hex("01 03 00 21 00 01 D4 00"), kStart).reply),
                  QByteArray("01 03 02 00 0A 38 43"));
-        QCOMPARE(a.writeRegister(reg::kRandomId, 1), std::optional(ModbusException::IllegalDataAddress));
+        QCOMPARE(a.writeRegister(reg::kRandomId, 1),
+                 std::optional(ModbusException::IllegalDataAddress));
     }
 
     void driftIsDeterministicSmallAndPlausible()
@@ -206,7 +218,8 @@ private slots:
         ModuleState fresh(3, kStart);
         bool moved = false;
         for (int ch = 0; ch < 8; ++ch)
-            moved = moved || fresh.rawTemperature(ch, kStart) != a.rawTemperature(ch, kStart + 2000s);
+            moved =
+                moved || fresh.rawTemperature(ch, kStart) != a.rawTemperature(ch, kStart + 2000s);
         QVERIFY(moved);
     }
 
@@ -216,6 +229,51 @@ private slots:
         module.setDriftInterval(0ms, kStart);
         const auto before = module.rawTemperature(0, kStart);
         QCOMPARE(module.rawTemperature(0, kStart + 3600s), before);
+    }
+
+    // Whatever arrives, the answer is none or a well-formed reply: right CRC, own station, the
+    // request's function or its exception with a code 01..03.
+    void anyFrameGetsAWellFormedAnswer()
+    {
+        auto module = makeModule();
+        SeededRandom random(99);
+        const std::uint8_t functions[] = {0x03, 0x06, 0x10, 0x01, 0x2B, 0x83};
+        const std::uint16_t starts[] = {0x0000, 0x0004, 0x001E, 0x0021, 0x0025, 0x0028,
+                                        0x002F, 0x01F4, 0x01FB, 0x0258, 0x025F, 0xFFFF};
+        for (int i = 0; i < 20000; ++i) {
+            Bytes frame{static_cast<std::uint8_t>(random.between(0, 2)),
+                        functions[random.between(0, 5)]};
+            const auto start = starts[random.between(0, 11)];
+            frame.push_back(static_cast<std::uint8_t>(start >> 8));
+            frame.push_back(static_cast<std::uint8_t>(start & 0xFF));
+            const int extra = random.between(0, 20);
+            for (int b = 0; b < extra; ++b)
+                frame.push_back(static_cast<std::uint8_t>(
+                    random.between(0, 10) == 0 ? random.between(0, 255) : random.between(0, 9)));
+            frame.resize(frame.size() + 2);
+            const auto n = static_cast<std::int16_t>(frame.size() - 2);
+            GetCRC(frame, n, frame[frame.size() - 2], frame[frame.size() - 1]);
+
+            const auto answer = module.handleFrame(frame, kStart);
+            if (answer.reply.empty()) {
+                QVERIFY(frame[0] == 2);
+                continue;
+            }
+            const auto& reply = answer.reply;
+            QVERIFY(CheckCRC(reply, FrameCount(reply)));
+            QCOMPARE(reply[0], module.activeConfig().station);
+            if (reply[1] & 0x80) {
+                QCOMPARE(reply[1], static_cast<std::uint8_t>(frame[1] | 0x80));
+                QCOMPARE(reply.size(), std::size_t{5});
+                QVERIFY(reply[2] >= 1 && reply[2] <= 3);
+            } else {
+                QCOMPARE(reply[1], frame[1]);
+            }
+            if (answer.restart)
+                module.restart();
+            // Keep answering at station 1.
+            module.setConfig({1, kBaudCode9600, 0, 0});
+        }
     }
 
     void characterTime_data()

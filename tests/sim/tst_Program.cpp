@@ -28,7 +28,8 @@ private slots:
         const QString link = dir.filePath("com1");
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const QString path = startSim(process, {"--link", link, "--station", "3", "--baud", "19200", "--stop", "2"});
+        const QString path =
+            startSim(process, {"--link", link, "--station", "3", "--baud", "19200", "--stop", "2"});
         QVERIFY2(path.startsWith("/dev/"), qPrintable(path));
         QCOMPARE(QFileInfo(link).symLinkTarget(), path);
 
@@ -50,8 +51,10 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("reply");
-        QTest::newRow("--exception 4") << QStringList{"--exception", "4"} << QByteArray("01 83 04 40 F3");
-        QTest::newRow("--reply-as 7") << QStringList{"--reply-as", "7", "--drift", "0"} << QByteArray("07 03 02");
+        QTest::newRow("--exception 4")
+            << QStringList{"--exception", "4"} << QByteArray("01 83 04 40 F3");
+        QTest::newRow("--reply-as 7")
+            << QStringList{"--reply-as", "7", "--drift", "0"} << QByteArray("07 03 02");
         QTest::newRow("--silent") << QStringList{"--silent"} << QByteArray();
     }
 
@@ -65,8 +68,10 @@ private slots:
         QVERIFY2(path.startsWith("/dev/"), qPrintable(path));
         PtyClient client;
         QVERIFY(client.open(path));
-        const QByteArray got = client.transact(QByteArray::fromHex("01 03 00 28 00 01 04 02"), std::chrono::milliseconds{800});
-        QCOMPARE(got.left(static_cast<qsizetype>(reply.size() + 1) / 3).toHex(' ').toUpper(), reply);
+        const QByteArray got = client.transact(QByteArray::fromHex("01 03 00 28 00 01 04 02"),
+                                               std::chrono::milliseconds{800});
+        QCOMPARE(got.left(static_cast<qsizetype>(reply.size() + 1) / 3).toHex(' ').toUpper(),
+                 reply);
         process.terminate();
         QVERIFY(process.waitForFinished(20000));
     }

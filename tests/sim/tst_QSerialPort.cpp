@@ -11,14 +11,15 @@ using namespace std::chrono_literals;
 class TestQSerialPort : public QObject {
     Q_OBJECT
 
-    static QByteArray transact(QSerialPort& port, const QByteArray& request)
+    static QByteArray transact(QSerialPort& port, const QByteArray& request, int timeoutMs = 3000)
     {
         port.clear();
         port.write(request);
         port.waitForBytesWritten(1000);
         QByteArray reply;
-        // Until the line has been quiet for 100 ms after the first byte, or 3 s without any.
-        while (port.waitForReadyRead(reply.isEmpty() ? 3000 : 100))
+        // Until the line has been quiet for 100 ms after the first byte, or the time-out without
+        // any.
+        while (port.waitForReadyRead(reply.isEmpty() ? timeoutMs : 100))
             reply += port.readAll();
         return reply + port.readAll();
     }
@@ -29,7 +30,8 @@ private slots:
         QTest::addColumn<int>("baudCode");
         QTest::addColumn<int>("stopCode");
         for (int code = 2; code < static_cast<int>(kBaudCodeEntries.size()); ++code)
-            QTest::addRow("%s", kBaudCodeEntries[static_cast<std::size_t>(code)].text.data()) << code << 0;
+            QTest::addRow("%s", kBaudCodeEntries[static_cast<std::size_t>(code)].text.data())
+                << code << 0;
         QTest::newRow("9600 two stop bits") << int{kBaudCode9600} << 2;
     }
 
@@ -48,12 +50,14 @@ private slots:
         port.setBaudRate(kBaudCodeEntries[static_cast<std::size_t>(baudCode)].rate);
         port.setStopBits(stopCode == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
         QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
-        QCOMPARE(transact(port, QByteArray::fromHex("01 03 00 28 00 01 04 02")).toHex(' ').toUpper(),
-                 QByteArray("01 03 02 00 FA 38 07"));
+        QCOMPARE(
+            transact(port, QByteArray::fromHex("01 03 00 28 00 01 04 02")).toHex(' ').toUpper(),
+            QByteArray("01 03 02 00 FA 38 07"));
 
         // One rate off: the module does not answer.
         port.setBaudRate(kBaudCodeEntries[static_cast<std::size_t>(baudCode)].rate + 100);
-        QCOMPARE(transact(port, QByteArray::fromHex("01 03 00 28 00 01 04 02")), QByteArray());
+        // At 1200 bits/s a reply comes about 130 ms after the request: 15 bytes of wire time.
+        QCOMPARE(transact(port, QByteArray::fromHex("01 03 00 28 00 01 04 02"), 400), QByteArray());
     }
 
     void portReportsTheModuleGone()

@@ -6,7 +6,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <memory>
 
 using namespace vx16t;
@@ -27,7 +26,8 @@ QByteArray asHex(const QByteArray& bytes)
 bool crcOk(const QByteArray& frame)
 {
     const auto* data = reinterpret_cast<const std::uint8_t*>(frame.constData());
-    return CheckCRC(ByteView(data, static_cast<std::size_t>(frame.size())), FrameCount(ByteView(data, static_cast<std::size_t>(frame.size()))));
+    return CheckCRC(ByteView(data, static_cast<std::size_t>(frame.size())),
+                    FrameCount(ByteView(data, static_cast<std::size_t>(frame.size()))));
 }
 
 constexpr auto kQuietWindow = 400ms; // long enough for any reply that would come
@@ -75,18 +75,26 @@ private slots:
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<QByteArray>("reply");
         QTest::newRow("03 read CH1") << QByteArray(kReadCh1) << QByteArray(kCh1Reply);
-        QTest::newRow("03 read CH1..CH8") << QByteArray("01 03 00 28 00 08 C4 04")
-                                         << QByteArray("01 03 10 00 FA 00 FB 00 FC 00 FD 00 FE 00 FF 01 00 01 01 6E D0");
-        QTest::newRow("03 at station 0") << QByteArray("00 03 00 28 00 01 05 D3") << QByteArray(kCh1Reply);
-        QTest::newRow("probe of the scan") << QByteArray("00 03 00 00 00 05 84 18")
-                                          << QByteArray("01 03 0A 00 00 00 00 00 00 00 00 00 00 24 B6");
-        QTest::newRow("06 write offset") << QByteArray("01 06 01 F4 FF F6 08 72") << QByteArray("01 06 01 F4 FF F6 08 72");
+        QTest::newRow("03 read CH1..CH8")
+            << QByteArray("01 03 00 28 00 08 C4 04")
+            << QByteArray("01 03 10 00 FA 00 FB 00 FC 00 FD 00 FE 00 FF 01 00 01 01 6E D0");
+        QTest::newRow("03 at station 0")
+            << QByteArray("00 03 00 28 00 01 05 D3") << QByteArray(kCh1Reply);
+        QTest::newRow("probe of the scan")
+            << QByteArray("00 03 00 00 00 05 84 18")
+            << QByteArray("01 03 0A 00 00 00 00 00 00 00 00 00 00 24 B6");
+        QTest::newRow("06 write offset")
+            << QByteArray("01 06 01 F4 FF F6 08 72") << QByteArray("01 06 01 F4 FF F6 08 72");
         QTest::newRow("16 write types")
-            << QByteArray("01 10 02 58 00 08 10 00 00 00 01 00 02 00 03 00 04 00 05 00 06 00 07 22 F0")
+            << QByteArray(
+                   "01 10 02 58 00 08 10 00 00 00 01 00 02 00 03 00 04 00 05 00 06 00 07 22 F0")
             << QByteArray("01 10 02 58 00 08 41 A4");
-        QTest::newRow("exception 01") << QByteArray("01 04 00 00 00 01 31 CA") << QByteArray("01 84 01 82 C0");
-        QTest::newRow("exception 02") << QByteArray("01 06 00 28 00 00 09 C2") << QByteArray("01 86 02 C3 A1");
-        QTest::newRow("exception 03") << QByteArray("01 06 00 25 12 34 95 76") << QByteArray("01 86 03 02 61");
+        QTest::newRow("exception 01")
+            << QByteArray("01 04 00 00 00 01 31 CA") << QByteArray("01 84 01 82 C0");
+        QTest::newRow("exception 02")
+            << QByteArray("01 06 00 28 00 00 09 C2") << QByteArray("01 86 02 C3 A1");
+        QTest::newRow("exception 03")
+            << QByteArray("01 06 00 25 12 34 95 76") << QByteArray("01 86 03 02 61");
     }
 
     void roundTrip()
@@ -100,13 +108,15 @@ private slots:
 
     void writesChangeWhatIsReported()
     {
-        QCOMPARE(asHex(m_client.transact(hex("01 06 01 F4 FF F6 08 72"))), QByteArray("01 06 01 F4 FF F6 08 72"));
+        QCOMPARE(asHex(m_client.transact(hex("01 06 01 F4 FF F6 08 72"))),
+                 QByteArray("01 06 01 F4 FF F6 08 72"));
         QCOMPARE(m_module->offset(1), std::int16_t{-10});
         QCOMPARE(asHex(m_client.transact(hex(kReadCh1))), QByteArray("01 03 02 00 F0 B8 00"));
         m_module->setChannelOpen(1, true);
         QCOMPARE(asHex(m_client.transact(hex(kReadCh1))), QByteArray("01 03 02 F8 00 FB 84"));
         QCOMPARE(m_module->thermocoupleType(8), std::uint16_t{0});
-        m_client.transact(hex("01 10 02 58 00 08 10 00 00 00 01 00 02 00 03 00 04 00 05 00 06 00 07 22 F0"));
+        m_client.transact(
+            hex("01 10 02 58 00 08 10 00 00 00 01 00 02 00 03 00 04 00 05 00 06 00 07 22 F0"));
         QCOMPARE(m_module->thermocoupleType(8), std::uint16_t{7});
     }
 
@@ -157,12 +167,15 @@ private slots:
 
     void restartAppliesNewRateAfterItsReply()
     {
-        QCOMPARE(asHex(m_client.transact(hex("01 06 00 1F 00 06 38 0E"))), QByteArray("01 06 00 1F 00 06 38 0E"));
+        QCOMPARE(asHex(m_client.transact(hex("01 06 00 1F 00 06 38 0E"))),
+                 QByteArray("01 06 00 1F 00 06 38 0E"));
         // Stored and shown at once, still at 9600 on the line.
-        QCOMPARE(asHex(m_client.transact(hex("01 03 00 1F 00 01 B5 CC"))), QByteArray("01 03 02 00 06 38 46"));
+        QCOMPARE(asHex(m_client.transact(hex("01 03 00 1F 00 01 B5 CC"))),
+                 QByteArray("01 03 02 00 06 38 46"));
         QCOMPARE(m_module->lineRate(), 9600);
         // The restart's reply goes out at the old rate.
-        QCOMPARE(asHex(m_client.transact(hex("01 06 00 25 A5 5A 63 6A"))), QByteArray("01 06 00 25 A5 5A 63 6A"));
+        QCOMPARE(asHex(m_client.transact(hex("01 06 00 25 A5 5A 63 6A"))),
+                 QByteArray("01 06 00 25 A5 5A 63 6A"));
         QCOMPARE(m_module->lineRate(), 19200);
         QCOMPARE(m_client.transact(hex(kReadCh1), kQuietWindow), QByteArray());
         QVERIFY(m_client.setLine(B19200));
@@ -176,7 +189,8 @@ private slots:
         QCOMPARE(m_module->activeConfig().station, std::uint8_t{1});
         m_client.transact(hex("01 06 00 25 A5 5A 63 6A"));
         QCOMPARE(m_client.transact(hex(kReadCh1), kQuietWindow), QByteArray());
-        QCOMPARE(asHex(m_client.transact(hex("05 03 00 1E 00 01 E5 88"))), QByteArray("05 03 02 00 05 89 87"));
+        QCOMPARE(asHex(m_client.transact(hex("05 03 00 1E 00 01 E5 88"))),
+                 QByteArray("05 03 02 00 05 89 87"));
     }
 
     void lateReply()
