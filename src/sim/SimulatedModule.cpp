@@ -27,6 +27,15 @@ constexpr std::chrono::microseconds kMinSilence = 10ms;
 // How often the flood tops the line up.
 constexpr std::chrono::milliseconds kFloodTick = 5ms;
 constexpr std::chrono::milliseconds kIdleWait = 1000ms;
+// A demo may run for days; the introspection lists keep the newest this many entries.
+constexpr qsizetype kMaxKept = 10'000;
+
+void keep(QList<QByteArray>& list, QByteArray entry)
+{
+    if (list.size() >= kMaxKept)
+        list.removeFirst();
+    list.append(std::move(entry));
+}
 
 QByteArray toQByteArray(ByteView bytes)
 {
@@ -158,7 +167,7 @@ void SimulatedModule::Impl::handleBytes(ByteView bytes, Clock::time_point now,
 
 void SimulatedModule::Impl::handleFrame(const Bytes& frame, Clock::time_point now)
 {
-    received.append(toQByteArray(frame));
+    keep(received, toQByteArray(frame));
     framesArrived.notify_all();
     const auto requestWire = characterTime() * static_cast<int>(frame.size());
     if (misbehaviour.exceptionCode != 0) {
@@ -224,7 +233,7 @@ void SimulatedModule::Impl::writeDue(Clock::time_point now, QList<QByteArray>& r
         // Bytes the driver cannot take (nobody reads the other side) are lost, as on a wire.
         pty->write(output.bytes);
         if (output.lastPart && !output.wholeReply.empty()) {
-            sent.append(toQByteArray(output.wholeReply));
+            keep(sent, toQByteArray(output.wholeReply));
             replies.append(sent.back());
         }
         if (output.restartAfter)
@@ -235,7 +244,7 @@ void SimulatedModule::Impl::writeDue(Clock::time_point now, QList<QByteArray>& r
         if (misbehaviour.noiseAtWrongLine) {
             const Bytes bytes = randomBytes(static_cast<std::size_t>(noise.between(3, 12)));
             pty->write(bytes);
-            sent.append(toQByteArray(bytes));
+            keep(sent, toQByteArray(bytes));
             replies.append(sent.back());
         }
     }
@@ -591,6 +600,14 @@ void SimulatedModule::clearReceivedFrames()
     std::lock_guard lock(m_impl->mutex);
     m_impl->received.clear();
     m_impl->sent.clear();
+}
+
+std::optional<SimulatedModule::PeerLine> SimulatedModule::peerLine() const
+{
+    std::lock_guard lock(m_impl->mutex);
+    if (!m_impl->pty)
+        return std::nullopt;
+    return m_impl->pty->line();
 }
 
 bool SimulatedModule::waitForFrames(qsizetype count, std::chrono::milliseconds timeout) const

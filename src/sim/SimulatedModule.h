@@ -25,6 +25,7 @@
 // destructor from a slot that runs on the module's thread.
 
 #include "ModuleState.h"
+#include "Pty.h"
 
 #include <QByteArray>
 #include <QList>
@@ -42,6 +43,7 @@ class SimulatedModule : public QObject {
 
 public:
     using LineConfig = sim::LineConfig;
+    using PeerLine = sim::PtyLine; // rate and stop bits, as the other side set them
 
     // Ways to misbehave, all off by default; they hold until changed.
     struct Misbehaviour {
@@ -112,8 +114,12 @@ public:
     void setMisbehaviour(const Misbehaviour& misbehaviour);
     Misbehaviour misbehaviour() const;
 
+    // The line as the other side has set it on the pty; std::nullopt when not running.
+    std::optional<PeerLine> peerLine() const;
+
     // Every frame cut from the line while it was set right (also bad CRC, other stations),
-    // oldest first; and every reply written (after misbehaviour, without flood bytes).
+    // oldest first; and every reply written (after misbehaviour, without flood bytes). Each
+    // keeps the newest 10,000.
     QList<QByteArray> receivedFrames() const;
     QList<QByteArray> sentReplies() const;
     void clearReceivedFrames(); // also clears sentReplies()

@@ -165,6 +165,15 @@ private slots:
         QCOMPARE(asHex(m_client.transact(hex(kReadCh1))), QByteArray(kCh1Reply));
     }
 
+    void peerLineShowsWhatTheClientSet()
+    {
+        QVERIFY(m_client.setLine(B19200, true));
+        const auto line = m_module->peerLine();
+        QVERIFY(line.has_value());
+        QCOMPARE(line->rate, 19200);
+        QVERIFY(line->twoStopBits);
+    }
+
     void restartAppliesNewRateAfterItsReply()
     {
         QCOMPARE(asHex(m_client.transact(hex("01 06 00 1F 00 06 38 0E"))),
