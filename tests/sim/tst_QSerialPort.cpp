@@ -60,6 +60,22 @@ private slots:
         QCOMPARE(transact(port, QByteArray::fromHex("01 03 00 28 00 01 04 02"), 400), QByteArray());
     }
 
+    // The pty keeps no parity: a port opened with parity still reaches the module.
+    void parityIsNotChecked()
+    {
+        SimulatedModule module(2);
+        module.setDriftInterval(0ms);
+        module.setRawTemperature(1, 250);
+        QVERIFY(module.setConfig({1, kBaudCode9600, 0, 2}));
+        QVERIFY(module.start());
+        QSerialPort port(module.portPath());
+        port.setBaudRate(9600);
+        port.setParity(QSerialPort::OddParity);
+        QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
+        QCOMPARE(transact(port, QByteArray::fromHex("01 03 00 28 00 01 04 02")).toHex(' ').toUpper(),
+                 QByteArray("01 03 02 00 FA 38 07"));
+    }
+
     void portReportsTheModuleGone()
     {
         SimulatedModule module(2);
