@@ -1,7 +1,7 @@
 #pragma once
-// The master side of one pseudo-terminal, as the simulated module's thread uses it. The platform
-// code lives in pty_unix.cpp (and ptyline_linux.cpp for the line-rate ioctl); other systems get
-// pty_none.cpp, whose open() always fails.
+// The master side of one pseudo-terminal, as the simulated module's thread uses it. Linux builds
+// pty_unix.cpp and ptyline_linux.cpp (the line-rate ioctl); other systems get pty_none.cpp,
+// whose open() always fails.
 
 #include <chrono>
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Systems without POSIX pseudo-terminals: the simulated module cannot start there.
+// Systems without the Linux pty line ioctl: the simulated module builds but cannot start.
 #include "Pty.h"
 
 namespace vx16t::sim {
