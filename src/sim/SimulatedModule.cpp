@@ -260,6 +260,10 @@ void SimulatedModule::Impl::floodLine(Clock::time_point now)
         flooding = true;
         floodLast = now;
         splitter.reset();
+        // Replies still due drown in the flood; a restart they were waiting for happens now.
+        for (const auto& output : outputs)
+            if (output.restartAfter)
+                state.restart();
         outputs.clear();
     }
     const auto charTime = std::max(characterTime(), std::chrono::microseconds{1});
