@@ -3,7 +3,6 @@
 #include "FrameSplitter.h"
 #include "Pty.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -48,8 +47,6 @@ bool validChannel(int channel)
     return channel >= 1 && channel <= reg::kChannels;
 }
 
-} // namespace
-
 // One write to the line, due at a given time; a restart may follow it.
 struct Output {
     Clock::time_point due;
@@ -58,6 +55,8 @@ struct Output {
     bool lastPart = true; // the whole reply is out once this part is written
     Bytes wholeReply;     // what replySent reports, on the last part
 };
+
+} // namespace
 
 struct SimulatedModule::Impl {
     explicit Impl(std::uint64_t seed) : state(seed, Clock::now()), noise(seed ^ 0x6E6F697365ULL) {}
