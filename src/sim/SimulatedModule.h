@@ -21,7 +21,8 @@
 // out at the old settings. A stored baud code without a rate ("不支持") keeps the rate in effect.
 //
 // Every member function is thread-safe. Signals are emitted on the module's thread: connect with
-// a context object in your own thread to get them queued there. Do not call stop() or the
+// a context object in your own thread to get them queued there (a QSignalSpy straight on the
+// module is filled from the module's thread and races with its wait()). Do not call stop() or the
 // destructor from a slot that runs on the module's thread.
 
 #include "ModuleState.h"

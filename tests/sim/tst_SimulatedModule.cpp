@@ -3,7 +3,6 @@
 #include "PtyClient.h"
 #include "SimulatedModule.h"
 
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -307,15 +306,26 @@ private slots:
         QVERIFY2(clock.elapsed() >= 30, qPrintable(QString::number(clock.elapsed())));
     }
 
-    void requestSignal()
+    // Signals come from the module's thread; connected with a context object in this thread,
+    // they arrive queued, in order.
+    void signalsArriveInTheReceiversThread()
     {
-        QSignalSpy received(m_module.get(), &SimulatedModule::requestReceived);
-        QSignalSpy replied(m_module.get(), &SimulatedModule::replySent);
+        QObject context;
+        QList<QByteArray> received;
+        QList<QByteArray> replied;
+        bool inThisThread = true;
+        connect(m_module.get(), &SimulatedModule::requestReceived, &context,
+                [&](const QByteArray& frame) {
+                    inThisThread = inThisThread && QThread::currentThread() == thread();
+                    received << frame;
+                });
+        connect(m_module.get(), &SimulatedModule::replySent, &context,
+                [&](const QByteArray& reply) { replied << reply; });
         m_client.write(hex(kReadCh1));
-        QVERIFY(received.wait(5000));
-        QCOMPARE(received.first().first().toByteArray(), hex(kReadCh1));
-        QVERIFY(replied.count() == 1 || replied.wait(5000));
-        QCOMPARE(replied.first().first().toByteArray(), hex(kCh1Reply));
+        QTRY_COMPARE_WITH_TIMEOUT(replied.size(), 1, 5000);
+        QCOMPARE(received, QList<QByteArray>{hex(kReadCh1)});
+        QCOMPARE(replied, QList<QByteArray>{hex(kCh1Reply)});
+        QVERIFY(inThisThread);
     }
 
     void linkFollowsTheModule()
