@@ -36,7 +36,7 @@ public:
     std::optional<PtyLine> line() const;
 
     // Waits until bytes can be read, wake() is called, or the time-out passes.
-    WaitResult wait(std::chrono::milliseconds timeout);
+    WaitResult wait(std::chrono::microseconds timeout);
     // Makes a wait() in another thread return Woken; safe from any thread.
     void wake();
 

@@ -279,13 +279,13 @@ void SimulatedModule::Impl::run(SimulatedModule* q)
 {
     std::array<std::uint8_t, 4096> buffer{};
     while (!stopRequested.load()) {
-        std::chrono::milliseconds timeout = kIdleWait;
+        std::chrono::microseconds timeout = kIdleWait;
         {
             std::lock_guard lock(mutex);
             if (const auto deadline = nextDeadline()) {
                 const auto left =
-                    std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
-                timeout = std::clamp(left, 0ms, kIdleWait);
+                    std::chrono::ceil<std::chrono::microseconds>(*deadline - Clock::now());
+                timeout = std::clamp<std::chrono::microseconds>(left, 0us, kIdleWait);
             }
         }
         const auto result = pty->wait(timeout);

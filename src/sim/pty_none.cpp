@@ -21,7 +21,7 @@ std::optional<PtyLine> Pty::line() const
 {
     return std::nullopt;
 }
-Pty::WaitResult Pty::wait(std::chrono::milliseconds)
+Pty::WaitResult Pty::wait(std::chrono::microseconds)
 {
     return WaitResult::Failed;
 }

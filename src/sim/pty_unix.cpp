@@ -102,12 +102,14 @@ std::optional<PtyLine> Pty::line() const
     return readPtyLine(m_impl->master);
 }
 
-Pty::WaitResult Pty::wait(std::chrono::milliseconds timeout)
+Pty::WaitResult Pty::wait(std::chrono::microseconds timeout)
 {
     pollfd fds[2] = {{m_impl->master, POLLIN, 0}, {m_impl->wakeRead, POLLIN, 0}};
-    const int ms =
-        static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 0, 60'000));
-    const int n = ::poll(fds, 2, ms);
+    // ppoll rather than poll: replies are timed to the microsecond, not rounded up to 1 ms.
+    const auto us = std::clamp<std::chrono::microseconds::rep>(timeout.count(), 0, 60'000'000);
+    const timespec wait{static_cast<time_t>(us / 1'000'000),
+                        static_cast<long>(us % 1'000'000) * 1000};
+    const int n = ::ppoll(fds, 2, &wait, nullptr);
     if (n < 0)
         return errno == EINTR ? WaitResult::TimedOut : WaitResult::Failed;
     if (fds[1].revents & POLLIN) {
