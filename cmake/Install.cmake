@@ -53,7 +53,9 @@ set(CPACK_PACKAGE_CONTACT "Kelvaro <support@kelvaro.example>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "http://www.kelvaro.example")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
-    "A desktop tool with which a technician configures and tests the VX16-T, an eight-channel\n thermocouple transmitter module that answers Modbus RTU on a serial line, with a command-line\n tool for scripts and a simulated module for demos and tests.")
+    "A desktop tool with which a technician configures and tests the VX16-T, an eight-channel
+thermocouple transmitter module that answers Modbus RTU on a serial line, with a command-line
+tool for scripts and a simulated module for demos and tests.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
