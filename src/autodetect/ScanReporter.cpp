@@ -21,7 +21,7 @@ void ScanReporter::start(cComm* oComm)
     m_window.clearScanFields();
     const std::optional<Bytes> probe = FrameFromCommandText(ScanLog::kProbeCommandText);
     m_window.setScanButtonEnabled(false);
-    m_window.setPendingRequest(kScanKind);
+    m_window.setPendingRequest(kKindScan);
 
     release();
     m_oAC = new cAutoComm(m_plan, this);

@@ -4,6 +4,7 @@
 // the end. The window owns one and tells it what it needs through ScanWindow.
 
 #include "cAutoComm.h"
+#include "catalogue.h"
 
 #include <QObject>
 #include <QStringList>
@@ -31,14 +32,11 @@ public:
 class ScanReporter : public QObject {
     Q_OBJECT
 public:
-    // PendingRequest while the scan owns the port: the window's reply path stands aside.
-    static constexpr std::int32_t kScanKind = -1;
-
     explicit ScanReporter(ScanWindow& window, cAutoComm::Plan plan = {}, QObject* parent = nullptr);
     ~ScanReporter() override;
 
     // The click of the scan button: clears the four fields, disables the button, sets
-    // PendingRequest to -1 and runs a fresh detector on oComm, releasing the one held so far.
+    // PendingRequest to kKindScan (the window's reply path stands aside) and runs a fresh detector on oComm, releasing the one held so far.
     void start(cComm* oComm);
 
     cAutoComm* oAC() const { return m_oAC; }

@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(window.rateIndex, 5);
         QVERIFY(window.fieldsCleared);
         QVERIFY(window.scanButtonEnabled);
-        QCOMPARE(window.pendingRequest, ScanReporter::kScanKind);
+        QCOMPARE(window.pendingRequest, kKindScan);
         QVERIFY(!reporter.isScanning());
     }
 
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(window.portIndex, portIndex);
         QCOMPARE(window.rateIndex, rateIndex);
         QVERIFY(window.scanButtonEnabled);
-        QCOMPARE(window.pendingRequest, ScanReporter::kScanKind);
+        QCOMPARE(window.pendingRequest, kKindScan);
         QVERIFY(!reporter.isScanning());
     }
 
