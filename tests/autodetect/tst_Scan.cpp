@@ -260,6 +260,35 @@ private slots:
         QCOMPARE(window.rateIndex, 5);
     }
 
+    // A reply with a wrong CRC-16 at the module's own rate is no find: logged, and the scan goes
+    // on to its end without selecting anything.
+    void replyWithBadCrcIsNoFind()
+    {
+        SimulatedModule* module = addModule(1, 9600);
+        QVERIFY(module);
+        auto misbehaviour = module->misbehaviour();
+        misbehaviour.badCrc = true;
+        module->setMisbehaviour(misbehaviour);
+        cComm* comm = openPorts();
+        FakeWindow window;
+        ScanReporter reporter(window, cAutoComm::Plan{{4800, 9600, 19200}, 1, 2});
+        QVERIFY(runScan(reporter, comm));
+
+        const QList<QByteArray> sent = module->sentReplies();
+        QCOMPARE(sent.size(), 1);
+        QStringList expected;
+        expectTimeouts(expected, 1, 4800);
+        expected << ScanLog::StartDetectLine(1, 9600) << QStringLiteral("收到无效数据: \r\n    ") + hexOf(sent[0])
+                 << ScanLog::EndDetectLine(1, 9600, false);
+        expectTimeouts(expected, 1, 19200);
+        expectTimeouts(expected, 2, 4800);
+        expected << ScanLog::AllOKLine();
+        QCOMPARE(window.lines, expected);
+        QCOMPARE(window.portIndex, 0);
+        QCOMPARE(window.rateIndex, 5);
+        QVERIFY(window.scanButtonEnabled);
+    }
+
     // A handler that asks to go on gets the next attempt; the scan then ends after the next reply.
     void continueAfterReply()
     {
