@@ -77,19 +77,20 @@ int channelNumber(const QString& text)
 
 // The index of `text` among `entries` (case-insensitive), or a usage error naming them.
 template <typename Entries>
-int codeOf(const Entries& entries, const QString& text, const QString& what)
+int codeOf(const Entries& entries, const QString& text, const char* what, const char* english, bool lowerCase)
 {
     QStringList names;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const QString name = fromView(entries[i]);
         if (name.compare(text, Qt::CaseInsensitive) == 0)
             return int(i);
-        names << name;
+        names << (lowerCase ? name.toLower() : name);
     }
-    throw UsageError{QStringLiteral("%1 %2: 应为 %3 之一。(%1 is one of %3)").arg(what, text, names.join('|'))};
+    throw UsageError{QStringLiteral("%1 %2: 应为 %3 之一。(%4 is one of %3)")
+                         .arg(QString::fromUtf8(what), text, names.join('|'), QString::fromUtf8(english))};
 }
 
-int typeCode(const QString& text) { return codeOf(kTypeEntries, text, QStringLiteral("类型")); }
+int typeCode(const QString& text) { return codeOf(kTypeEntries, text, "类型", "the type", false); }
 
 int stopCode(const QString& text)
 {
@@ -103,7 +104,7 @@ int stopCode(const QString& text)
     throw UsageError{QStringLiteral("停止位 %1: 应为 1、1.5 或 2。(stop bits are 1, 1.5 or 2)").arg(text)};
 }
 
-int parityCode(const QString& text) { return codeOf(kParityCodeEntries, text, QStringLiteral("校验")); }
+int parityCode(const QString& text) { return codeOf(kParityCodeEntries, text, "校验", "the parity", true); }
 
 int baudCode(const QString& text)
 {
@@ -358,11 +359,8 @@ public:
     // One request with its retries; on success `check` holds the verdict of a good reply.
     int request(const Operation& op, FieldValues fields, std::uint8_t station, ReplyCheck& check)
     {
-        fields.setText(Field::Slaveaddr, std::to_string(station));
-        const HandlerResult built = RunHandler(op, fields);
-        const auto* req = std::get_if<Request>(&built);
         // The command line was checked against the same rules, so the catalogue builds every request.
-        const auto frame = req ? FrameForStation(req->commandText, station) : std::nullopt;
+        const auto frame = RequestFrame(op, std::move(fields), station);
         if (!frame) {
             complain(QStringLiteral("无法生成请求 %1。(cannot build the request)").arg(fromView(op.button)));
             return kExitUsage;
@@ -646,8 +644,6 @@ int runScan(const Options& options, Session& session, QTextStream& out)
                 report(target, baud, "rate-refused", QStringLiteral("串口不支持该波特率 (rate refused)"), {});
                 continue;
             }
-            ReplyCheck check;
-            Exchange exchange;
             const Exchange result = client.transact(probe, scanTimeout(options, probe, baud));
             // Only a reply whose CRC is right counts: noise at a wrong rate is reported and passed over.
             if (result.outcome == Exchange::Outcome::Complete && CheckCRC(result.reply, FrameCount(result.reply))) {
@@ -677,6 +673,14 @@ int runScan(const Options& options, Session& session, QTextStream& out)
 }
 
 } // namespace
+
+std::optional<Bytes> RequestFrame(const Operation& op, FieldValues fields, std::uint8_t station)
+{
+    fields.setText(Field::Slaveaddr, std::to_string(station));
+    const HandlerResult built = RunHandler(op, fields);
+    const auto* request = std::get_if<Request>(&built);
+    return request ? FrameForStation(request->commandText, station) : std::nullopt;
+}
 
 QList<qint32> DefaultScanBauds() { return {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 56000, 57600, 115200}; }
 

@@ -78,6 +78,11 @@ ParseResult ParseArguments(const QStringList& arguments);
 // device path. Empty when the port map has no device for that number.
 QString ResolvePort(const QString& port);
 
+// The frame of one catalogue operation sent to `station`: the window's command text for these
+// fields, with its station byte replaced, also where the window fixes it at 0. std::nullopt when
+// the fields cannot be encoded.
+std::optional<Bytes> RequestFrame(const Operation& op, FieldValues fields, std::uint8_t station);
+
 // Runs the command; the result is the exit code.
 int Run(const Options& options, QTextStream& out, QTextStream& err);
 
