@@ -392,7 +392,14 @@ public:
         m_err.flush();
     }
 
-    QString where() const { return QStringLiteral("%1 (%2)").arg(m_options.device, LineSettingsText(m_client.line())); }
+    // "COM3 (/dev/ttyUSB2, 9600 8N1)", or "/dev/ttyUSB2 (9600 8N1)" for a port given as a path.
+    QString where() const
+    {
+        const QString line = LineSettingsText(m_options.line);
+        if (m_options.port == m_options.device)
+            return QStringLiteral("%1 (%2)").arg(m_options.device, line);
+        return QStringLiteral("%1 (%2, %3)").arg(m_options.port, m_options.device, line);
+    }
 
     RtuClient& client() { return m_client; }
 

@@ -1,5 +1,6 @@
 #include "rtuclient.h"
 
+#include "pty.h"
 #include "rtu.h"
 
 #include <QElapsedTimer>
@@ -31,15 +32,16 @@ bool RtuClient::open(const QString& device, const LineSettings& line, QString* e
     }
     const bool configured = m_port.setBaudRate(line.baud) && m_port.setDataBits(QSerialPort::Data8) &&
                             m_port.setStopBits(line.stopBits) && m_port.setFlowControl(QSerialPort::NoFlowControl);
-    if (!configured) {
+    // A pseudo-terminal keeps no parity and has no modem lines: there these may fail harmlessly;
+    // on a real serial device every setting must hold.
+    const bool pseudoTerminal = isPseudoTerminal(device);
+    const bool parityHeld = m_port.setParity(line.parity) || pseudoTerminal;
+    const bool linesHeld = (m_port.setDataTerminalReady(true) && m_port.setRequestToSend(true)) || pseudoTerminal;
+    if (!configured || !parityHeld || !linesHeld) {
         *errorText = m_port.errorString();
         m_port.close();
         return false;
     }
-    // A pseudo-terminal keeps no parity and has no modem lines: there these may fail harmlessly.
-    m_port.setParity(line.parity);
-    m_port.setDataTerminalReady(true);
-    m_port.setRequestToSend(true);
     m_port.clearError();
     return true;
 }
