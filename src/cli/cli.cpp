@@ -154,7 +154,7 @@ void expectArgs(const QStringList& words, qsizetype count, const QString& usage)
         throw UsageError{QStringLiteral("用法: vx16t-cli %1 (usage)").arg(usage)};
 }
 
-SetPlan planSet(const QStringList& words, std::uint8_t station)
+SetPlan planSet(const QStringList& words)
 {
     // words[0] is "set", words[1] what is set.
     SetPlan plan;
@@ -196,15 +196,14 @@ SetPlan planSet(const QStringList& words, std::uint8_t station)
         plan.readBack = ReadSpecsFor(QStringLiteral("types")).front();
     } else if (what == QLatin1String("station")) {
         expectArgs(words, 3, QStringLiteral("set station N"));
-        const auto address = wholeNumber(words[2], 1, 255);
+        const auto address = wholeNumber(words[2], 1, 247);
         if (!address)
-            throw UsageError{QStringLiteral("站地址 %1: 应为 1~255 (0 是广播地址)。(a station address is 1 to 255)").arg(words[2])};
+            throw UsageError{QStringLiteral("站地址 %1: 应为 1~247 (0 是广播地址)。(a station address is 1 to 247)").arg(words[2])};
         f.setText(Field::fhGPRSaddr, std::to_string(*address));
         plan.write = &findOperation(kFunctionWriteSingle, reg::kStation, 1);
         plan.readBack = ReadSpecsFor(QStringLiteral("station")).front();
         plan.expected = {std::uint16_t(*address)};
-        // Asked at its old address, the module is read back at its new one; station 0 reaches both.
-        plan.newStation = station == 0 ? std::uint8_t(0) : std::uint8_t(*address);
+        plan.takesEffectAtRestart = true;
     } else if (what == QLatin1String("baud") || what == QLatin1String("stop") || what == QLatin1String("parity")) {
         expectArgs(words, 3, QStringLiteral("set %1 %2").arg(what, what == QLatin1String("baud") ? QStringLiteral("RATE")
                                                                     : what == QLatin1String("stop") ? QStringLiteral("1|1.5|2")
@@ -216,6 +215,7 @@ SetPlan planSet(const QStringList& words, std::uint8_t station)
         plan.write = &findOperation(kFunctionWriteSingle, reg, 1);
         plan.readBack = ReadSpecsFor(what).front();
         plan.expected = {std::uint16_t(code)};
+        plan.takesEffectAtRestart = true;
     } else {
         throw UsageError{QStringLiteral("set %1: 可设置 offset, offsets, type, types, station, baud, stop, parity。"
                                         "(unknown value to set)")
@@ -224,7 +224,7 @@ SetPlan planSet(const QStringList& words, std::uint8_t station)
     return plan;
 }
 
-Command planCommand(const QStringList& words, std::uint8_t station)
+Command planCommand(const QStringList& words)
 {
     if (words.isEmpty())
         throw UsageError{QStringLiteral("缺少命令: read, set, restart, watch 或 scan。(no command; see --help)")};
@@ -238,7 +238,7 @@ Command planCommand(const QStringList& words, std::uint8_t station)
             throw UsageError{QStringLiteral("read %1: 可读取 %2。(unknown value to read)").arg(words[1], ReadWords().join(", "))};
     } else if (verb == QLatin1String("set")) {
         command.verb = Command::Verb::Set;
-        command.set = planSet(words, station);
+        command.set = planSet(words);
     } else if (verb == QLatin1String("restart")) {
         expectArgs(words, 1, QStringLiteral("restart"));
         command.verb = Command::Verb::Set;
@@ -511,8 +511,7 @@ int runSet(const Options& options, Session& session, QTextStream& out)
         out.flush();
         return kExitOk;
     }
-    const std::uint8_t station = plan.newStation.value_or(options.station);
-    if (const int code = session.request(readOperation(*plan.readBack), {}, station, check); code != kExitOk) {
+    if (const int code = session.request(readOperation(*plan.readBack), {}, options.station, check); code != kExitOk) {
         session.complain(QStringLiteral("写入已被应答，但无法读回。(written, but the read-back failed)"));
         return code;
     }
@@ -533,6 +532,8 @@ int runSet(const Options& options, Session& session, QTextStream& out)
                              .arg(differences.join("; ")));
         return kExitBadReply;
     }
+    if (plan.takesEffectAtRestart)
+        session.complain(QStringLiteral("已保存。模块在重启后使用新的设置 (vx16t-cli restart)。(stored; takes effect at the next restart)"));
     return kExitOk;
 }
 
@@ -742,7 +743,7 @@ ParseResult ParseArguments(const QStringList& arguments)
         for (const QString& word : parser.positionalArguments())
             words << restored(word);
         options.station = std::uint8_t(numberOption(parser, QStringLiteral("station"), 0, 255));
-        options.command = planCommand(words, options.station);
+        options.command = planCommand(words);
         const bool watching = options.command.verb == Command::Verb::Watch;
         const bool scanning = options.command.verb == Command::Verb::Scan;
         for (const char* name : {"interval", "count"}) {

@@ -32,7 +32,7 @@ struct SetPlan {
     FieldValues fields;
     std::optional<ReadSpec> readBack;     // none for the restart
     std::vector<std::uint16_t> expected;  // the registers the read-back should give
-    std::optional<std::uint8_t> newStation; // `set station`: the address the module answers at next
+    bool takesEffectAtRestart = false;    // the station and line settings: stored now, used after a restart
 };
 
 struct Command {

@@ -55,7 +55,7 @@ void TestArguments::usageErrors_data()
     QTest::newRow("type X") << "--port /dev/null set type 1 X" << "K|J|R|S|T|E|B|N";
     QTest::newRow("types one short") << "--port /dev/null set types K K K K K K K" << "set types";
     QTest::newRow("station 0") << "--port /dev/null set station 0" << "站地址";
-    QTest::newRow("station 256") << "--port /dev/null set station 256" << "站地址";
+    QTest::newRow("station 248") << "--port /dev/null set station 248" << "站地址";
     QTest::newRow("baud not in the module's list") << "--port /dev/null set baud 14400" << "115200";
     QTest::newRow("baud 43000 is not kept by the module") << "--port /dev/null set baud 43000" << "43000";
     QTest::newRow("stop 3") << "--port /dev/null set stop 3" << "停止位";
@@ -207,15 +207,13 @@ void TestArguments::readBack_data()
     QTest::addColumn<int>("firstRegister");
     QTest::addColumn<int>("count");
     QTest::addColumn<QList<int>>("expected");
-    QTest::addColumn<int>("readBackStation");
-    QTest::newRow("offset CH4") << "--station 5 set offset 4 -12.8" << 0x01F7 << 1 << QList<int>{0xFF80} << 5;
+    QTest::newRow("offset CH4") << "--station 5 set offset 4 -12.8" << 0x01F7 << 1 << QList<int>{0xFF80};
     QTest::newRow("offsets") << "--station 5 set offsets 1 2 3 4 5 6 7 -8" << 0x01F4 << 8
-                             << QList<int>{10, 20, 30, 40, 50, 60, 70, 0xFFB0} << 5;
-    QTest::newRow("type CH2") << "--station 5 set type 2 E" << 0x0259 << 1 << QList<int>{5} << 5;
-    QTest::newRow("station, asked at 5") << "--station 5 set station 9" << 0x001E << 1 << QList<int>{9} << 9;
-    QTest::newRow("station, asked at 0") << "set station 9" << 0x001E << 1 << QList<int>{9} << 0;
-    QTest::newRow("baud") << "--station 5 set baud 19200" << 0x001F << 1 << QList<int>{6} << 5;
-    QTest::newRow("parity") << "--station 5 set parity even" << 0x0023 << 1 << QList<int>{2} << 5;
+                             << QList<int>{10, 20, 30, 40, 50, 60, 70, 0xFFB0};
+    QTest::newRow("type CH2") << "--station 5 set type 2 E" << 0x0259 << 1 << QList<int>{5};
+    QTest::newRow("station") << "--station 5 set station 9" << 0x001E << 1 << QList<int>{9};
+    QTest::newRow("baud") << "--station 5 set baud 19200" << 0x001F << 1 << QList<int>{6};
+    QTest::newRow("parity") << "--station 5 set parity even" << 0x0023 << 1 << QList<int>{2};
 }
 
 void TestArguments::readBack()
@@ -224,7 +222,6 @@ void TestArguments::readBack()
     QFETCH(int, firstRegister);
     QFETCH(int, count);
     QFETCH(QList<int>, expected);
-    QFETCH(int, readBackStation);
     const ParseResult result = parse("--port /dev/null " + line);
     QVERIFY2(result.options, qPrintable(result.error));
     const SetPlan& plan = result.options->command.set;
@@ -235,7 +232,12 @@ void TestArguments::readBack()
     for (std::uint16_t v : plan.expected)
         wanted << v;
     QCOMPARE(wanted, expected);
-    QCOMPARE(int(plan.newStation.value_or(result.options->station)), readBackStation);
+    QVERIFY(plan.takesEffectAtRestart == (firstRegister < 0x0028));
+    // Read back at the station asked, also where the window's own read goes to station 0 (CH4).
+    for (const Operation& op : Operations()) {
+        if (op.function == 0x03 && op.firstRegister == firstRegister && op.registerCount == count)
+            QCOMPARE(int(RequestFrame(op, {}, result.options->station).value().front()), 5);
+    }
 }
 
 void TestArguments::helpAndVersion()
