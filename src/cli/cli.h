@@ -11,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
-
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -30,9 +29,10 @@ enum ExitCode : int {
 struct SetPlan {
     const Operation* write = nullptr;
     FieldValues fields;
-    std::optional<ReadSpec> readBack;     // none for the restart
-    std::vector<std::uint16_t> expected;  // the registers the read-back should give
-    bool takesEffectAtRestart = false;    // the station and line settings: stored now, used after a restart
+    std::optional<ReadSpec> readBack;    // none for the restart
+    std::vector<std::uint16_t> expected; // the registers the read-back should give
+    bool takesEffectAtRestart =
+        false; // the station and line settings: stored now, used after a restart
 };
 
 struct Command {

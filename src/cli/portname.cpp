@@ -1,5 +1,4 @@
 #include "cli.h"
-
 #include "portmap.h"
 
 #include <QRegularExpression>
@@ -8,7 +7,8 @@ namespace vx16t::cli {
 
 QString ResolvePort(const QString& port)
 {
-    static const QRegularExpression comName(QStringLiteral("^COM(\\d+)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression comName(QStringLiteral("^COM(\\d+)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
     const auto match = comName.match(port);
     if (!match.hasMatch())
         return port;

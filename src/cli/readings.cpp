@@ -15,7 +15,8 @@ QString fromView(std::string_view text)
 ReadSpec spec(std::uint16_t first, std::uint16_t count, ValueKind kind, const char* key,
               const char* jsonKey, int firstChannel = 0)
 {
-    return {first, count, kind, QString::fromLatin1(key), QString::fromLatin1(jsonKey), firstChannel};
+    return {first,       count, kind, QString::fromLatin1(key), QString::fromLatin1(jsonKey),
+            firstChannel};
 }
 
 struct ReadWord {
@@ -32,15 +33,21 @@ const QList<ReadWord>& readTable()
         {"stop", spec(reg::kStopCode, 1, ValueKind::StopCode, "stop", "stop")},
         {"parity", spec(reg::kParityCode, 1, ValueKind::ParityCode, "parity", "parity")},
         {"id", spec(reg::kRandomId, 1, ValueKind::Unsigned, "id", "id")},
-        {"module-temp", spec(reg::kModuleTemp, 1, ValueKind::Temperature, "module-temp", "module_temp")},
+        {"module-temp",
+         spec(reg::kModuleTemp, 1, ValueKind::Temperature, "module-temp", "module_temp")},
         {"temps", spec(reg::kTempFirst, reg::kChannels, ValueKind::Temperature, "CH", "temps", 1)},
-        {"offsets", spec(reg::kOffsetFirst, reg::kChannels, ValueKind::Tenths, "offset_CH", "offsets", 1)},
-        {"types", spec(reg::kTypeFirst, reg::kChannels, ValueKind::TypeCode, "type_CH", "types", 1)},
+        {"offsets",
+         spec(reg::kOffsetFirst, reg::kChannels, ValueKind::Tenths, "offset_CH", "offsets", 1)},
+        {"types",
+         spec(reg::kTypeFirst, reg::kChannels, ValueKind::TypeCode, "type_CH", "types", 1)},
     };
     return table;
 }
 
-QString codeText(std::uint16_t raw) { return QStringLiteral("未知代码 %1").arg(raw); }
+QString codeText(std::uint16_t raw)
+{
+    return QStringLiteral("未知代码 %1").arg(raw);
+}
 
 ShownValue unknownCode(std::uint16_t raw)
 {
@@ -83,9 +90,10 @@ ReadSpec ChannelSpec(ValueKind kind, int channel)
 {
     const auto ch = static_cast<std::uint16_t>(channel - 1);
     if (kind == ValueKind::TypeCode)
-        return spec(static_cast<std::uint16_t>(reg::kTypeFirst + ch), 1, kind, "type_CH", "type_CH", channel);
-    return spec(static_cast<std::uint16_t>(reg::kOffsetFirst + ch), 1, ValueKind::Tenths, "offset_CH",
-                "offset_CH", channel);
+        return spec(static_cast<std::uint16_t>(reg::kTypeFirst + ch), 1, kind, "type_CH", "type_CH",
+                    channel);
+    return spec(static_cast<std::uint16_t>(reg::kOffsetFirst + ch), 1, ValueKind::Tenths,
+                "offset_CH", "offset_CH", channel);
 }
 
 ShownValue ShowValue(ValueKind kind, std::uint16_t raw)
@@ -143,7 +151,8 @@ QString FormatReadings(const QList<Reading>& readings, Format format)
     case Format::Text:
         for (const Reading& reading : readings) {
             for (std::size_t i = 0; i < reading.registers.size(); ++i)
-                out += ColumnName(reading.spec, int(i)).leftJustified(12) + ShowValue(reading.spec.kind, reading.registers[i]).text + '\n';
+                out += ColumnName(reading.spec, int(i)).leftJustified(12) +
+                       ShowValue(reading.spec.kind, reading.registers[i]).text + '\n';
         }
         break;
     case Format::Csv: {
@@ -168,7 +177,8 @@ QString FormatReadings(const QList<Reading>& readings, Format format)
                     items << ShowValue(s.kind, raw).json;
                 members << JsonString(s.jsonKey) + ":[" + items.join(',') + ']';
             } else if (!reading.registers.empty()) {
-                const QString name = s.firstChannel == 0 ? s.jsonKey : s.jsonKey + QString::number(s.firstChannel);
+                const QString name =
+                    s.firstChannel == 0 ? s.jsonKey : s.jsonKey + QString::number(s.firstChannel);
                 members << JsonString(name) + ':' +
                                ShowValue(s.kind, reading.registers.front()).json;
             }
@@ -186,7 +196,9 @@ QStringList UnknownCodes(const QList<Reading>& readings)
     for (const Reading& reading : readings) {
         for (std::size_t i = 0; i < reading.registers.size(); ++i) {
             if (!ShowValue(reading.spec.kind, reading.registers[i]).known)
-                unknown << QStringLiteral("%1 = %2").arg(ColumnName(reading.spec, int(i))).arg(reading.registers[i]);
+                unknown << QStringLiteral("%1 = %2")
+                               .arg(ColumnName(reading.spec, int(i)))
+                               .arg(reading.registers[i]);
         }
     }
     return unknown;
@@ -197,11 +209,21 @@ QString JsonString(const QString& text)
     QString out = QStringLiteral("\"");
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '"': out += QStringLiteral("\\\""); break;
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
+        case '"':
+            out += QStringLiteral("\\\"");
+            break;
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
         default:
             if (c.unicode() < 0x20)
                 out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));

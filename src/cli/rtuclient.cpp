@@ -18,7 +18,10 @@ QString LineSettingsText(const LineSettings& line)
     const char parity = line.parity == QSerialPort::OddParity    ? 'O'
                         : line.parity == QSerialPort::EvenParity ? 'E'
                                                                  : 'N';
-    return QStringLiteral("%1 8%2%3").arg(line.baud).arg(QLatin1Char(parity)).arg(line.stopBits == QSerialPort::TwoStop ? 2 : 1);
+    return QStringLiteral("%1 8%2%3")
+        .arg(line.baud)
+        .arg(QLatin1Char(parity))
+        .arg(line.stopBits == QSerialPort::TwoStop ? 2 : 1);
 }
 
 bool RtuClient::open(const QString& device, const LineSettings& line, QString* errorText)
@@ -30,13 +33,15 @@ bool RtuClient::open(const QString& device, const LineSettings& line, QString* e
         *errorText = m_port.errorString();
         return false;
     }
-    const bool configured = m_port.setBaudRate(line.baud) && m_port.setDataBits(QSerialPort::Data8) &&
-                            m_port.setStopBits(line.stopBits) && m_port.setFlowControl(QSerialPort::NoFlowControl);
+    const bool configured =
+        m_port.setBaudRate(line.baud) && m_port.setDataBits(QSerialPort::Data8) &&
+        m_port.setStopBits(line.stopBits) && m_port.setFlowControl(QSerialPort::NoFlowControl);
     // A pseudo-terminal keeps no parity and has no modem lines: there these may fail harmlessly;
     // on a real serial device every setting must hold.
     const bool pseudoTerminal = isPseudoTerminal(device);
     const bool parityHeld = m_port.setParity(line.parity) || pseudoTerminal;
-    const bool linesHeld = (m_port.setDataTerminalReady(true) && m_port.setRequestToSend(true)) || pseudoTerminal;
+    const bool linesHeld =
+        (m_port.setDataTerminalReady(true) && m_port.setRequestToSend(true)) || pseudoTerminal;
     if (!configured || !parityHeld || !linesHeld) {
         *errorText = m_port.errorString();
         m_port.close();
@@ -70,10 +75,12 @@ Exchange RtuClient::transact(const Bytes& request, milliseconds timeout)
 
     QElapsedTimer clock;
     clock.start();
-    const auto written = m_port.write(reinterpret_cast<const char*>(request.data()), qint64(request.size()));
+    const auto written =
+        m_port.write(reinterpret_cast<const char*>(request.data()), qint64(request.size()));
     if (written != qint64(request.size()) || !m_port.waitForBytesWritten(int(timeout.count()))) {
-        exchange.outcome = m_port.error() == QSerialPort::ResourceError ? Exchange::Outcome::PortLost
-                                                                        : Exchange::Outcome::WriteFailed;
+        exchange.outcome = m_port.error() == QSerialPort::ResourceError
+                               ? Exchange::Outcome::PortLost
+                               : Exchange::Outcome::WriteFailed;
         m_port.clearError();
         return exchange;
     }
@@ -82,7 +89,8 @@ Exchange RtuClient::transact(const Bytes& request, milliseconds timeout)
 
     const auto replyWire = microseconds(WireTimeMicros(ExpectedReplyLength(request), m_line.baud));
     const auto requestWire = microseconds(WireTimeMicros(request.size(), m_line.baud));
-    const qint64 deadlineNs = clock.nsecsElapsed() + duration_cast<nanoseconds>(timeout + requestWire + replyWire).count();
+    const qint64 deadlineNs = clock.nsecsElapsed() +
+                              duration_cast<nanoseconds>(timeout + requestWire + replyWire).count();
 
     std::size_t needed = ReplyLengthSoFar(request, exchange.reply);
     while (exchange.reply.size() < needed) {

@@ -7,7 +7,6 @@
 
 #include <QSerialPort>
 #include <QString>
-
 #include <chrono>
 #include <functional>
 
@@ -25,7 +24,7 @@ QString LineSettingsText(const LineSettings& line);
 struct Exchange {
     enum class Outcome { Complete, TimedOut, WriteFailed, PortLost };
     Outcome outcome = Outcome::TimedOut;
-    Bytes reply; // what came back; shorter than needed unless Complete
+    Bytes reply;                          // what came back; shorter than needed unless Complete
     std::chrono::microseconds elapsed{0}; // from the write to the end of the reply or the time-out
 };
 

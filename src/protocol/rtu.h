@@ -35,19 +35,21 @@ std::size_t ReplyLengthSoFar(ByteView request, ByteView received);
 
 enum class ReplyFault : std::uint8_t {
     None,
-    Incomplete,     // fewer bytes than the reply needs
+    Incomplete, // fewer bytes than the reply needs
     BadCrc,
     WrongStation,   // not the station asked (any station may answer a request to station 0)
     WrongFunction,  // neither the function asked nor its exception
-    WrongByteCount, // function 03: the byte count is not 2 per register asked, or the length disagrees
-    WrongEcho,      // functions 06 and 16: the reply does not repeat the request's address and value
-    Exception,      // a well-formed exception reply; see exceptionCode
+    WrongByteCount, // function 03: the byte count is not 2 per register asked, or the length
+                    // disagrees
+    WrongEcho, // functions 06 and 16: the reply does not repeat the request's address and value
+    Exception, // a well-formed exception reply; see exceptionCode
 };
 
 struct ReplyCheck {
     ReplyFault fault = ReplyFault::None;
-    std::uint8_t exceptionCode = 0;        // set for ReplyFault::Exception
-    std::vector<std::uint16_t> registers;  // function 03 with no fault: the registers, first one first
+    std::uint8_t exceptionCode = 0; // set for ReplyFault::Exception
+    std::vector<std::uint16_t>
+        registers; // function 03 with no fault: the registers, first one first
 };
 
 // Judges a complete reply against the request that it answers, in this order: length, CRC,

@@ -12,9 +12,15 @@ Q_DECLARE_METATYPE(vx16t::ReplyFault)
 
 namespace {
 
-Bytes frame(const char* textWithoutCrc) { return FrameFromCommandText(textWithoutCrc).value(); }
+Bytes frame(const char* textWithoutCrc)
+{
+    return FrameFromCommandText(textWithoutCrc).value();
+}
 
-Bytes hex(const char* text) { return GetByteArrForHexString(text, " ").value(); }
+Bytes hex(const char* text)
+{
+    return GetByteArrForHexString(text, " ").value();
+}
 
 } // namespace
 
@@ -38,9 +44,11 @@ void TestRtu::frameForStation_data()
     QTest::addColumn<int>("station");
     QTest::addColumn<Bytes>("expected");
     // Frames with their CRC as the module's documentation and the window give them.
-    QTest::newRow("read all temperatures kept at 0") << "00 03 00 28 00 08" << 0 << hex("00 03 00 28 00 08 C5 D5");
+    QTest::newRow("read all temperatures kept at 0")
+        << "00 03 00 28 00 08" << 0 << hex("00 03 00 28 00 08 C5 D5");
     QTest::newRow("read CH1 at 1") << "01 03 00 28 00 01" << 1 << hex("01 03 00 28 00 01 04 02");
-    QTest::newRow("station 0 text sent to 1") << "00 03 00 00 00 01" << 1 << hex("01 03 00 00 00 01 84 0A");
+    QTest::newRow("station 0 text sent to 1")
+        << "00 03 00 00 00 01" << 1 << hex("01 03 00 00 00 01 84 0A");
     QTest::newRow("probe") << "05 03 00 00 00 05" << 0 << hex("00 03 00 00 00 05 84 18");
     QTest::newRow("lower-case literal") << "01 03 01 Fa 00 01" << 1 << frame("01 03 01 FA 00 01");
 }
@@ -50,7 +58,8 @@ void TestRtu::frameForStation()
     QFETCH(QString, text);
     QFETCH(int, station);
     QFETCH(Bytes, expected);
-    QCOMPARE(FrameForStation(text.toStdString(), static_cast<std::uint8_t>(station)), std::optional<Bytes>(expected));
+    QCOMPARE(FrameForStation(text.toStdString(), static_cast<std::uint8_t>(station)),
+             std::optional<Bytes>(expected));
 }
 
 void TestRtu::expectedLength_data()
@@ -100,29 +109,43 @@ void TestRtu::check_data()
 
     QTest::newRow("good block") << readAll1 << good1 << ReplyFault::None << 0;
     QTest::newRow("station 0 takes any station")
-        << readAll0 << frame("07 03 10 00 FA 00 FB 00 FC 00 FD 00 FE 00 FF 01 00 01 01") << ReplyFault::None << 0;
-    QTest::newRow("extra bytes after the reply are not part of it")
-        << readAll1 << [&] { Bytes b = good1; b.push_back(0x55); return b; }() << ReplyFault::None << 0;
+        << readAll0 << frame("07 03 10 00 FA 00 FB 00 FC 00 FD 00 FE 00 FF 01 00 01 01")
+        << ReplyFault::None << 0;
+    QTest::newRow("extra bytes after the reply are not part of it") << readAll1 << [&] {
+        Bytes b = good1;
+        b.push_back(0x55);
+        return b;
+    }() << ReplyFault::None << 0;
     QTest::newRow("CRC byte changed") << readAll1 << badCrc << ReplyFault::BadCrc << 0;
     QTest::newRow("data byte changed") << readAll1 << flippedData << ReplyFault::BadCrc << 0;
-    QTest::newRow("one byte short") << readAll1 << Bytes(good1.begin(), good1.end() - 1) << ReplyFault::Incomplete << 0;
+    QTest::newRow("one byte short")
+        << readAll1 << Bytes(good1.begin(), good1.end() - 1) << ReplyFault::Incomplete << 0;
     QTest::newRow("nothing") << readAll1 << Bytes{} << ReplyFault::Incomplete << 0;
     QTest::newRow("wrong station")
-        << readAll1 << frame("02 03 10 00 FA 00 FB 00 FC 00 FD 00 FE 00 FF 01 00 01 01") << ReplyFault::WrongStation << 0;
-    QTest::newRow("wrong station beats exception") << readAll1 << frame("02 83 02") << ReplyFault::WrongStation << 0;
-    QTest::newRow("illegal data address") << readAll1 << hex("01 83 02 C0 F1") << ReplyFault::Exception << 2;
-    QTest::newRow("exception at station 0") << readAll0 << frame("01 83 04") << ReplyFault::Exception << 4;
-    QTest::newRow("exception with a bad CRC") << readAll1 << hex("01 83 02 C0 F2") << ReplyFault::BadCrc << 0;
+        << readAll1 << frame("02 03 10 00 FA 00 FB 00 FC 00 FD 00 FE 00 FF 01 00 01 01")
+        << ReplyFault::WrongStation << 0;
+    QTest::newRow("wrong station beats exception")
+        << readAll1 << frame("02 83 02") << ReplyFault::WrongStation << 0;
+    QTest::newRow("illegal data address")
+        << readAll1 << hex("01 83 02 C0 F1") << ReplyFault::Exception << 2;
+    QTest::newRow("exception at station 0")
+        << readAll0 << frame("01 83 04") << ReplyFault::Exception << 4;
+    QTest::newRow("exception with a bad CRC")
+        << readAll1 << hex("01 83 02 C0 F2") << ReplyFault::BadCrc << 0;
     QTest::newRow("exception of another function")
         << readAll1 << frame("01 86 02") << ReplyFault::WrongFunction << 0;
     QTest::newRow("function 04 answer")
-        << readAll1 << frame("01 04 10 00 FA 00 FB 00 FC 00 FD 00 FE 00 FF 01 00 01 01") << ReplyFault::WrongFunction << 0;
+        << readAll1 << frame("01 04 10 00 FA 00 FB 00 FC 00 FD 00 FE 00 FF 01 00 01 01")
+        << ReplyFault::WrongFunction << 0;
     QTest::newRow("byte count of seven registers")
-        << readAll1 << frame("01 03 0E 00 FA 00 FB 00 FC 00 FD 00 FE 00 FF 01 00 01 01") << ReplyFault::WrongByteCount << 0;
-    QTest::newRow("single read, good") << frame("01 03 00 28 00 01") << hex("01 03 02 00 FA 38 07") << ReplyFault::None << 0;
+        << readAll1 << frame("01 03 0E 00 FA 00 FB 00 FC 00 FD 00 FE 00 FF 01 00 01 01")
+        << ReplyFault::WrongByteCount << 0;
+    QTest::newRow("single read, good")
+        << frame("01 03 00 28 00 01") << hex("01 03 02 00 FA 38 07") << ReplyFault::None << 0;
     QTest::newRow("single read, byte count 4")
         << frame("01 03 00 28 00 01") << frame("01 03 04 00 FA") << ReplyFault::WrongByteCount << 0;
-    QTest::newRow("write echo") << frame("01 06 01 F4 FF F6") << frame("01 06 01 F4 FF F6") << ReplyFault::None << 0;
+    QTest::newRow("write echo") << frame("01 06 01 F4 FF F6") << frame("01 06 01 F4 FF F6")
+                                << ReplyFault::None << 0;
     QTest::newRow("write echo with another value")
         << frame("01 06 01 F4 FF F6") << frame("01 06 01 F4 00 00") << ReplyFault::WrongEcho << 0;
     QTest::newRow("write echo of another register")
@@ -133,7 +156,8 @@ void TestRtu::check_data()
     QTest::newRow("block write answer with another count")
         << frame("01 10 02 58 00 08 10 00 00 00 01 00 02 00 03 00 04 00 05 00 06 00 07")
         << frame("01 10 02 58 00 07") << ReplyFault::WrongEcho << 0;
-    QTest::newRow("illegal value for a write") << frame("01 06 00 1F 00 0C") << frame("01 86 03") << ReplyFault::Exception << 3;
+    QTest::newRow("illegal value for a write")
+        << frame("01 06 00 1F 00 0C") << frame("01 86 03") << ReplyFault::Exception << 3;
 }
 
 void TestRtu::check()
@@ -151,8 +175,9 @@ void TestRtu::check()
 
 void TestRtu::registersOfARead()
 {
-    const ReplyCheck result = CheckReply(frame("01 03 00 28 00 08"),
-                                         hex("01 03 10 00 FA 00 FB 00 FC 00 FD 00 FE 00 FF 01 00 01 01 6E D0"));
+    const ReplyCheck result =
+        CheckReply(frame("01 03 00 28 00 08"),
+                   hex("01 03 10 00 FA 00 FB 00 FC 00 FD 00 FE 00 FF 01 00 01 01 6E D0"));
     const std::vector<std::uint16_t> expected{250, 251, 252, 253, 254, 255, 256, 257};
     QCOMPARE(result.registers, expected);
 }
