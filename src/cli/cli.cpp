@@ -382,8 +382,8 @@ QString faultText(ReplyFault fault)
 
 class Session {
 public:
-    Session(const Options& options, QTextStream& out, QTextStream& err)
-        : m_options(options), m_out(out), m_err(err)
+    Session(const Options& options, QTextStream& err)
+        : m_options(options), m_err(err)
     {
         if (options.verbose) {
             m_client.setFrameLog([this](bool sent, const Bytes& frame) {
@@ -535,7 +535,6 @@ private:
     }
 
     const Options& m_options;
-    QTextStream& m_out;
     QTextStream& m_err;
     RtuClient m_client;
 };
@@ -641,9 +640,13 @@ QString watchRow(const Options& options, const QString& time,
     case Format::Text:
         break;
     }
-    for (QString& v : values)
-        v = v.rightJustified(8);
-    return time + values.join(QString()) + '\n';
+    // A row per line: an open channel shows as the window's "错误", set right by its width.
+    QString row = time;
+    for (std::size_t i = 0; i < temps.size(); ++i) {
+        const bool open = static_cast<std::int16_t>(temps[i]) == kNoReading;
+        row += open ? QStringLiteral("    错误") : values[qsizetype(i)].rightJustified(8);
+    }
+    return row + '\n';
 }
 
 int runWatch(const Options& options, Session& session, QTextStream& out)
@@ -697,6 +700,15 @@ milliseconds scanTimeout(const Options& options, const Bytes& probe, qint32 baud
     return milliseconds(std::max<qint64>(100, qint64(std::nearbyint(probeMs))));
 }
 
+// "COM3 (/dev/ttyUSB2)", "COM2 (-)" for a port without a device, or the path given.
+QString targetText(const ScanTarget& target)
+{
+    if (target.label == target.device)
+        return target.label;
+    return QStringLiteral("%1 (%2)").arg(target.label, target.device.isEmpty() ? QStringLiteral("-")
+                                                                               : target.device);
+}
+
 int runScan(const Options& options, Session& session, QTextStream& out)
 {
     const Bytes probe = FrameFromCommandText(kScanProbeText).value();
@@ -709,11 +721,7 @@ int runScan(const Options& options, Session& session, QTextStream& out)
                       const QString& text, const Bytes& reply) {
         switch (options.format) {
         case Format::Text:
-            out << QStringLiteral("%1 (%2) %3: %4")
-                       .arg(target.label,
-                            target.device.isEmpty() ? QStringLiteral("-") : target.device)
-                       .arg(baud)
-                       .arg(text);
+            out << QStringLiteral("%1 %2: %3").arg(targetText(target)).arg(baud).arg(text);
             if (!reply.empty())
                 out << ": " << hexText(reply);
             out << '\n';
@@ -763,8 +771,8 @@ int runScan(const Options& options, Session& session, QTextStream& out)
                 report(target, baud, "found", QStringLiteral("通讯正常 (found)"), result.reply);
                 client.close();
                 if (options.format == Format::Text)
-                    out << QStringLiteral("检测完成: 在 %1 (%2) %3 波特找到模块。(module found)\n")
-                               .arg(target.label, target.device)
+                    out << QStringLiteral("检测完成: 在 %1 %2 波特找到模块。(module found)\n")
+                               .arg(targetText(target))
                                .arg(baud);
                 out.flush();
                 return kExitOk;
@@ -958,7 +966,7 @@ ParseResult ParseArguments(const QStringList& arguments)
 
 int Run(const Options& options, QTextStream& out, QTextStream& err)
 {
-    Session session(options, out, err);
+    Session session(options, err);
     if (options.command.verb == Command::Verb::Scan)
         return runScan(options, session, out);
     if (const int code = session.open(); code != kExitOk)

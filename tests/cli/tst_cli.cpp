@@ -79,6 +79,7 @@ private slots:
 
     void watchCsv();
     void watchJsonLines();
+    void watchText();
     void watchGoesOnAfterASilence();
 
     void scanFindsTheModule();
@@ -514,6 +515,19 @@ void TestCli::watchJsonLines()
     }
 }
 
+void TestCli::watchText()
+{
+    const Result r = cliAtSim({"watch", "--interval", "0", "--count", "1"});
+    QCOMPARE(r.exitCode, 0);
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("time                         CH1     CH2     CH3     CH4    "
+                                      " CH5     CH6     CH7     CH8"));
+    // 24 characters of time, then eight columns of 8; the open channel in the window's word.
+    QCOMPARE(lines[1].mid(24),
+             QStringLiteral("    25.3      25    -0.5    错误     100  3276.7 -3276.8     0.1"));
+}
+
 void TestCli::watchGoesOnAfterASilence()
 {
     // A poll that gets no reply is reported and the stream goes on; the exit code tells of it.
@@ -581,9 +595,8 @@ void TestCli::scanFindsNothing()
     m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.silent = true; }));
     const Result r = cli({"scan", "--ports", m_link, "--bauds", "9600,115200"});
     QCOMPARE(r.exitCode, 2);
-    QCOMPARE(r.out,
-             m_link + " (" + m_link + ") 9600: 通讯超时 (timeout)\n" + m_link + " (" + m_link +
-                 ") 115200: 通讯超时 (timeout)\n检测完成: 没有找到模块。(no module found)\n");
+    QCOMPARE(r.out, m_link + " 9600: 通讯超时 (timeout)\n" + m_link +
+                        " 115200: 通讯超时 (timeout)\n检测完成: 没有找到模块。(no module found)\n");
     QVERIFY(r.err.contains("没有找到模块"));
 }
 
