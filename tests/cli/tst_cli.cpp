@@ -559,8 +559,8 @@ void TestCli::scanFindsTheModule()
     QVERIFY(m_sim->setConfig(
         {.station = 1, .baudCode = 6 /* 19200 */, .stopCode = 0, .parityCode = 0}));
     writePortMap("COM2=\nCOM3=" + m_link + "\n");
-    const Result r =
-        cli({"scan", "--ports", "2-3", "--bauds", "9600,19200,38400", "--format", "csv"});
+    const Result r = cli({"scan", "--ports", "2-3", "--bauds", "9600,19200,38400", "--format",
+                          "csv", "--timeout", "500"});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(r.out, "port,device,baud,result,reply\n"
                     "COM2,,9600,no-device,\n"
@@ -577,7 +577,8 @@ void TestCli::scanPassesOverNoise()
     QVERIFY(m_sim->setConfig(
         {.station = 1, .baudCode = 6 /* 19200 */, .stopCode = 0, .parityCode = 0}));
     m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.noiseAtWrongLine = true; }));
-    const Result r = cli({"scan", "--ports", m_link, "--bauds", "9600,19200", "--format", "json"});
+    const Result r = cli({"scan", "--ports", m_link, "--bauds", "9600,19200", "--format", "json",
+                          "--timeout", "500"});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
