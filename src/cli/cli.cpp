@@ -382,8 +382,7 @@ QString faultText(ReplyFault fault)
 
 class Session {
 public:
-    Session(const Options& options, QTextStream& err)
-        : m_options(options), m_err(err)
+    Session(const Options& options, QTextStream& err) : m_options(options), m_err(err)
     {
         if (options.verbose) {
             m_client.setFrameLog([this](bool sent, const Bytes& frame) {
@@ -711,7 +710,7 @@ QString targetText(const ScanTarget& target)
 
 int runScan(const Options& options, Session& session, QTextStream& out)
 {
-    const Bytes probe = FrameFromCommandText(kScanProbeText).value();
+    const Bytes probe = ScanProbeFrame();
     RtuClient& client = session.client();
     if (options.format == Format::Csv)
         out << "port,device,baud,result,reply\n";
@@ -806,6 +805,18 @@ std::optional<Bytes> RequestFrame(const Operation& op, FieldValues fields, std::
     const HandlerResult built = RunHandler(op, fields);
     const auto* request = std::get_if<Request>(&built);
     return request ? FrameForStation(request->commandText, station) : std::nullopt;
+}
+
+Bytes ScanProbeFrame()
+{
+    const std::string text = QStringLiteral("00 %1 %2 %3 %4 %5")
+                                 .arg(kFunctionReadHolding, 2, 16, QLatin1Char('0'))
+                                 .arg(reg::kProbeFirst >> 8, 2, 16, QLatin1Char('0'))
+                                 .arg(reg::kProbeFirst & 0xFF, 2, 16, QLatin1Char('0'))
+                                 .arg(reg::kProbeCount >> 8, 2, 16, QLatin1Char('0'))
+                                 .arg(reg::kProbeCount & 0xFF, 2, 16, QLatin1Char('0'))
+                                 .toStdString();
+    return FrameFromCommandText(text).value();
 }
 
 QList<qint32> DefaultScanBauds()

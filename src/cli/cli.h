@@ -89,8 +89,8 @@ int Run(const Options& options, QTextStream& out, QTextStream& err);
 // ParseArguments, then Run.
 int Main(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
-// The scan's probe: station 0, read registers 0x0000..0x0004.
-inline constexpr const char* kScanProbeText = "00 03 00 00 00 05";
+// The scan's probe: station 0 reads the probe registers, 00 03 00 00 00 05 84 18 on the line.
+Bytes ScanProbeFrame();
 // The rates the scan tries on each port, slowest first.
 QList<qint32> DefaultScanBauds();
 

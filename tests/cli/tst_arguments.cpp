@@ -330,6 +330,9 @@ void TestArguments::scanTargets()
     QCOMPARE(result.options->scanTargets[3].device, QStringLiteral("/tmp/x"));
     QCOMPARE(result.options->scanBauds, (QList<qint32>{9600, 115200}));
 
+    QCOMPARE(ScanProbeFrame(), framed("00 03 00 00 00 05"));
+    QCOMPARE(ScanProbeFrame().back(), std::uint8_t(0x18));
+
     const ParseResult defaults = parse("scan");
     QVERIFY2(defaults.options, qPrintable(defaults.error));
     QCOMPARE(defaults.options->scanTargets.size(), 16);
