@@ -291,6 +291,11 @@ void TestCli::exitCodes_data()
         << misbehaving([](Misbehaviour& m) { m.lateBy = 400ms; }) << read << 2 << "通讯超时";
     QTest::newRow("corrupted CRC")
         << misbehaving([](Misbehaviour& m) { m.badCrc = true; }) << read << 3 << "CRC";
+    QTest::newRow("noise instead of the reply")
+        << misbehaving([](Misbehaviour& m) { m.noiseReply = true; }) << read << 3
+        << "(wrong reply)";
+    QTest::newRow("a line flooded with noise")
+        << misbehaving([](Misbehaviour& m) { m.flood = true; }) << read << 3 << "(wrong reply)";
     QTest::newRow("illegal data address")
         << misbehaving([](Misbehaviour& m) { m.exceptionCode = 2; }) << read << 4 << "非法数据地址";
     QTest::newRow("device failure")
