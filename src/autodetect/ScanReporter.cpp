@@ -19,7 +19,7 @@ ScanReporter::~ScanReporter()
 void ScanReporter::start(cComm* oComm)
 {
     m_window.clearScanFields();
-    const std::optional<Bytes> probe = FrameFromCommandText(ScanLog::kProbeCommandText);
+    const std::optional<Bytes> probe = FrameFromCommandText(ScanLog::ProbeCommandText());
     m_window.setScanButtonEnabled(false);
     m_window.setPendingRequest(kKindScan);
 

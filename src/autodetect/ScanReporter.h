@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
-
 #include <cstdint>
 
 namespace vx16t {
@@ -36,7 +35,8 @@ public:
     ~ScanReporter() override;
 
     // The click of the scan button: clears the four fields, disables the button, sets
-    // PendingRequest to kKindScan (the window's reply path stands aside) and runs a fresh detector on oComm, releasing the one held so far.
+    // PendingRequest to kKindScan (the window's reply path stands aside) and runs a fresh detector
+    // on oComm, releasing the one held so far.
     void start(cComm* oComm);
 
     cAutoComm* oAC() const { return m_oAC; }

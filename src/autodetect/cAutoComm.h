@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -34,7 +33,8 @@ public:
         kReplyArrived = 3,
     };
 
-    static constexpr const char* kBaudListText = "300,600,1200,2400,4800,9600,19200,38400,56000,57600,115200";
+    static constexpr const char* kBaudListText =
+        "300,600,1200,2400,4800,9600,19200,38400,56000,57600,115200";
     // Between two attempts; and from StartAutoDetect, or from the reply's quiet gap, to the tick.
     static constexpr std::chrono::milliseconds kNextAttemptDelay{10};
     static constexpr std::chrono::milliseconds kStepInterval{300};

@@ -6,13 +6,14 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
+#include <string>
 
 namespace vx16t::ScanLog {
 
-// The command text of the probe: station 0 (any module), read 5 registers from register 0.
-inline constexpr const char* kProbeCommandText = "00 03 00 00 00 05";
+// The command text of the probe: station 0 (any module) reads the probe registers with
+// function 03, "00 03 00 00 00 05".
+std::string ProbeCommandText();
 
 // "开始检测: COM-5, 波特率 = 19200"
 QString StartDetectLine(std::int32_t port, std::int32_t rate);

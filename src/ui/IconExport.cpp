@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
-
 #include <cstdio>
 
 int main(int argc, char* argv[])
@@ -27,9 +26,10 @@ int main(int argc, char* argv[])
         const QString dir = QStringLiteral("%1/%2x%2/apps").arg(args[1]).arg(size);
         const QPixmap pixmap = icon.pixmap(QSize(size, size));
         // An icon theme wants each file at exactly its size.
-        const QPixmap exact = pixmap.size() == QSize(size, size)
-                                  ? pixmap
-                                  : pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QPixmap exact =
+            pixmap.size() == QSize(size, size)
+                ? pixmap
+                : pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         if (!QDir().mkpath(dir) || !exact.save(dir + QStringLiteral("/vx16t.png"))) {
             std::fprintf(stderr, "vx16t-icon-export: cannot write %s\n", qPrintable(dir));
             return 1;

@@ -2,7 +2,6 @@
 // Hands a document or web address to the desktop's default program.
 
 #include <QString>
-
 #include <cstdint>
 
 namespace vx16t::ModOpenFile {

@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-
 #include <utility>
 
 namespace vx16t::Module1 {

@@ -9,7 +9,8 @@ inline QFont SongtiFont(double pointSize, bool bold = false)
 {
     QFont font;
     // "宋体" where it exists, then the CJK fonts that Debian ships.
-    font.setFamilies({"SimSun", "宋体", "AR PL UMing CN", "Noto Serif CJK SC", "WenQuanYi Micro Hei"});
+    font.setFamilies(
+        {"SimSun", "宋体", "AR PL UMing CN", "Noto Serif CJK SC", "WenQuanYi Micro Hei"});
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;

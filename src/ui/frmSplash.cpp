@@ -11,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
-
 #include <utility>
 
 namespace vx16t {
@@ -24,7 +23,10 @@ constexpr const char* kVersion = "V1.0";
 // Places in twips; 15 twips make a pixel at 96 dpi. The client area of 12015 x 10680 twips is
 // 801 x 712 pixels; the frame strip begins at row 642, right below the 641 rows of the picture.
 constexpr int kTwipsPerPixel = 15;
-constexpr int px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+constexpr int px(int twips)
+{
+    return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
+}
 
 struct Place {
     int left, top, width, height;
@@ -33,15 +35,15 @@ struct Place {
 
 constexpr Place kClient{0, 0, 12015, 10680};
 constexpr Place kFrame1{0, 9630, 12030, 1005};
-constexpr Place kLabel1{135, 270, 7260, 285}; // inside Frame1
+constexpr Place kLabel1{135, 270, 7260, 285};  // inside Frame1
 constexpr Place kLabURL{5190, 540, 2160, 180}; // inside Frame1
 constexpr double kLabelPt = 9;
 
 } // namespace
 
 frmSplash::frmSplash(MainWindowFactory makeMainWindow, QWidget* parent)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool), m_makeMainWindow(std::move(makeMainWindow)),
-      m_picture(SplashPicture())
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool),
+      m_makeMainWindow(std::move(makeMainWindow)), m_picture(SplashPicture())
 {
     setWindowTitle(QStringLiteral("Form1"));
     // A tool window does not end the program when it closes; the splash must, while it is the
@@ -85,7 +87,8 @@ frmSplash::~frmSplash() = default;
 
 void frmSplash::Form_Load()
 {
-    m_Label1->setText(QString::fromUtf8(kProductTitle) + QLatin1Char(' ') + QString::fromLatin1(kVersion));
+    m_Label1->setText(QString::fromUtf8(kProductTitle) + QLatin1Char(' ') +
+                      QString::fromLatin1(kVersion));
 }
 
 bool frmSplash::countdownRunning() const
@@ -146,7 +149,8 @@ void frmSplash::mousePressEvent(QMouseEvent* event)
 {
     // Only the picture area closes the splash; clicks on the frame strip end up here too, as
     // neither the frame nor its labels take them.
-    if (event->button() == Qt::LeftButton && !m_Frame1->geometry().contains(event->position().toPoint())) {
+    if (event->button() == Qt::LeftButton &&
+        !m_Frame1->geometry().contains(event->position().toPoint())) {
         m_Timer1->stop();
         close();
         return;

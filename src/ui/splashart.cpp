@@ -22,8 +22,9 @@ const QColor kAccent(0xf0, 0x8a, 0x24);
 // Thermocouple leads: the positive lead of each pair in its own colour, the negative one red
 // (the usual colour code puts red on the negative lead).
 const QColor kLeadColours[kChannels] = {
-    QColor(0xf2, 0xc2, 0x1a), QColor(0xf2, 0xc2, 0x1a), QColor(0x2c, 0x6f, 0xd8), QColor(0x2c, 0x6f, 0xd8),
-    QColor(0x7b, 0x4d, 0xb8), QColor(0x7b, 0x4d, 0xb8), QColor(0x3a, 0x3a, 0x3a), QColor(0x3a, 0x3a, 0x3a),
+    QColor(0xf2, 0xc2, 0x1a), QColor(0xf2, 0xc2, 0x1a), QColor(0x2c, 0x6f, 0xd8),
+    QColor(0x2c, 0x6f, 0xd8), QColor(0x7b, 0x4d, 0xb8), QColor(0x7b, 0x4d, 0xb8),
+    QColor(0x3a, 0x3a, 0x3a), QColor(0x3a, 0x3a, 0x3a),
 };
 
 void drawBackground(QPainter& p, const QRectF& area)
@@ -98,7 +99,8 @@ void drawLed(QPainter& p, const QPointF& centre, const QColor& colour, const QSt
     p.drawEllipse(centre, 5.5, 5.5);
     p.setPen(kInk);
     p.setFont(SongtiFont(8));
-    p.drawText(QRectF(centre.x() + 10, centre.y() - 8, 50, 16), Qt::AlignLeft | Qt::AlignVCenter, label);
+    p.drawText(QRectF(centre.x() + 10, centre.y() - 8, 50, 16), Qt::AlignLeft | Qt::AlignVCenter,
+               label);
 }
 
 void drawModule(QPainter& p)
@@ -141,7 +143,8 @@ void drawModule(QPainter& p)
         p.drawLine(minus, QPointF(minus.x(), 250 - (ch % 2) * 8));
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0x33, 0x33, 0x33));
-        p.drawRoundedRect(QRectF(x0 + pairWidth * 0.18, 226 - (ch % 2) * 8, pairWidth * 0.64, 18), 4, 4);
+        p.drawRoundedRect(QRectF(x0 + pairWidth * 0.18, 226 - (ch % 2) * 8, pairWidth * 0.64, 18),
+                          4, 4);
 
         drawTerminal(p, plus);
         drawTerminal(p, minus);
@@ -151,7 +154,8 @@ void drawModule(QPainter& p)
         p.drawText(QRectF(x0, strip.bottom() + 4, pairWidth, 18), Qt::AlignCenter,
                    QStringLiteral("CH%1").arg(ch + 1));
         p.setFont(SongtiFont(8));
-        p.drawText(QRectF(x0, strip.bottom() + 20, pairWidth, 14), Qt::AlignCenter, QStringLiteral("+   −"));
+        p.drawText(QRectF(x0, strip.bottom() + 20, pairWidth, 14), Qt::AlignCenter,
+                   QStringLiteral("+   −"));
     }
 
     // Name plate.
@@ -161,21 +165,24 @@ void drawModule(QPainter& p)
     p.drawRoundedRect(plate, 6, 6);
     p.setPen(kInk);
     p.setFont(SongtiFont(22, true));
-    p.drawText(QRectF(plate.left() + 14, plate.top() + 8, 250, 40), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("VX16-T"));
+    p.drawText(QRectF(plate.left() + 14, plate.top() + 8, 250, 40),
+               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("VX16-T"));
     p.setFont(SongtiFont(10));
-    p.drawText(QRectF(plate.left() + 14, plate.top() + 48, 250, 18), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("热电偶 × 8  →  Modbus RTU"));
-    p.drawText(QRectF(plate.left() + 14, plate.top() + 66, 250, 18), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("24 V DC   RS-485"));
+    p.drawText(QRectF(plate.left() + 14, plate.top() + 48, 250, 18),
+               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("热电偶 × 8  →  Modbus RTU"));
+    p.drawText(QRectF(plate.left() + 14, plate.top() + 66, 250, 18),
+               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("24 V DC   RS-485"));
     p.setPen(Qt::NoPen);
     p.setBrush(kAccent);
     p.drawRect(QRectF(plate.right() - 10, plate.top() + 10, 4, plate.height() - 20));
 
     // Status lights.
-    drawLed(p, QPointF(body.left() + 340, body.top() + 140), QColor(0x2e, 0xc4, 0x4b), QStringLiteral("PWR"));
-    drawLed(p, QPointF(body.left() + 340, body.top() + 168), QColor(0xff, 0xb0, 0x1f), QStringLiteral("RUN"));
-    drawLed(p, QPointF(body.left() + 340, body.top() + 196), QColor(0x2f, 0x9b, 0xff), QStringLiteral("COM"));
+    drawLed(p, QPointF(body.left() + 340, body.top() + 140), QColor(0x2e, 0xc4, 0x4b),
+            QStringLiteral("PWR"));
+    drawLed(p, QPointF(body.left() + 340, body.top() + 168), QColor(0xff, 0xb0, 0x1f),
+            QStringLiteral("RUN"));
+    drawLed(p, QPointF(body.left() + 340, body.top() + 196), QColor(0x2f, 0x9b, 0xff),
+            QStringLiteral("COM"));
 
     // Bottom strip: power and the serial line.
     const QRectF bottom(body.left() + 330, body.bottom() - 40, 150, 30);
@@ -186,8 +193,8 @@ void drawModule(QPainter& p)
         drawTerminal(p, QPointF(bottom.left() + 19 + i * 37.5, bottom.center().y()));
     p.setPen(kInk);
     p.setFont(SongtiFont(8));
-    p.drawText(QRectF(bottom.left() - 110, bottom.top(), 104, 30), Qt::AlignRight | Qt::AlignVCenter,
-               QStringLiteral("V+  V-  A  B"));
+    p.drawText(QRectF(bottom.left() - 110, bottom.top(), 104, 30),
+               Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("V+  V-  A  B"));
 }
 
 } // namespace

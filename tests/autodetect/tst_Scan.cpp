@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -217,12 +216,14 @@ private slots:
                 break;
             expectTimeouts(expected, port, slower);
         }
-        expected << ScanLog::StartDetectLine(port, rate) << QStringLiteral("收到: \r\n    ") + hexOf(replies[0])
+        expected << ScanLog::StartDetectLine(port, rate)
+                 << QStringLiteral("收到: \r\n    ") + hexOf(replies[0])
                  << ScanLog::EndDetectLine(port, rate, true) << ScanLog::AllOKLine();
         QCOMPARE(window.lines, expected);
 
         // The module heard the probe once, at its own rate; the scan left the port closed.
-        QCOMPARE(module->receivedFrames(), QList<QByteArray>{QByteArray::fromHex("0003000000058418")});
+        QCOMPARE(module->receivedFrames(),
+                 QList<QByteArray>{QByteArray::fromHex("0003000000058418")});
         QVERIFY(!comm->PortOpen());
         QCOMPARE(window.portIndex, portIndex);
         QCOMPARE(window.rateIndex, rateIndex);
@@ -254,7 +255,8 @@ private slots:
                      << QStringLiteral("收到无效数据: \r\n    ") + hexOf(sent[attempt++])
                      << ScanLog::EndDetectLine(1, slower, false);
         }
-        expected << ScanLog::StartDetectLine(1, 9600) << QStringLiteral("收到: \r\n    ") + hexOf(sent[attempt])
+        expected << ScanLog::StartDetectLine(1, 9600)
+                 << QStringLiteral("收到: \r\n    ") + hexOf(sent[attempt])
                  << ScanLog::EndDetectLine(1, 9600, true) << ScanLog::AllOKLine();
         QCOMPARE(window.lines, expected);
         QCOMPARE(window.rateIndex, 5);
@@ -278,7 +280,8 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QStringList expected;
         expectTimeouts(expected, 1, 4800);
-        expected << ScanLog::StartDetectLine(1, 9600) << QStringLiteral("收到无效数据: \r\n    ") + hexOf(sent[0])
+        expected << ScanLog::StartDetectLine(1, 9600)
+                 << QStringLiteral("收到无效数据: \r\n    ") + hexOf(sent[0])
                  << ScanLog::EndDetectLine(1, 9600, false);
         expectTimeouts(expected, 1, 19200);
         expectTimeouts(expected, 2, 4800);
@@ -297,8 +300,9 @@ private slots:
         cComm* comm = openPorts();
         cAutoComm detector(cAutoComm::Plan{{9600}, 1, 3});
         QStringList events;
-        connect(&detector, &cAutoComm::StartDetect, this,
-                [&](int port, int rate) { events << QStringLiteral("start %1 %2").arg(port).arg(rate); });
+        connect(&detector, &cAutoComm::StartDetect, this, [&](int port, int rate) {
+            events << QStringLiteral("start %1 %2").arg(port).arg(rate);
+        });
         connect(&detector, &cAutoComm::EndDetect, this, [&](int port, int rate, bool ok) {
             events << QStringLiteral("end %1 %2 %3").arg(port).arg(rate).arg(ok);
         });
@@ -309,7 +313,7 @@ private slots:
         });
         QSignalSpy allOK(&detector, &cAutoComm::AllOK);
         QTimer timer;
-        detector.InitComm(comm, &timer, *FrameFromCommandText(ScanLog::kProbeCommandText));
+        detector.InitComm(comm, &timer, *FrameFromCommandText(ScanLog::ProbeCommandText()));
         detector.StartAutoDetect();
         QVERIFY(allOK.wait(kScanTimeoutMs));
         QCOMPARE(events, (QStringList{"start 1 9600", "recv 15", "end 1 9600 1", "start 2 9600",
@@ -339,7 +343,7 @@ private slots:
         });
         QSignalSpy allOK(&detector, &cAutoComm::AllOK);
         QTimer timer;
-        detector.InitComm(comm, &timer, *FrameFromCommandText(ScanLog::kProbeCommandText));
+        detector.InitComm(comm, &timer, *FrameFromCommandText(ScanLog::ProbeCommandText()));
         clock.start();
         detector.StartAutoDetect();
         QVERIFY(allOK.wait(kScanTimeoutMs));
@@ -350,8 +354,10 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             const qint64 waited = ends[i] - starts[i];
             const int wait = detector.AttemptWait(rates[i]);
-            QVERIFY2(waited >= wait - 10 && waited < wait + 2000,
-                     qPrintable(QStringLiteral("%1: waited %2 ms for %3").arg(rates[i]).arg(waited).arg(wait)));
+            QVERIFY2(
+                waited >= wait - 10 && waited < wait + 2000,
+                qPrintable(
+                    QStringLiteral("%1: waited %2 ms for %3").arg(rates[i]).arg(waited).arg(wait)));
         }
         QCOMPARE(detector.AttemptWait(300), 1200 + 100 + 50 + 100);
     }

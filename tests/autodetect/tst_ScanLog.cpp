@@ -37,10 +37,14 @@ void TestScanLog::lines_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("start") << ScanLog::StartDetectLine(5, 19200) << QString("开始检测: COM-5, 波特率 = 19200");
-    QTest::newRow("start at port 16, 300") << ScanLog::StartDetectLine(16, 300) << QString("开始检测: COM-16, 波特率 = 300");
-    QTest::newRow("end ok") << ScanLog::EndDetectLine(5, 19200, true) << QString("完成检测: COM-5, 波特率 = 19200, 通讯正常");
-    QTest::newRow("end timed out") << ScanLog::EndDetectLine(1, 300, false) << QString("完成检测: COM-1, 波特率 = 300, 通讯超时");
+    QTest::newRow("start") << ScanLog::StartDetectLine(5, 19200)
+                           << QString("开始检测: COM-5, 波特率 = 19200");
+    QTest::newRow("start at port 16, 300")
+        << ScanLog::StartDetectLine(16, 300) << QString("开始检测: COM-16, 波特率 = 300");
+    QTest::newRow("end ok") << ScanLog::EndDetectLine(5, 19200, true)
+                            << QString("完成检测: COM-5, 波特率 = 19200, 通讯正常");
+    QTest::newRow("end timed out") << ScanLog::EndDetectLine(1, 300, false)
+                                   << QString("完成检测: COM-1, 波特率 = 300, 通讯超时");
     QTest::newRow("received") << ScanLog::RecvDataLine(Bytes{0x01, 0x03, 0x0a, 0xff})
                               << QString("收到: \r\n    01 03 0A FF");
     QTest::newRow("noise") << ScanLog::NoiseLine(Bytes{0x7f, 0x00, 0x80})
@@ -85,8 +89,10 @@ void TestScanLog::rateEntry_data()
     QTest::newRow("300 is entry 0") << kCombtEntries << 300 << 0;
     QTest::newRow("115200 is the last") << kCombtEntries << 115200 << 11;
     QTest::newRow("no such rate") << kCombtEntries << 14400 << -1;
-    QTest::newRow("first of two equal entries") << QStringList{"9600", "9600.0", "9600"} << 9600 << 0;
-    QTest::newRow("text that is no number is passed over") << QStringList{"abc", "1200"} << 1200 << 1;
+    QTest::newRow("first of two equal entries")
+        << QStringList{"9600", "9600.0", "9600"} << 9600 << 0;
+    QTest::newRow("text that is no number is passed over")
+        << QStringList{"abc", "1200"} << 1200 << 1;
 }
 
 void TestScanLog::rateEntry()
@@ -150,7 +156,8 @@ void TestScanLog::replyTimeout()
 
 void TestScanLog::probeFrame()
 {
-    const std::optional<Bytes> probe = FrameFromCommandText(ScanLog::kProbeCommandText);
+    QCOMPARE(QString::fromStdString(ScanLog::ProbeCommandText()), QString("00 03 00 00 00 05"));
+    const std::optional<Bytes> probe = FrameFromCommandText(ScanLog::ProbeCommandText());
     QVERIFY(probe);
     QCOMPARE(*probe, (Bytes{0x00, 0x03, 0x00, 0x00, 0x00, 0x05, 0x84, 0x18}));
 }

@@ -93,7 +93,8 @@ private slots:
         QVERIFY(qAbs(splash->geometry().center().x() - screen.center().x()) <= 1);
         QVERIFY(qAbs(splash->geometry().center().y() - screen.center().y()) <= 1);
 
-        QCOMPARE(splash->findChild<QLabel*>("Label1")->text(), QString("VX16-T温度变送模块调试软件 Kelvaro V1.0"));
+        QCOMPARE(splash->findChild<QLabel*>("Label1")->text(),
+                 QString("VX16-T温度变送模块调试软件 Kelvaro V1.0"));
         QCOMPARE(splash->findChild<QLabel*>("labURL")->text(), QString(kMakerUrl));
         auto* frame = splash->findChild<QGroupBox*>("Frame1");
         QCOMPARE(frame->title(), QString("版权信息"));
@@ -131,7 +132,9 @@ private slots:
     {
         start();
         QPointer<frmSplash> splash = Module1::Splash();
-        QTimer::singleShot(500, splash, [splash] { QTest::mouseClick(splash, Qt::LeftButton, {}, pictureSpot()); });
+        QTimer::singleShot(500, splash, [splash] {
+            QTest::mouseClick(splash, Qt::LeftButton, {}, pictureSpot());
+        });
         QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); }); // a watchdog
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!splash);
