@@ -24,9 +24,10 @@ struct DecodedReply {
     std::optional<std::uint8_t> exceptionCode;
 };
 
-// Field updates for a frame whose CRC is already known good, under the given kind. A step whose
-// bytes lie beyond the frame, or whose list index is outside the list, gives no update; a reply
-// whose function code is not 03 under a read kind gives none either. Never fails.
+// Field updates for a frame whose CRC is already known good, under the given kind. Register
+// bytes are read from r[3] up to the byte count r[2], never from the CRC: a register the reply
+// does not carry, or a list index outside the list, gives no update. A reply whose function code
+// is not 03 under a read kind gives none either. Never fails.
 DecodedReply DecodeReply(ByteView frame, std::int32_t kind);
 
 // Signed 16-bit register value of a high and a low byte, stored in Nums.
