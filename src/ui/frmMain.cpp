@@ -99,9 +99,27 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
     wireControls();
     load();
 
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen();
     m_txtMonitor->setFocus();
+}
+
+void frmMain::centreOnScreen()
+{
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void frmMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The frame's size is known once the window exists on the screen: centre it again then.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        centreOnScreen();
+    }
 }
 
 frmMain::~frmMain() { unload(); }
@@ -276,7 +294,8 @@ void frmMain::load()
     SetButtonState();
 
     std::vector<std::int32_t> ports;
-    const int found = std::clamp<int>(m_oComm->GetComPortList(ports), 0, static_cast<int>(ports.size()));
+    const std::int32_t listed = m_oComm->GetComPortList(ports);
+    const int found = std::clamp<int>(listed, 0, static_cast<int>(ports.size()));
     const QSettings settings = toolSettings();
     if (found == 0) {
         notify({QStringLiteral("未发现串口!"), QStringLiteral("警告"), QMessageBox::Information});

@@ -76,9 +76,11 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void centreOnScreen();
     void buildControls();
     void buildTimers();
     void wireControls();
@@ -126,6 +128,7 @@ private:
     QTimer* m_Timer2 = nullptr;
 
     std::unique_ptr<cComm> m_oComm;
+    bool m_shownOnce = false;
     bool m_AllowMonitor = false;
     std::int32_t m_PendingRequest = kKindNone;
     Bytes m_RxFrame;

@@ -4,7 +4,7 @@
 #include "frmMain.h"
 #include "icon.h"
 #include "portmap.h"
-#include "qtsio.h"
+#include "QtSioLibrary.h"
 #include "ticks.h"
 
 #include <QApplication>
