@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QTextBlock>
 #include <QTimer>
 #include <QUrl>
 
@@ -151,7 +152,8 @@ void frmMain::buildControls()
         }
         case ControlKind::Monitor: {
             auto* monitor = new QPlainTextEdit(parent);
-            monitor->setMaximumBlockCount(kMonitorLines);
+            // The log needs no undo history; unbounded, it would outgrow the bounded text.
+            monitor->setUndoRedoEnabled(false);
             monitor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             m_txtMonitor = monitor;
             widget = monitor;
@@ -418,9 +420,18 @@ void frmMain::AppendMonitor(const QString& text)
 {
     QString lines = text + QStringLiteral("\r\n");
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QTextCursor end(m_txtMonitor->document());
+    QTextDocument* document = m_txtMonitor->document();
+    QTextCursor end(document);
     end.movePosition(QTextCursor::End);
     end.insertText(lines);
+    // Old lines go in batches: one removal per kMonitorTrimLines appended lines instead of one
+    // per line keeps the cost of an append the same at any length.
+    const int excess = document->blockCount() - kMonitorLines;
+    if (excess >= kMonitorTrimLines) {
+        QTextCursor oldest(document);
+        oldest.setPosition(document->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+        oldest.removeSelectedText();
+    }
     m_txtMonitor->moveCursor(QTextCursor::End);
 }
 

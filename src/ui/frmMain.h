@@ -41,8 +41,10 @@ struct frmMainServices {
 class frmMain : public QWidget {
     Q_OBJECT
 public:
-    // The monitor keeps this many of the newest lines.
+    // The monitor always keeps the newest kMonitorLines lines; older ones are dropped, whole,
+    // once kMonitorTrimLines of them have gathered.
     static constexpr int kMonitorLines = 10000;
+    static constexpr int kMonitorTrimLines = 500;
 
     // Builds the controls and runs the load steps (port object, port list, saved settings);
     // "未发现串口!" is shown here when no port opens.

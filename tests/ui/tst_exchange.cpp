@@ -156,14 +156,24 @@ void TestExchange::clrThenRequest()
 void TestExchange::monitorKeepsNewestLines()
 {
     auto* monitor = w().control<QPlainTextEdit>("txtMonitor");
-    for (int i = 1; i <= frmMain::kMonitorLines + 500; ++i)
+    const int logged = 3 * frmMain::kMonitorLines + 7;
+    for (int i = 1; i <= logged; ++i) {
         w().window->AppendMonitor(QStringLiteral("line %1").arg(i));
-    // Whole old lines are dropped; the empty line after the last CR LF counts as one.
-    QCOMPARE(monitor->document()->blockCount(), frmMain::kMonitorLines);
-    QCOMPARE(monitor->document()->firstBlock().text(), QStringLiteral("line %1").arg(502));
-    QCOMPARE(monitor->document()->lastBlock().previous().text(),
-             QStringLiteral("line %1").arg(frmMain::kMonitorLines + 500));
-    QCOMPARE(monitor->textCursor().atEnd(), true);
+        // The newest lines are always all there, and the box never grows past its bound.
+        const int blocks = monitor->document()->blockCount();
+        if (i >= frmMain::kMonitorLines)
+            QVERIFY(blocks >= frmMain::kMonitorLines);
+        QVERIFY(blocks <= frmMain::kMonitorLines + frmMain::kMonitorTrimLines);
+    }
+    // Whole old lines were dropped: the first line is a complete, consecutive entry, and the empty
+    // line after the last CR LF is the last block.
+    const QTextDocument* document = monitor->document();
+    const int lines = document->blockCount() - 1;
+    QCOMPARE(document->firstBlock().text(), QStringLiteral("line %1").arg(logged - lines + 1));
+    QCOMPARE(document->lastBlock().previous().text(), QStringLiteral("line %1").arg(logged));
+    QCOMPARE(document->lastBlock().text(), QString());
+    QVERIFY(monitor->textCursor().atEnd());
+    QVERIFY(!document->isUndoAvailable());
 }
 
 QTEST_MAIN(TestExchange)
