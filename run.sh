@@ -40,11 +40,13 @@ fi
 
 demo=$(mktemp -d -t vx16t-demo.XXXXXX)
 sim_pid=""
+tool_pid=""
 cleanup() {
-  if [ -n "$sim_pid" ]; then
-    kill "$sim_pid" 2>/dev/null || true
-    wait "$sim_pid" 2>/dev/null || true
-  fi
+  local pid
+  for pid in $tool_pid $sim_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$demo"
 }
 trap cleanup EXIT
@@ -76,4 +78,7 @@ if [ ${#launcher[@]} -gt 0 ]; then
   echo "vx16t: no display (DISPLAY and WAYLAND_DISPLAY are unset) and no vx16t-cli; running the"
   echo "window on a virtual display with xvfb-run, where nobody can see it. Stop it with Ctrl-C."
 fi
-XDG_CONFIG_HOME="$demo/config" "${launcher[@]}" "$tool" --port-map "COM1=$demo/COM1"
+# In the background, so that Ctrl-C (or a TERM) reaches the trap at once and ends both.
+XDG_CONFIG_HOME="$demo/config" "${launcher[@]}" "$tool" --port-map "COM1=$demo/COM1" &
+tool_pid=$!
+wait "$tool_pid"
