@@ -20,6 +20,9 @@ inline constexpr std::uint16_t kTempFirst = 0x0028;    // CH1..CH8 live temperat
 inline constexpr std::uint16_t kOffsetFirst = 0x01F4;  // CH1..CH8 offset correction, signed tenths
 inline constexpr std::uint16_t kTypeFirst = 0x0258;    // CH1..CH8 thermocouple type code
 inline constexpr int kChannels = 8;
+// The port scan's probe reads 0x0000..0x0004; the module answers it, the values mean nothing.
+inline constexpr std::uint16_t kProbeFirst = 0x0000;
+inline constexpr std::uint16_t kProbeCount = 5;
 } // namespace reg
 
 // The value that the module requires in the restart register before it restarts.

@@ -46,7 +46,8 @@ public:
     // The bytes received since the last GetData, emptying the store. With nothing waiting, the one
     // byte at the start of the store (0 when nothing ever came).
     Bytes GetData();
-    // Drops whatever waits in the store, so that late bytes cannot spoil the next reply.
+    // Drops whatever waits in the store, so that late bytes cannot spoil the next reply. A
+    // reception under way ends with them: no OnComm follows for bytes nobody will see.
     void DiscardPending();
 
     std::int32_t DataLen() const { return m_DataLen; }
@@ -62,6 +63,35 @@ signals:
     void OnSend(const vx16t::Bytes& SendBytes);
     // The open port was lost (adapter unplugged, peer gone). Raised once; the port is closed.
     void PortLost();
+
+private:
+    void poll(); // one tick of the poll timer
+    bool ConfigurePort();
+    void noticeLostPort();
+
+    SioLibrary& m_library;
+    TickCounter& m_ticks;
+    QPointer<QTimer> m_oTimer;
+
+    // Both buffers are made once, with the object; a poll allocates nothing.
+    std::vector<char> m_ReadChunk;
+    Bytes m_RxBuffer;
+    std::uint32_t m_LastRxTick = 0;
+    bool m_RxIdle = true;
+    std::int32_t m_QuietGap = kQuietGapMs;
+    std::int32_t m_DataLen = 0;
+    bool m_PortOpen = false;
+
+    // Line settings; the constructor gives them their first values from the line tables.
+    std::int32_t m_PortNo = 0;
+    std::int16_t m_BaudCode = 0;
+    std::int16_t m_ParityCode = 0;
+    std::int16_t m_DataBitsCode = 0;
+    std::int16_t m_StopBitsCode = 0;
+    std::int16_t m_HwFlow = 0;
+    std::int16_t m_SwFlow = 0;
+    std::int16_t m_DtrState = 0;
+    std::int16_t m_RtsState = 0;
 };
 
 } // namespace vx16t

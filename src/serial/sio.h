@@ -7,6 +7,15 @@
 
 namespace vx16t {
 
+// Results of the calls below 0. A lost port (adapter unplugged, peer gone) keeps answering
+// kSioPortLost to sio_read and sio_write until sio_close.
+inline constexpr std::int32_t kSioOk = 0;
+inline constexpr std::int32_t kSioBadPort = -1;      // no such port, or not open
+inline constexpr std::int32_t kSioFailed = -2;       // the device refused the call or its setting
+inline constexpr std::int32_t kSioBadParam = -3;     // a code or mode word the library does not know
+inline constexpr std::int32_t kSioWriteTimeout = -4; // the write did not finish within its time-out
+inline constexpr std::int32_t kSioPortLost = -5;
+
 class SioLibrary {
 public:
     virtual ~SioLibrary() = default;

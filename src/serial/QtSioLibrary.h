@@ -1,0 +1,50 @@
+#pragma once
+// The serial library calls over QSerialPort. Port numbers reach devices through the PortMap.
+// Writes return within the total write time-out; reads never wait. A port whose device fails
+// (adapter unplugged, pseudo-terminal peer gone) is closed at once and answers kSioPortLost until
+// sio_close. On a pseudo-terminal, DTR, RTS and parity are accepted even where the driver cannot
+// hold them; on a real device every setting must succeed.
+
+#include "portmap.h"
+#include "sio.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+class QSerialPort;
+
+namespace vx16t {
+
+class QtSioLibrary final : public SioLibrary {
+public:
+    explicit QtSioLibrary(PortMap map);
+    ~QtSioLibrary() override;
+    QtSioLibrary(const QtSioLibrary&) = delete;
+    QtSioLibrary& operator=(const QtSioLibrary&) = delete;
+
+    const PortMap& portMap() const { return m_map; }
+
+    static constexpr std::int32_t kDefaultWriteTimeoutMs = 100;
+
+    std::int32_t sio_open(std::int32_t port) override;
+    std::int32_t sio_close(std::int32_t port) override;
+    std::int32_t sio_ioctl(std::int32_t port, std::int32_t baudCode, std::int32_t mode) override;
+    std::int32_t sio_flowctrl(std::int32_t port, std::int32_t mode) override;
+    std::int32_t sio_DTR(std::int32_t port, std::int32_t state) override;
+    std::int32_t sio_RTS(std::int32_t port, std::int32_t state) override;
+    std::int32_t sio_write(std::int32_t port, const char* data, std::int32_t len) override;
+    std::int32_t sio_read(std::int32_t port, char* buffer, std::int32_t len) override;
+    std::int32_t sio_getbaud(std::int32_t port) override;
+    std::int32_t sio_GetWriteTimeouts(std::int32_t port, std::int32_t& totalMs) override;
+    std::int32_t sio_SetWriteTimeouts(std::int32_t port, std::int32_t totalMs) override;
+
+private:
+    struct OpenPort;
+    OpenPort* find(std::int32_t port) const;
+
+    PortMap m_map;
+    std::map<std::int32_t, std::unique_ptr<OpenPort>> m_ports;
+};
+
+} // namespace vx16t

@@ -1,0 +1,10 @@
+#include "pty.h"
+
+namespace vx16t {
+
+bool isPseudoTerminal(const QString&)
+{
+    return false;
+}
+
+} // namespace vx16t

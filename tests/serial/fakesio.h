@@ -1,0 +1,145 @@
+#pragma once
+// A serial library that records every call the port object makes, with scripted results.
+
+#include "sio.h"
+#include "ticks.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <deque>
+#include <set>
+#include <vector>
+
+namespace vx16t::test {
+
+struct SioCall {
+    QString name;
+    std::vector<std::int32_t> args;
+};
+
+class FakeSio final : public SioLibrary {
+public:
+    std::set<std::int32_t> openable{1, 3};
+    std::int32_t ioctlResult = 0;
+    std::int32_t flowctrlResult = 0;
+    std::int32_t dtrResult = 0;
+    std::int32_t rtsResult = 0;
+    std::int32_t reportedBaud = 9600;
+    std::int32_t writeTimeoutMs = 0;       // the library's current total write time-out
+    std::int32_t writeTimeoutAtWrite = -1; // as it stood during the last write
+    std::int32_t forcedWriteResult = 1;    // 1: write all bytes; otherwise returned as it is
+    bool lost = false;                     // the open port's device has gone away
+    std::deque<std::vector<char>> incoming; // one entry is handed to each read of an open port
+    std::vector<char> written;
+    std::vector<SioCall> calls;
+    std::set<std::int32_t> openPorts;
+
+    QStringList callNames() const
+    {
+        QStringList names;
+        for (const SioCall& call : calls)
+            names << call.name;
+        return names;
+    }
+    // The arguments of the last call of that name; empty when there was none.
+    std::vector<std::int32_t> lastArgs(const QString& name) const
+    {
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+            if (it->name == name)
+                return it->args;
+        }
+        return {};
+    }
+    int count(const QString& name) const { return int(callNames().count(name)); }
+
+    std::int32_t sio_open(std::int32_t port) override
+    {
+        record("sio_open", {port});
+        if (!openable.count(port) || openPorts.count(port))
+            return kSioFailed;
+        openPorts.insert(port);
+        return kSioOk;
+    }
+    std::int32_t sio_close(std::int32_t port) override
+    {
+        record("sio_close", {port});
+        lost = false;
+        return openPorts.erase(port) ? kSioOk : kSioBadPort;
+    }
+    std::int32_t sio_ioctl(std::int32_t port, std::int32_t baudCode, std::int32_t mode) override
+    {
+        record("sio_ioctl", {port, baudCode, mode});
+        return ioctlResult;
+    }
+    std::int32_t sio_flowctrl(std::int32_t port, std::int32_t mode) override
+    {
+        record("sio_flowctrl", {port, mode});
+        return flowctrlResult;
+    }
+    std::int32_t sio_DTR(std::int32_t port, std::int32_t state) override
+    {
+        record("sio_DTR", {port, state});
+        return dtrResult;
+    }
+    std::int32_t sio_RTS(std::int32_t port, std::int32_t state) override
+    {
+        record("sio_RTS", {port, state});
+        return rtsResult;
+    }
+    std::int32_t sio_write(std::int32_t port, const char* data, std::int32_t len) override
+    {
+        record("sio_write", {port, len});
+        writeTimeoutAtWrite = writeTimeoutMs;
+        written.assign(data, data + len);
+        return forcedWriteResult == 1 ? len : forcedWriteResult;
+    }
+    std::int32_t sio_read(std::int32_t port, char* buffer, std::int32_t len) override
+    {
+        record("sio_read", {port, len});
+        if (!openPorts.count(port))
+            return kSioBadPort;
+        if (lost)
+            return kSioPortLost;
+        if (incoming.empty())
+            return 0;
+        std::vector<char> chunk = std::move(incoming.front());
+        incoming.pop_front();
+        const auto n = std::min<std::size_t>(chunk.size(), static_cast<std::size_t>(len));
+        std::copy_n(chunk.begin(), n, buffer);
+        return static_cast<std::int32_t>(n);
+    }
+    std::int32_t sio_getbaud(std::int32_t port) override
+    {
+        record("sio_getbaud", {port});
+        return reportedBaud;
+    }
+    std::int32_t sio_GetWriteTimeouts(std::int32_t port, std::int32_t& totalMs) override
+    {
+        record("sio_GetWriteTimeouts", {port});
+        totalMs = writeTimeoutMs;
+        return kSioOk;
+    }
+    std::int32_t sio_SetWriteTimeouts(std::int32_t port, std::int32_t totalMs) override
+    {
+        record("sio_SetWriteTimeouts", {port, totalMs});
+        writeTimeoutMs = totalMs;
+        return kSioOk;
+    }
+
+private:
+    void record(const char* name, std::vector<std::int32_t> args)
+    {
+        calls.push_back({QString::fromLatin1(name), std::move(args)});
+    }
+};
+
+// A tick counter that moves only when the test says so.
+class FakeTicks final : public TickCounter {
+public:
+    std::uint32_t value = 0;
+    std::uint32_t now() override { return value; }
+};
+
+} // namespace vx16t::test
