@@ -16,7 +16,7 @@ constexpr const char* kOffsetTip = "设置范围为(-12.8~12.7)";
 // Row order is creation order; a frame comes before its controls. Buttons of the request
 // catalogue take their captions from it (text nullptr).
 // clang-format off
-constexpr std::array kControls = std::to_array<ControlSpec>({
+constexpr std::array kControls = std::to_array<ControlRow>({
     {K::Label, "Label5", nullptr, "VX16-T 调试软件", {225, 120, 9120, 615}, 27.75, E::None, true, nullptr, true, true, kPureBlue},
 
     // Port panel
@@ -158,7 +158,7 @@ constexpr std::array kControls = std::to_array<ControlSpec>({
 });
 // clang-format on
 
-constexpr std::array kTimers = std::to_array<TimerSpec>({
+constexpr std::array kTimers = std::to_array<TimerRow>({
     {"timerPCComm", 0}, // the port object sets 50 ms when it takes the timer over
     {"Timer1", 300},
     {"Timer2", 300},
@@ -179,8 +179,8 @@ std::string_view itself(std::string_view text) { return text; }
 
 } // namespace
 
-std::span<const ControlSpec> Controls() { return kControls; }
-std::span<const TimerSpec> Timers() { return kTimers; }
+std::span<const ControlRow> Controls() { return kControls; }
+std::span<const TimerRow> Timers() { return kTimers; }
 
 QStringList EntryTexts(Entries entries)
 {

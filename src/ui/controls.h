@@ -49,7 +49,7 @@ struct Twips {
 
 inline constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;
 
-struct ControlSpec {
+struct ControlRow {
     ControlKind kind;
     const char* name;
     const char* parent; // control name of the frame, nullptr on the window itself
@@ -66,17 +66,17 @@ struct ControlSpec {
     std::uint32_t rgb = kNoColour; // text colour 0xRRGGBB
 };
 
-std::span<const ControlSpec> Controls();
+std::span<const ControlRow> Controls();
 QStringList EntryTexts(Entries entries);
 
 // The four lines that the monitor box shows when the window opens, each ended by CR LF.
 QString MonitorNotice();
 
 // The timers of the window: interval as the window defines it; none runs at start.
-struct TimerSpec {
+struct TimerRow {
     const char* name;
     int intervalMs;
 };
-std::span<const TimerSpec> Timers();
+std::span<const TimerRow> Timers();
 
 } // namespace vx16t

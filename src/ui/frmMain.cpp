@@ -127,25 +127,25 @@ frmMain::~frmMain() { unload(); }
 
 void frmMain::buildControls()
 {
-    for (const ControlSpec& spec : Controls()) {
-        QWidget* parent = spec.parent ? m_controls.value(QString::fromUtf8(spec.parent)) : this;
+    for (const ControlRow& row : Controls()) {
+        QWidget* parent = row.parent ? m_controls.value(QString::fromUtf8(row.parent)) : this;
         Q_ASSERT(parent);
-        const QString text = QString::fromUtf8(spec.text ? spec.text : "");
+        const QString text = QString::fromUtf8(row.text ? row.text : "");
         QWidget* widget = nullptr;
-        switch (spec.kind) {
+        switch (row.kind) {
         case ControlKind::Frame:
             widget = new QGroupBox(text, parent);
             break;
         case ControlKind::Label: {
             auto* label = new QLabel(text, parent);
-            if (spec.centred)
+            if (row.centred)
                 label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             widget = label;
             break;
         }
         case ControlKind::TextBox: {
             auto* edit = new QLineEdit(text, parent);
-            if (spec.centred)
+            if (row.centred)
                 edit->setAlignment(Qt::AlignCenter);
             widget = edit;
             break;
@@ -162,9 +162,9 @@ void frmMain::buildControls()
         case ControlKind::DropDownList:
         case ControlKind::DropDownCombo: {
             auto* combo = new QComboBox(parent);
-            combo->addItems(EntryTexts(spec.entries));
+            combo->addItems(EntryTexts(row.entries));
             combo->setCurrentIndex(-1);
-            if (spec.kind == ControlKind::DropDownCombo) {
+            if (row.kind == ControlKind::DropDownCombo) {
                 combo->setEditable(true);
                 combo->setInsertPolicy(QComboBox::NoInsert);
                 combo->setCurrentIndex(-1);
@@ -175,30 +175,30 @@ void frmMain::buildControls()
         }
         case ControlKind::Button: {
             QString caption = text;
-            if (!spec.text) {
-                const Operation* op = FindOperation(spec.name);
+            if (!row.text) {
+                const Operation* op = FindOperation(row.name);
                 Q_ASSERT(op);
-                caption = op ? fromStd(op->caption) : QString::fromUtf8(spec.name);
+                caption = op ? fromStd(op->caption) : QString::fromUtf8(row.name);
             }
             widget = new QPushButton(caption, parent);
             break;
         }
         }
-        const QString name = QString::fromUtf8(spec.name);
+        const QString name = QString::fromUtf8(row.name);
         widget->setObjectName(name);
-        widget->setGeometry(TwipsToPixels(spec.place.left), TwipsToPixels(spec.place.top),
-                            TwipsToPixels(spec.place.width), TwipsToPixels(spec.place.height));
+        widget->setGeometry(TwipsToPixels(row.place.left), TwipsToPixels(row.place.top),
+                            TwipsToPixels(row.place.width), TwipsToPixels(row.place.height));
         // A control without a font of its own shows the window's, also inside a frame whose
         // font is smaller: set it explicitly instead of inheriting the frame's.
-        widget->setFont(windowSystemFont(spec.fontPt > 0 ? spec.fontPt : kWindowFontPt, spec.bold));
-        if (spec.tooltip)
-            widget->setToolTip(QString::fromUtf8(spec.tooltip));
-        if (spec.rgb != kNoColour) {
+        widget->setFont(windowSystemFont(row.fontPt > 0 ? row.fontPt : kWindowFontPt, row.bold));
+        if (row.tooltip)
+            widget->setToolTip(QString::fromUtf8(row.tooltip));
+        if (row.rgb != kNoColour) {
             QPalette palette = widget->palette();
-            palette.setColor(QPalette::WindowText, QColor::fromRgb(spec.rgb));
+            palette.setColor(QPalette::WindowText, QColor::fromRgb(row.rgb));
             widget->setPalette(palette);
         }
-        if (!spec.visible)
+        if (!row.visible)
             widget->hide();
         m_controls.insert(name, widget);
     }
@@ -220,8 +220,8 @@ void frmMain::buildControls()
 
     // The monitor comes first in the keyboard order, then the rest in creation order.
     QWidget* previous = m_txtMonitor;
-    for (const ControlSpec& spec : Controls()) {
-        QWidget* widget = m_controls.value(QString::fromUtf8(spec.name));
+    for (const ControlRow& row : Controls()) {
+        QWidget* widget = m_controls.value(QString::fromUtf8(row.name));
         if (widget == m_txtMonitor || widget->focusPolicy() == Qt::NoFocus)
             continue;
         setTabOrder(previous, widget);
@@ -231,10 +231,10 @@ void frmMain::buildControls()
 
 void frmMain::buildTimers()
 {
-    for (const TimerSpec& spec : Timers()) {
+    for (const TimerRow& row : Timers()) {
         auto* timer = new QTimer(this);
-        timer->setObjectName(QString::fromUtf8(spec.name));
-        timer->setInterval(spec.intervalMs);
+        timer->setObjectName(QString::fromUtf8(row.name));
+        timer->setInterval(row.intervalMs);
         timer->setTimerType(Qt::PreciseTimer);
         if (timer->objectName() == "timerPCComm")
             m_timerPCComm = timer;
