@@ -65,8 +65,11 @@ echo "Simulated VX16-T (station 1, 9600 baud, 1 stop bit, no parity) on $(head -
 if [ ${#launcher[@]} -gt 0 ] && [ -x "$cli" ]; then
   echo "vx16t: no display (DISPLAY and WAYLAND_DISPLAY are unset), so no window. Showing the"
   echo "simulated module through vx16t-cli instead:"
-  "$cli" --help | head -n 20
-  echo "Run e.g.: $cli --port-map COM1=$demo/COM1 ...   (the module runs until Ctrl-C)"
+  echo "\$ vx16t-cli --port $demo/COM1 --station 1 read all"
+  "$cli" --port "$demo/COM1" --station 1 read all || true
+  echo
+  echo "The module keeps running until Ctrl-C; try other commands on it, e.g.:"
+  echo "  $cli --port $demo/COM1 --station 1 --help"
   wait "$sim_pid"
   exit 0
 fi

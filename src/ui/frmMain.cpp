@@ -535,6 +535,8 @@ void frmMain::onClosePort()
 
 void frmMain::onPortLost()
 {
+    if (!m_oComm) // the window was closed before the queued report arrived
+        return;
     // The port object has closed itself; the panel goes back to its closed state.
     SetButtonState();
     setLineSettingsEnabled(true);
