@@ -115,7 +115,8 @@ private slots:
         const qint64 used = cpuTimeMs() - before;
         QVERIFY2(used < 400, qPrintable(QString("%1 ms of CPU in 1 s").arg(used)));
         QCOMPARE(lost.count(), 1);
-        QCOMPARE(m_comm->OpenComm(kPort, 9600, 0, 0), 1); // the device is gone
+        // Reopening is not checked here: the kernel hands the freed pty number to the next pty
+        // that any other test opens, so the same path may lead to a new device at once.
     }
 
     void aReplyJustBeforeTheLossIsNotLost()
