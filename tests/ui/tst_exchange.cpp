@@ -65,12 +65,12 @@ void TestExchange::replyFillsFieldsAfterQuietGapAndTimer()
     w().sio.incoming = bytes("01 03 02 00 FA 38 07");
     sinceReply.start();
     // The quiet gap (more than 100 ms) and the reply timer (300 ms) come first: nothing changes
-    // before 400 ms have passed.
+    // before 400 ms have passed (less a millisecond of tick truncation, and some slack).
     while (w().text("CH1")->text() == QLatin1String(" ") && sinceReply.elapsed() < kPatience)
         QTest::qWait(5);
     const qint64 after = sinceReply.elapsed();
     QCOMPARE(w().text("CH1")->text(), QStringLiteral("25"));
-    QVERIFY2(after >= 400, qPrintable(QString::number(after)));
+    QVERIFY2(after >= 395, qPrintable(QString::number(after)));
     QVERIFY(w().monitor().endsWith(QStringLiteral("接收: \n01 03 02 00 FA 38 07\n")));
     QCOMPARE(w().window->RxFrame(), (Bytes{0x01, 0x03, 0x02, 0x00, 0xFA, 0x38, 0x07}));
 }

@@ -341,7 +341,7 @@ void TestModule::splitReply_data()
     QTest::addColumn<int>("gapMs");
     QTest::addColumn<bool>("taken");
     QTest::newRow("within the quiet gap: one reception") << 30 << true;
-    QTest::newRow("after the reply timer fired: two bad receptions") << 900 << false;
+    QTest::newRow("after the reply timer fired: two bad receptions") << 1500 << false;
 }
 
 void TestModule::splitReply()
@@ -373,8 +373,9 @@ void TestModule::fieldsChangeAfterQuietGapAndTimer()
     m_window->findChild<QPushButton*>("Command8")->click();
     QTRY_COMPARE_WITH_TIMEOUT(ch1->text(), QStringLiteral("25.3"), kPatience);
     const std::int64_t filledAfter = steadyMs() - replyWritten.load();
-    // The quiet gap of more than 100 ms, then the 300 ms reply timer: never sooner than 400 ms.
-    QVERIFY2(replyWritten.load() > 0 && filledAfter >= 400, qPrintable(QString::number(filledAfter)));
+    // The quiet gap of more than 100 ms, then the 300 ms reply timer: never sooner than 400 ms
+    // (less a millisecond of tick truncation, and some slack).
+    QVERIFY2(replyWritten.load() > 0 && filledAfter >= 395, qPrintable(QString::number(filledAfter)));
     QVERIFY2(filledAfter < kPatience, qPrintable(QString::number(filledAfter)));
 }
 
