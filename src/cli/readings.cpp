@@ -1,0 +1,237 @@
+#include "readings.h"
+
+#include "decoder.h"
+#include "registers.h"
+
+namespace vx16t::cli {
+
+namespace {
+
+QString fromView(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+ReadSpec spec(std::uint16_t first, std::uint16_t count, ValueKind kind, const char* key,
+              const char* jsonKey, int firstChannel = 0)
+{
+    return {first,       count, kind, QString::fromLatin1(key), QString::fromLatin1(jsonKey),
+            firstChannel};
+}
+
+struct ReadWord {
+    const char* word;
+    ReadSpec spec;
+};
+
+const QList<ReadWord>& readTable()
+{
+    // The order of `read all`: the module's settings first, then the channels.
+    static const QList<ReadWord> table{
+        {"station", spec(reg::kStation, 1, ValueKind::Unsigned, "station", "station")},
+        {"baud", spec(reg::kBaudCode, 1, ValueKind::BaudCode, "baud", "baud")},
+        {"stop", spec(reg::kStopCode, 1, ValueKind::StopCode, "stop", "stop")},
+        {"parity", spec(reg::kParityCode, 1, ValueKind::ParityCode, "parity", "parity")},
+        {"id", spec(reg::kRandomId, 1, ValueKind::Unsigned, "id", "id")},
+        {"module-temp",
+         spec(reg::kModuleTemp, 1, ValueKind::Temperature, "module-temp", "module_temp")},
+        {"temps", spec(reg::kTempFirst, reg::kChannels, ValueKind::Temperature, "CH", "temps", 1)},
+        {"offsets",
+         spec(reg::kOffsetFirst, reg::kChannels, ValueKind::Tenths, "offset_CH", "offsets", 1)},
+        {"types",
+         spec(reg::kTypeFirst, reg::kChannels, ValueKind::TypeCode, "type_CH", "types", 1)},
+    };
+    return table;
+}
+
+QString codeText(std::uint16_t raw)
+{
+    return QStringLiteral("未知代码 %1").arg(raw);
+}
+
+ShownValue unknownCode(std::uint16_t raw)
+{
+    return {codeText(raw), QStringLiteral("code:%1").arg(raw), QStringLiteral("null"), false};
+}
+
+template <typename Table>
+ShownValue listEntry(const Table& entries, std::uint16_t raw, bool lowerCase)
+{
+    if (raw >= entries.size())
+        return unknownCode(raw);
+    QString name = fromView(entries[raw]);
+    if (lowerCase)
+        name = name.toLower();
+    return {name, name, JsonString(name), true};
+}
+
+} // namespace
+
+QList<ReadSpec> ReadSpecsFor(const QString& what)
+{
+    QList<ReadSpec> specs;
+    for (const ReadWord& entry : readTable()) {
+        if (what == QLatin1String("all") || what == QLatin1String(entry.word))
+            specs << entry.spec;
+    }
+    return specs;
+}
+
+QStringList ReadWords()
+{
+    QStringList words;
+    for (const ReadWord& entry : readTable())
+        words << QString::fromLatin1(entry.word);
+    words << QStringLiteral("all");
+    return words;
+}
+
+ReadSpec ChannelSpec(ValueKind kind, int channel)
+{
+    const auto ch = static_cast<std::uint16_t>(channel - 1);
+    if (kind == ValueKind::TypeCode)
+        return spec(static_cast<std::uint16_t>(reg::kTypeFirst + ch), 1, kind, "type_CH", "type_CH",
+                    channel);
+    return spec(static_cast<std::uint16_t>(reg::kOffsetFirst + ch), 1, ValueKind::Tenths,
+                "offset_CH", "offset_CH", channel);
+}
+
+ShownValue ShowValue(ValueKind kind, std::uint16_t raw)
+{
+    const int value = static_cast<std::int16_t>(raw);
+    switch (kind) {
+    case ValueKind::Temperature: {
+        if (value == kNoReading)
+            return {QStringLiteral("错误 (open)"), QStringLiteral("open"),
+                    QStringLiteral("{\"value\":null,\"open\":true}"), true};
+        const QString number = QString::fromStdString(TenthsText(value));
+        return {number, number, QStringLiteral("{\"value\":%1,\"open\":false}").arg(number), true};
+    }
+    case ValueKind::Tenths: {
+        const QString number = QString::fromStdString(TenthsText(value));
+        return {number, number, number, true};
+    }
+    case ValueKind::Unsigned: {
+        const QString number = QString::number(raw);
+        return {number, number, number, true};
+    }
+    case ValueKind::BaudCode: {
+        if (raw >= kBaudCodeEntries.size())
+            return unknownCode(raw);
+        const BaudCodeEntry& entry = kBaudCodeEntries[raw];
+        if (entry.rate <= 0)
+            return {QStringLiteral("%1 (代码 %2)").arg(fromView(entry.text)).arg(raw),
+                    QStringLiteral("code:%1").arg(raw), QStringLiteral("null"), true};
+        const QString rate = QString::number(entry.rate);
+        return {rate, rate, rate, true};
+    }
+    case ValueKind::StopCode: {
+        if (raw >= kStopCodeEntries.size())
+            return unknownCode(raw);
+        const QString bits = fromView(kStopCodeEntries[raw]);
+        return {bits, bits, bits, true};
+    }
+    case ValueKind::ParityCode:
+        return listEntry(kParityCodeEntries, raw, true);
+    case ValueKind::TypeCode:
+        return listEntry(kTypeEntries, raw, false);
+    }
+    return unknownCode(raw);
+}
+
+QString ColumnName(const ReadSpec& spec, int i)
+{
+    return spec.firstChannel == 0 ? spec.key : spec.key + QString::number(spec.firstChannel + i);
+}
+
+QString FormatReadings(const QList<Reading>& readings, Format format)
+{
+    QString out;
+    switch (format) {
+    case Format::Text:
+        for (const Reading& reading : readings) {
+            for (std::size_t i = 0; i < reading.registers.size(); ++i)
+                out += ColumnName(reading.spec, int(i)).leftJustified(12) +
+                       ShowValue(reading.spec.kind, reading.registers[i]).text + '\n';
+        }
+        break;
+    case Format::Csv: {
+        QStringList names;
+        QStringList values;
+        for (const Reading& reading : readings) {
+            for (std::size_t i = 0; i < reading.registers.size(); ++i) {
+                names << ColumnName(reading.spec, int(i));
+                values << ShowValue(reading.spec.kind, reading.registers[i]).csv;
+            }
+        }
+        out = names.join(',') + '\n' + values.join(',') + '\n';
+        break;
+    }
+    case Format::Json: {
+        QStringList members;
+        for (const Reading& reading : readings) {
+            const ReadSpec& s = reading.spec;
+            if (s.firstChannel != 0 && s.count > 1) {
+                QStringList items;
+                for (std::uint16_t raw : reading.registers)
+                    items << ShowValue(s.kind, raw).json;
+                members << JsonString(s.jsonKey) + ":[" + items.join(',') + ']';
+            } else if (!reading.registers.empty()) {
+                const QString name =
+                    s.firstChannel == 0 ? s.jsonKey : s.jsonKey + QString::number(s.firstChannel);
+                members << JsonString(name) + ':' +
+                               ShowValue(s.kind, reading.registers.front()).json;
+            }
+        }
+        out = '{' + members.join(',') + "}\n";
+        break;
+    }
+    }
+    return out;
+}
+
+QStringList UnknownCodes(const QList<Reading>& readings)
+{
+    QStringList unknown;
+    for (const Reading& reading : readings) {
+        for (std::size_t i = 0; i < reading.registers.size(); ++i) {
+            if (!ShowValue(reading.spec.kind, reading.registers[i]).known)
+                unknown << QStringLiteral("%1 = %2")
+                               .arg(ColumnName(reading.spec, int(i)))
+                               .arg(reading.registers[i]);
+        }
+    }
+    return unknown;
+}
+
+QString JsonString(const QString& text)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"':
+            out += QStringLiteral("\\\"");
+            break;
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    return out + '"';
+}
+
+} // namespace vx16t::cli

@@ -1,0 +1,70 @@
+#pragma once
+// What the command-line tool reads from the module, and how each register value is shown in
+// engineering units in the three output formats.
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace vx16t::cli {
+
+enum class Format { Text, Json, Csv };
+
+// How a register value is turned into engineering units.
+enum class ValueKind : std::uint8_t {
+    Temperature, // signed tenths of a degree; kNoReading is an open channel
+    Tenths,      // signed tenths of a degree (offsets)
+    Unsigned,    // a plain number (station address, identifier)
+    BaudCode,    // the module's rate code, shown as the rate
+    StopCode,    // the module's stop-bit code, shown as 1.0, 1.5 or 2.0
+    ParityCode,  // the module's parity code, shown as none, odd or even
+    TypeCode,    // the thermocouple type code, shown as K, J, R, S, T, E, B or N
+};
+
+// A block of registers that one read request fetches.
+struct ReadSpec {
+    std::uint16_t firstRegister = 0;
+    std::uint16_t count = 1;
+    ValueKind kind = ValueKind::Unsigned;
+    QString key;          // text and csv name; for channel values the prefix before the number
+    QString jsonKey;      // json name; for a block of channels the name of the array
+    int firstChannel = 0; // 1..8 for channel values, 0 for a value of the module
+};
+
+// The blocks of `read WHAT`, in the order `read all` reads them; an empty list for a word that
+// names none.
+QList<ReadSpec> ReadSpecsFor(const QString& what);
+QStringList ReadWords();
+// One channel's offset or type (the read-back of a single-channel set).
+ReadSpec ChannelSpec(ValueKind kind, int channel);
+
+// The registers that a read brought back.
+struct Reading {
+    ReadSpec spec;
+    std::vector<std::uint16_t> registers;
+};
+
+// One value in each format. known is false for a code outside the module's lists.
+struct ShownValue {
+    QString text;
+    QString csv;
+    QString json;
+    bool known = true;
+};
+ShownValue ShowValue(ValueKind kind, std::uint16_t raw);
+
+// The name of register i of a reading in text and csv ("CH3", "offset_CH3", "station").
+QString ColumnName(const ReadSpec& spec, int i);
+
+// The readings as text ("name  value" lines), json (one object) or csv (a header row and a value
+// row). Each ends with a line break.
+QString FormatReadings(const QList<Reading>& readings, Format format);
+
+// A list of codes that no entry of the module's lists matches, as "type_CH3 = 12" items.
+QStringList UnknownCodes(const QList<Reading>& readings);
+
+// Text of a json string, quotes included.
+QString JsonString(const QString& text);
+
+} // namespace vx16t::cli

@@ -1,0 +1,100 @@
+#include "rtu.h"
+
+#include <algorithm>
+
+namespace vx16t {
+
+namespace {
+
+std::uint16_t word(ByteView bytes, std::size_t at)
+{
+    return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
+}
+
+} // namespace
+
+std::optional<Bytes> FrameForStation(std::string_view commandText, std::uint8_t station)
+{
+    auto bytes = GetByteArrForHexString(std::string(commandText), " ");
+    if (!bytes || bytes->empty())
+        return std::nullopt;
+    (*bytes)[0] = station;
+    const auto n = bytes->size();
+    bytes->resize(n + 2);
+    GetCRC(*bytes, static_cast<std::int16_t>(n), (*bytes)[n], (*bytes)[n + 1]);
+    return bytes;
+}
+
+std::size_t ExpectedReplyLength(ByteView request)
+{
+    // Every request has station, function, a 16-bit address and a 16-bit value or count, and CRC.
+    if (request.size() < 8)
+        return 0;
+    switch (request[1]) {
+    case kFunctionReadHolding:
+        return 5 + 2 * std::size_t{word(request, 4)};
+    case kFunctionWriteSingle:
+    case kFunctionWriteMultiple:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+std::size_t ReplyLengthSoFar(ByteView request, ByteView received)
+{
+    if (received.size() >= 2 && (received[1] & kExceptionBit) != 0)
+        return kExceptionReplyLength;
+    return ExpectedReplyLength(request);
+}
+
+ReplyCheck CheckReply(ByteView request, ByteView reply)
+{
+    ReplyCheck check;
+    const std::size_t needed = ReplyLengthSoFar(request, reply);
+    if (needed == 0 || reply.size() < needed) {
+        check.fault = ReplyFault::Incomplete;
+        return check;
+    }
+    reply = reply.first(needed);
+    if (!CheckCRC(reply, FrameCount(reply))) {
+        check.fault = ReplyFault::BadCrc;
+        return check;
+    }
+    if (request[0] != 0 && reply[0] != request[0]) {
+        check.fault = ReplyFault::WrongStation;
+        return check;
+    }
+    if (reply[1] == (request[1] | kExceptionBit)) {
+        check.fault = ReplyFault::Exception;
+        check.exceptionCode = reply[2];
+        return check;
+    }
+    if (reply[1] != request[1]) {
+        check.fault = ReplyFault::WrongFunction;
+        return check;
+    }
+    if (request[1] == kFunctionReadHolding) {
+        const std::size_t count = word(request, 4);
+        if (reply[2] != 2 * count) {
+            check.fault = ReplyFault::WrongByteCount;
+            return check;
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            check.registers.push_back(word(reply, 3 + 2 * i));
+        return check;
+    }
+    // Function 06 repeats address and value, function 16 address and count: bytes 2 to 5 both.
+    if (!std::equal(reply.begin() + 2, reply.begin() + 6, request.begin() + 2))
+        check.fault = ReplyFault::WrongEcho;
+    return check;
+}
+
+std::int64_t WireTimeMicros(std::size_t bytes, std::int32_t baud)
+{
+    if (baud <= 0)
+        return 0;
+    return static_cast<std::int64_t>(bytes) * 10 * 1'000'000 / baud;
+}
+
+} // namespace vx16t

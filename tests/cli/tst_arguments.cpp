@@ -1,0 +1,343 @@
+// The command line: options, commands and their values, and the frames they lead to.
+
+#include "cli.h"
+#include "frame.h"
+
+#include <QTest>
+
+using namespace vx16t;
+using namespace vx16t::cli;
+
+Q_DECLARE_METATYPE(vx16t::Bytes)
+
+namespace {
+
+QStringList words(const QString& line)
+{
+    return QStringList{QStringLiteral("vx16t-cli")} + line.split(' ', Qt::SkipEmptyParts);
+}
+
+Bytes framed(const char* text)
+{
+    return FrameFromCommandText(text).value();
+}
+
+ParseResult parse(const QString& line)
+{
+    return ParseArguments(words(line));
+}
+
+} // namespace
+
+class TestArguments : public QObject {
+    Q_OBJECT
+private slots:
+    void usageErrors_data();
+    void usageErrors();
+    void lineOptions();
+    void defaults();
+    void writeFrames_data();
+    void writeFrames();
+    void readFrames_data();
+    void readFrames();
+    void readBack_data();
+    void readBack();
+    void helpAndVersion();
+    void scanTargets();
+};
+
+void TestArguments::usageErrors_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("no command") << "--port /dev/null"
+                                << "缺少命令";
+    QTest::newRow("unknown command") << "--port /dev/null blink"
+                                     << "blink";
+    QTest::newRow("no port") << "read temps"
+                             << "--port";
+    QTest::newRow("read nothing") << "--port /dev/null read"
+                                  << "read";
+    QTest::newRow("read unknown") << "--port /dev/null read humidity"
+                                  << "humidity";
+    QTest::newRow("unknown option") << "--port /dev/null --speed 9600 read temps"
+                                    << "speed";
+    QTest::newRow("channel 0") << "--port /dev/null set offset 0 1"
+                               << "通道";
+    QTest::newRow("channel 9") << "--port /dev/null set offset 9 1"
+                               << "通道";
+    QTest::newRow("offset not a number") << "--port /dev/null set offset 1 abc"
+                                         << "abc";
+    QTest::newRow("offset out of range") << "--port /dev/null set offset 1 3276.8"
+                                         << "3276.8";
+    QTest::newRow("seven offsets") << "--port /dev/null set offsets 1 2 3 4 5 6 7"
+                                   << "set offsets";
+    QTest::newRow("type X") << "--port /dev/null set type 1 X"
+                            << "K|J|R|S|T|E|B|N";
+    QTest::newRow("types one short") << "--port /dev/null set types K K K K K K K"
+                                     << "set types";
+    QTest::newRow("station 0") << "--port /dev/null set station 0"
+                               << "站地址";
+    QTest::newRow("station 248") << "--port /dev/null set station 248"
+                                 << "站地址";
+    QTest::newRow("baud not in the module's list") << "--port /dev/null set baud 14400"
+                                                   << "115200";
+    QTest::newRow("baud 43000 is not kept by the module") << "--port /dev/null set baud 43000"
+                                                          << "43000";
+    QTest::newRow("stop 3") << "--port /dev/null set stop 3"
+                            << "停止位";
+    QTest::newRow("parity mark") << "--port /dev/null set parity mark"
+                                 << "none";
+    QTest::newRow("restart takes nothing") << "--port /dev/null restart now"
+                                           << "restart";
+    QTest::newRow("--station 256") << "--port /dev/null --station 256 read temps"
+                                   << "--station";
+    QTest::newRow("--station -1") << "--port /dev/null --station -1 read temps"
+                                  << "--station";
+    QTest::newRow("--baud 0") << "--port /dev/null --baud 0 read temps"
+                              << "--baud";
+    QTest::newRow("--stop 1.5 on the PC side") << "--port /dev/null --stop 1.5 read temps"
+                                               << "--stop";
+    QTest::newRow("--parity space") << "--port /dev/null --parity space read temps"
+                                    << "--parity";
+    QTest::newRow("--format xml") << "--port /dev/null --format xml read temps"
+                                  << "--format";
+    QTest::newRow("--timeout 0") << "--port /dev/null --timeout 0 read temps"
+                                 << "--timeout";
+    QTest::newRow("--interval outside watch") << "--port /dev/null --interval 10 read temps"
+                                              << "watch";
+    QTest::newRow("--count outside watch") << "--port /dev/null --count 3 read temps"
+                                           << "watch";
+    QTest::newRow("--ports outside scan") << "--port /dev/null --ports 1-3 read temps"
+                                          << "scan";
+    QTest::newRow("--count -1") << "--port /dev/null --count -1 watch"
+                                << "--count";
+    QTest::newRow("--ports backwards") << "--ports 5-2 scan"
+                                       << "--ports";
+    QTest::newRow("--bauds not numbers") << "--bauds fast scan"
+                                         << "--bauds";
+}
+
+void TestArguments::usageErrors()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, mentions);
+    const ParseResult result = parse(line);
+    QVERIFY(!result.options);
+    QCOMPARE(result.exitCode, int(kExitUsage));
+    QVERIFY2(result.error.contains(mentions), qPrintable(result.error));
+}
+
+void TestArguments::lineOptions()
+{
+    const ParseResult result =
+        parse("read temps --port /dev/ttyUSB3 --baud 115200 --stop 2 --parity EVEN "
+              "--station 7 --timeout 80 --retries 0 --format csv --verbose");
+    QVERIFY2(result.options, qPrintable(result.error));
+    const Options& o = *result.options;
+    QCOMPARE(o.device, QStringLiteral("/dev/ttyUSB3"));
+    QCOMPARE(o.line.baud, 115200);
+    QCOMPARE(o.line.stopBits, QSerialPort::TwoStop);
+    QCOMPARE(o.line.parity, QSerialPort::EvenParity);
+    QCOMPARE(int(o.station), 7);
+    QCOMPARE(o.timeoutMs, 80);
+    QCOMPARE(o.retries, 0);
+    QCOMPARE(o.format, Format::Csv);
+    QVERIFY(o.verbose);
+}
+
+void TestArguments::defaults()
+{
+    const ParseResult result = parse("--port /dev/ttyUSB0 watch");
+    QVERIFY2(result.options, qPrintable(result.error));
+    const Options& o = *result.options;
+    QCOMPARE(o.line.baud, 9600);
+    QCOMPARE(o.line.stopBits, QSerialPort::OneStop);
+    QCOMPARE(o.line.parity, QSerialPort::NoParity);
+    QCOMPARE(int(o.station), 0);
+    QCOMPARE(o.timeoutMs, 500);
+    QCOMPARE(o.retries, 1);
+    QCOMPARE(o.format, Format::Text);
+    QCOMPARE(o.intervalMs, 1000);
+    QCOMPARE(o.count, 0);
+    QVERIFY(!o.verbose);
+}
+
+void TestArguments::writeFrames_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<Bytes>("frame");
+    // The window's frames for the same values (its catalogue, its rules O, L, T and A).
+    QTest::newRow("offset CH3 -1.5") << "--station 1 set offset 3 -1.5"
+                                     << "Command15" << framed("01 06 01 F6 FF F1");
+    QTest::newRow("offset CH1 ties to even") << "--station 1 set offset 1 0.25"
+                                             << "Command3" << framed("01 06 01 F4 00 02");
+    QTest::newRow("offset CH8 at the top") << "set offset CH8 3276.7"
+                                           << "Command33" << framed("00 06 01 FB 7F FF");
+    QTest::newRow("all offsets -1")
+        << "--station 1 set offsets -1 -1 -1 -1 -1 -1 -1 -1"
+        << "Command19"
+        << framed("01 10 01 F4 00 08 10 FF F6 FF F6 FF F6 FF F6 FF F6 FF F6 FF F6 FF F6");
+    QTest::newRow("all offsets 0.1..0.8")
+        << "--station 1 set offsets 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8"
+        << "Command19"
+        << framed("01 10 01 F4 00 08 10 00 01 00 02 00 03 00 04 00 05 00 06 00 07 00 08");
+    QTest::newRow("type CH1 N") << "--station 2 set type 1 N"
+                                << "Command26" << framed("02 06 02 58 00 07");
+    QTest::newRow("type CH6 lower case") << "--station 2 set type 6 j"
+                                         << "Command49" << framed("02 06 02 5D 00 01");
+    QTest::newRow("all types")
+        << "--station 1 set types K J R S T E B N"
+        << "Command55"
+        << framed("01 10 02 58 00 08 10 00 00 00 01 00 02 00 03 00 04 00 05 00 06 00 07");
+    QTest::newRow("station 200") << "--station 1 set station 200"
+                                 << "Command21" << framed("01 06 00 1E 00 C8");
+    QTest::newRow("baud 115200 is code 11") << "--station 1 set baud 115200"
+                                            << "Command6" << framed("01 06 00 1F 00 0B");
+    QTest::newRow("baud 1200 is code 2") << "set baud 1200"
+                                         << "Command6" << framed("00 06 00 1F 00 02");
+    QTest::newRow("stop 1.5") << "--station 1 set stop 1.5"
+                              << "Command64" << framed("01 06 00 22 00 01");
+    QTest::newRow("stop 2") << "--station 1 set stop 2"
+                            << "Command64" << framed("01 06 00 22 00 02");
+    QTest::newRow("parity odd") << "--station 1 set parity odd"
+                                << "Command60" << framed("01 06 00 23 00 01");
+    QTest::newRow("restart") << "--station 1 restart"
+                             << "Command59" << framed("01 06 00 25 A5 5A");
+}
+
+void TestArguments::writeFrames()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, button);
+    QFETCH(Bytes, frame);
+    const ParseResult result = parse("--port /dev/null " + line);
+    QVERIFY2(result.options, qPrintable(result.error));
+    const Options& o = *result.options;
+    QCOMPARE(o.command.verb, Command::Verb::Set);
+    const SetPlan& plan = o.command.set;
+    QVERIFY(plan.write);
+    QCOMPARE(QString::fromUtf8(plan.write->button.data(), qsizetype(plan.write->button.size())),
+             button);
+    QCOMPARE(RequestFrame(*plan.write, plan.fields, o.station), std::optional<Bytes>(frame));
+}
+
+void TestArguments::readFrames_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QList<Bytes>>("frames");
+    // The window sends "read all temperatures" to station 0 whatever the station; the tool does
+    // not.
+    QTest::newRow("temps at 5") << "--station 5 read temps"
+                                << QList<Bytes>{framed("05 03 00 28 00 08")};
+    QTest::newRow("temps at 0") << "read temps" << QList<Bytes>{framed("00 03 00 28 00 08")};
+    QTest::newRow("offsets") << "--station 1 read offsets"
+                             << QList<Bytes>{framed("01 03 01 F4 00 08")};
+    QTest::newRow("types") << "--station 1 read types" << QList<Bytes>{framed("01 03 02 58 00 08")};
+    QTest::newRow("module temperature")
+        << "--station 1 read module-temp" << QList<Bytes>{framed("01 03 00 05 00 01")};
+    QTest::newRow("all") << "--station 3 read all"
+                         << QList<Bytes>{framed("03 03 00 1E 00 01"), framed("03 03 00 1F 00 01"),
+                                         framed("03 03 00 22 00 01"), framed("03 03 00 23 00 01"),
+                                         framed("03 03 00 21 00 01"), framed("03 03 00 05 00 01"),
+                                         framed("03 03 00 28 00 08"), framed("03 03 01 F4 00 08"),
+                                         framed("03 03 02 58 00 08")};
+}
+
+void TestArguments::readFrames()
+{
+    QFETCH(QString, line);
+    QFETCH(QList<Bytes>, frames);
+    const ParseResult result = parse("--port /dev/null " + line);
+    QVERIFY2(result.options, qPrintable(result.error));
+    const Options& o = *result.options;
+    QList<Bytes> built;
+    for (const ReadSpec& spec : o.command.reads) {
+        const Operation* op = nullptr;
+        for (const Operation& candidate : Operations()) {
+            if (candidate.function == 0x03 && candidate.firstRegister == spec.firstRegister &&
+                candidate.registerCount == spec.count)
+                op = &candidate;
+        }
+        QVERIFY(op);
+        built << RequestFrame(*op, {}, o.station).value();
+    }
+    QCOMPARE(built, frames);
+}
+
+void TestArguments::readBack_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("firstRegister");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("offset CH4") << "--station 5 set offset 4 -12.8" << 0x01F7 << 1
+                                << QList<int>{0xFF80};
+    QTest::newRow("offsets") << "--station 5 set offsets 1 2 3 4 5 6 7 -8" << 0x01F4 << 8
+                             << QList<int>{10, 20, 30, 40, 50, 60, 70, 0xFFB0};
+    QTest::newRow("type CH2") << "--station 5 set type 2 E" << 0x0259 << 1 << QList<int>{5};
+    QTest::newRow("station") << "--station 5 set station 9" << 0x001E << 1 << QList<int>{9};
+    QTest::newRow("baud") << "--station 5 set baud 19200" << 0x001F << 1 << QList<int>{6};
+    QTest::newRow("parity") << "--station 5 set parity even" << 0x0023 << 1 << QList<int>{2};
+}
+
+void TestArguments::readBack()
+{
+    QFETCH(QString, line);
+    QFETCH(int, firstRegister);
+    QFETCH(int, count);
+    QFETCH(QList<int>, expected);
+    const ParseResult result = parse("--port /dev/null " + line);
+    QVERIFY2(result.options, qPrintable(result.error));
+    const SetPlan& plan = result.options->command.set;
+    QVERIFY(plan.readBack);
+    QCOMPARE(int(plan.readBack->firstRegister), firstRegister);
+    QCOMPARE(int(plan.readBack->count), count);
+    QList<int> wanted;
+    for (std::uint16_t v : plan.expected)
+        wanted << v;
+    QCOMPARE(wanted, expected);
+    QVERIFY(plan.takesEffectAtRestart == (firstRegister < 0x0028));
+    // Read back at the station asked, also where the window's own read goes to station 0 (CH4).
+    for (const Operation& op : Operations()) {
+        if (op.function == 0x03 && op.firstRegister == firstRegister && op.registerCount == count)
+            QCOMPARE(int(RequestFrame(op, {}, result.options->station).value().front()), 5);
+    }
+}
+
+void TestArguments::helpAndVersion()
+{
+    const ParseResult help = parse("--help");
+    QVERIFY(!help.options);
+    QCOMPARE(help.exitCode, int(kExitOk));
+    for (const char* word :
+         {"--port", "--station", "read temps", "set offset CH VALUE", "watch", "scan", "退出码"})
+        QVERIFY2(help.out.contains(QString::fromUtf8(word)), word);
+    const ParseResult version = parse("--version");
+    QCOMPARE(version.exitCode, int(kExitOk));
+    QVERIFY(version.out.startsWith(QStringLiteral("vx16t-cli ")));
+}
+
+void TestArguments::scanTargets()
+{
+    const ParseResult result = parse("scan --ports 2-4,/tmp/x,COM7 --bauds 9600,115200");
+    QVERIFY2(result.options, qPrintable(result.error));
+    QStringList labels;
+    for (const ScanTarget& t : result.options->scanTargets)
+        labels << t.label;
+    QCOMPARE(labels, (QStringList{"COM2", "COM3", "COM4", "/tmp/x", "COM7"}));
+    QCOMPARE(result.options->scanTargets[3].device, QStringLiteral("/tmp/x"));
+    QCOMPARE(result.options->scanBauds, (QList<qint32>{9600, 115200}));
+
+    QCOMPARE(ScanProbeFrame(), framed("00 03 00 00 00 05"));
+    QCOMPARE(ScanProbeFrame().back(), std::uint8_t(0x18));
+
+    const ParseResult defaults = parse("scan");
+    QVERIFY2(defaults.options, qPrintable(defaults.error));
+    QCOMPARE(defaults.options->scanTargets.size(), 16);
+    QCOMPARE(defaults.options->scanBauds, DefaultScanBauds());
+}
+
+QTEST_GUILESS_MAIN(TestArguments)
+#include "tst_arguments.moc"

@@ -1,0 +1,610 @@
+// vx16t-cli as a program against the simulated module on a pseudo-terminal: every command, the
+// three formats, every exit code and the read-back of set.
+
+#include "SimulatedModule.h"
+#include "frame.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+using namespace std::chrono_literals;
+using vx16t::SimulatedModule;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+using Misbehaviour = SimulatedModule::Misbehaviour;
+
+// A misbehaviour with the one change that `change` makes; all else stays off.
+template <typename Change> Misbehaviour misbehaving(Change change)
+{
+    Misbehaviour m;
+    change(m);
+    return m;
+}
+
+QString hexOf(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+QString framed(const char* text)
+{
+    const auto frame = vx16t::FrameFromCommandText(text).value();
+    return QString::fromStdString(vx16t::GetHEXString(frame));
+}
+
+} // namespace
+
+using Check = std::function<bool(const SimulatedModule&)>;
+Q_DECLARE_METATYPE(Check)
+
+class TestCli : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void reads_data();
+    void reads();
+    void readAll_data();
+    void readAll();
+    void stationIsUsedForEveryRequest();
+    void verboseShowsEveryFrame();
+    void portThroughThePortMap();
+
+    void exitCodes_data();
+    void exitCodes();
+    void retriesATransientFault_data();
+    void retriesATransientFault();
+
+    void sets_data();
+    void sets();
+    void setThatTheModuleDoesNotHold();
+    void restartBringsTheNewStationIntoEffect();
+
+    void watchCsv();
+    void watchJsonLines();
+    void watchText();
+    void watchGoesOnAfterASilence();
+
+    void scanFindsTheModule();
+    void scanPassesOverNoise();
+    void scanFindsNothing();
+
+private:
+    Result cli(const QStringList& arguments, int timeoutMs = 30000);
+    Result cliAtSim(QStringList arguments)
+    {
+        return cli(QStringList{"--port", m_link} + arguments);
+    }
+    void writePortMap(const QString& entries);
+
+    QTemporaryDir m_dir;
+    QString m_link;
+    std::unique_ptr<SimulatedModule> m_sim;
+};
+
+void TestCli::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // The port map lives in the settings file; this test's file is its own.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath("config")));
+    m_link = m_dir.filePath("module");
+}
+
+void TestCli::init()
+{
+    m_sim = std::make_unique<SimulatedModule>(7);
+    QString error;
+    QVERIFY2(m_sim->start(&error), qPrintable(error));
+    QVERIFY2(m_sim->link(m_link, &error), qPrintable(error));
+    m_sim->setDriftInterval(0ms);
+    const std::int16_t temps[] = {253, 250, -5, 0, 1000, 32767, -32768, 1};
+    for (int ch = 1; ch <= 8; ++ch) {
+        m_sim->setRawTemperature(ch, temps[ch - 1]);
+        m_sim->setOffset(ch, 0);
+        m_sim->setThermocoupleType(ch, std::uint16_t(ch - 1));
+    }
+    m_sim->setChannelOpen(4, true);
+    m_sim->setModuleTemperature(315);
+    m_sim->setRandomId(4660);
+    writePortMap({});
+}
+
+void TestCli::cleanup()
+{
+    m_sim.reset();
+}
+
+Result TestCli::cli(const QStringList& arguments, int timeoutMs)
+{
+    QProcess process;
+    process.start(QStringLiteral(VX16T_CLI_PROGRAM), arguments);
+    Result result;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+void TestCli::writePortMap(const QString& entries)
+{
+    QDir().mkpath(m_dir.filePath("config/vx16t"));
+    QFile file(m_dir.filePath("config/vx16t/vx16t.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[Ports]\n" + entries.toUtf8());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TestCli::reads_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("temps")
+        << QStringList{"read", "temps"}
+        << "CH1         25.3\nCH2         25\nCH3         -0.5\nCH4         错误 (open)\n"
+           "CH5         100\nCH6         3276.7\nCH7         -3276.8\nCH8         0.1\n";
+    QTest::newRow("temps csv")
+        << QStringList{"read", "temps", "--format", "csv"}
+        << "CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8\n25.3,25,-0.5,open,100,3276.7,-3276.8,0.1\n";
+    QTest::newRow("temps json")
+        << QStringList{"read", "temps", "--format", "json"}
+        << "{\"temps\":[{\"value\":25.3,\"open\":false},{\"value\":25,\"open\":false},{\"value\":-"
+           "0.5,\"open\":false},"
+           "{\"value\":null,\"open\":true},{\"value\":100,\"open\":false},{\"value\":3276.7,"
+           "\"open\":false},"
+           "{\"value\":-3276.8,\"open\":false},{\"value\":0.1,\"open\":false}]}\n";
+    QTest::newRow("offsets") << QStringList{"read", "offsets", "--format", "csv"}
+                             << "offset_CH1,offset_CH2,offset_CH3,offset_CH4,offset_CH5,offset_CH6,"
+                                "offset_CH7,offset_CH8\n"
+                                "0,0,0,0,0,0,0,0\n";
+    QTest::newRow("types") << QStringList{"read", "types", "--format", "json"}
+                           << "{\"types\":[\"K\",\"J\",\"R\",\"S\",\"T\",\"E\",\"B\",\"N\"]}\n";
+    QTest::newRow("station") << QStringList{"read", "station"} << "station     1\n";
+    QTest::newRow("baud") << QStringList{"read", "baud", "--format", "json"} << "{\"baud\":9600}\n";
+    QTest::newRow("stop") << QStringList{"read", "stop"} << "stop        1.0\n";
+    QTest::newRow("parity") << QStringList{"read", "parity", "--format", "csv"} << "parity\nnone\n";
+    QTest::newRow("id") << QStringList{"read", "id"} << "id          4660\n";
+    QTest::newRow("module-temp") << QStringList{"read", "module-temp", "--format", "json"}
+                                 << "{\"module_temp\":{\"value\":31.5,\"open\":false}}\n";
+}
+
+void TestCli::reads()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, out);
+    const Result r = cliAtSim(arguments);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, out);
+    QCOMPARE(r.exitCode, 0);
+}
+
+void TestCli::readAll_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("csv")
+        << "csv"
+        << "station,baud,stop,parity,id,module-temp,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,"
+           "offset_CH1,offset_CH2,offset_CH3,offset_CH4,offset_CH5,offset_CH6,offset_CH7,offset_"
+           "CH8,"
+           "type_CH1,type_CH2,type_CH3,type_CH4,type_CH5,type_CH6,type_CH7,type_CH8\n"
+           "1,9600,1.0,none,4660,31.5,25.3,25,-0.5,open,100,3276.7,-3276.8,0.1,"
+           "0,0,0,0,0,0,0,0,K,J,R,S,T,E,B,N\n";
+    QTest::newRow("json")
+        << "json"
+        << "{\"station\":1,\"baud\":9600,\"stop\":1.0,\"parity\":\"none\",\"id\":4660,"
+           "\"module_temp\":{\"value\":31.5,\"open\":false},"
+           "\"temps\":[{\"value\":25.3,\"open\":false},{\"value\":25,\"open\":false},"
+           "{\"value\":-0.5,\"open\":false},{\"value\":null,\"open\":true},{\"value\":100,\"open\":"
+           "false},"
+           "{\"value\":3276.7,\"open\":false},{\"value\":-3276.8,\"open\":false},{\"value\":0.1,"
+           "\"open\":false}],"
+           "\"offsets\":[0,0,0,0,0,0,0,0],\"types\":[\"K\",\"J\",\"R\",\"S\",\"T\",\"E\",\"B\","
+           "\"N\"]}\n";
+}
+
+void TestCli::readAll()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, out);
+    const Result r = cliAtSim({"read", "all", "--format", format});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, out);
+    QCOMPARE(r.exitCode, 0);
+    if (format == QLatin1String("json"))
+        QVERIFY(QJsonDocument::fromJson(r.out.toUtf8()).isObject());
+}
+
+void TestCli::stationIsUsedForEveryRequest()
+{
+    // The window sends "read all temperatures" and the CH4 offset read to station 0; asked for
+    // station 1, the tool sends every request there.
+    m_sim->clearReceivedFrames();
+    QCOMPARE(cliAtSim({"--station", "1", "read", "temps"}).exitCode, 0);
+    QCOMPARE(cliAtSim({"--station", "1", "set", "offset", "4", "1.5"}).exitCode, 0);
+    const QList<QByteArray> frames = m_sim->receivedFrames();
+    QCOMPARE(frames.size(), 3);
+    QCOMPARE(hexOf(frames[0]), framed("01 03 00 28 00 08"));
+    QCOMPARE(hexOf(frames[1]), framed("01 06 01 F7 00 0F"));
+    QCOMPARE(hexOf(frames[2]), framed("01 03 01 F7 00 01"));
+
+    // Another station's requests get no answer from this module.
+    const Result r = cliAtSim({"--station", "2", "--timeout", "100", "read", "station"});
+    QCOMPARE(r.exitCode, 2);
+}
+
+void TestCli::verboseShowsEveryFrame()
+{
+    const Result r = cliAtSim({"--verbose", "read", "id"});
+    QCOMPARE(r.exitCode, 0);
+    const QString reply = hexOf(m_sim->sentReplies().value(0));
+    QCOMPARE(r.err, "发送: " + framed("00 03 00 21 00 01") + "\n接收: " + reply + "\n");
+    QCOMPARE(reply, framed("01 03 02 12 34"));
+}
+
+void TestCli::portThroughThePortMap()
+{
+    writePortMap("COM5=" + m_link + "\nCOM6=\n");
+    Result r = cli({"--port", "COM5", "read", "station"});
+    QCOMPARE(r.out, QStringLiteral("station     1\n"));
+    QCOMPARE(r.exitCode, 0);
+    r = cli({"--port", "com6", "read", "station"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("COM6"), qPrintable(r.err));
+    QVERIFY2(r.err.contains("[Ports]"), qPrintable(r.err));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TestCli::exitCodes_data()
+{
+    QTest::addColumn<Misbehaviour>("misbehaviour");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("mentions");
+    const QStringList read{"--timeout", "100", "read", "temps"};
+    QTest::newRow("silent") << misbehaving([](Misbehaviour& m) { m.silent = true; }) << read << 2
+                            << "通讯超时";
+    QTest::newRow("late beyond the time-out")
+        << misbehaving([](Misbehaviour& m) { m.lateBy = 400ms; }) << read << 2 << "通讯超时";
+    QTest::newRow("corrupted CRC")
+        << misbehaving([](Misbehaviour& m) { m.badCrc = true; }) << read << 3 << "CRC";
+    QTest::newRow("noise instead of the reply")
+        << misbehaving([](Misbehaviour& m) { m.noiseReply = true; }) << read << 3
+        << "(wrong reply)";
+    QTest::newRow("a line flooded with noise")
+        << misbehaving([](Misbehaviour& m) { m.flood = true; }) << read << 3 << "(wrong reply)";
+    QTest::newRow("illegal data address")
+        << misbehaving([](Misbehaviour& m) { m.exceptionCode = 2; }) << read << 4 << "非法数据地址";
+    QTest::newRow("device failure")
+        << misbehaving([](Misbehaviour& m) { m.exceptionCode = 4; }) << read << 4 << "从站设备故障";
+    QTest::newRow("exception to a set")
+        << misbehaving([](Misbehaviour& m) { m.exceptionCode = 3; })
+        << QStringList{"set", "type", "1", "J"} << 4 << "非法数据值";
+    QTest::newRow("wrong station") << misbehaving([](Misbehaviour& m) { m.replyStation = 7; })
+                                   << (QStringList{"--station", "1"} + read) << 3 << "站 7";
+    QTest::newRow("any station answers station 0")
+        << misbehaving([](Misbehaviour& m) { m.replyStation = 7; }) << read << 0 << "";
+    QTest::newRow("no such port") << Misbehaviour{}
+                                  << QStringList{"--port", "/nonexistent/tty", "read", "temps"} << 1
+                                  << "无法打开串口";
+    QTest::newRow("usage") << Misbehaviour{} << QStringList{"read", "everything"} << 1
+                           << "everything";
+    QTest::newRow("late but within the time-out")
+        << misbehaving([](Misbehaviour& m) { m.lateBy = 100ms; }) << QStringList{"read", "temps"}
+        << 0 << "";
+    QTest::newRow("split reply") << misbehaving([](Misbehaviour& m) { m.splitGap = 30ms; })
+                                 << QStringList{"read", "temps"} << 0 << "";
+}
+
+void TestCli::exitCodes()
+{
+    QFETCH(Misbehaviour, misbehaviour);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, mentions);
+    m_sim->setMisbehaviour(misbehaviour);
+    const Result r = arguments.contains("--port") ? cli(arguments) : cliAtSim(arguments);
+    QVERIFY2(r.exitCode == exitCode,
+             qPrintable(QStringLiteral("exit %1: %2").arg(r.exitCode).arg(r.err)));
+    if (exitCode == 0) {
+        QVERIFY(r.out.startsWith("CH1         25.3\n"));
+        QCOMPARE(r.err, QString());
+    } else {
+        QVERIFY2(r.err.contains(mentions), qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+    }
+}
+
+void TestCli::retriesATransientFault_data()
+{
+    QTest::addColumn<QStringList>("retries");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("default: one retry") << QStringList{} << 2;
+    QTest::newRow("no retry") << QStringList{"--retries", "0"} << 1;
+    QTest::newRow("three retries") << QStringList{"--retries", "3"} << 4;
+}
+
+void TestCli::retriesATransientFault()
+{
+    QFETCH(QStringList, retries);
+    QFETCH(int, requests);
+    m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.badCrc = true; }));
+    m_sim->clearReceivedFrames();
+    const Result r = cliAtSim(retries + QStringList{"read", "station"});
+    QCOMPARE(r.exitCode, 3);
+    QCOMPARE(m_sim->receivedFrames().size(), requests);
+    // One message, for the last try.
+    QCOMPARE(r.err.count("CRC"), 1);
+
+    // An exception is an answer, not a fault a retry cures.
+    m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.exceptionCode = 2; }));
+    m_sim->clearReceivedFrames();
+    QCOMPARE(cliAtSim(retries + QStringList{"read", "station"}).exitCode, 4);
+    QCOMPARE(m_sim->receivedFrames().size(), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TestCli::sets_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<Check>("held");
+    QTest::addColumn<bool>("atRestart");
+    QTest::newRow("offset") << QStringList{"set", "offset", "3", "-1.5"} << "offset_CH3  -1.5\n"
+                            << Check([](const SimulatedModule& m) {
+                                   return m.offset(3) == -15 && m.temperature(3) == -20;
+                               })
+                            << false;
+    QTest::newRow("offset json") << QStringList{"--format", "json", "set", "offset", "CH8", "12.7"}
+                                 << "{\"offset_CH8\":12.7}\n"
+                                 << Check(
+                                        [](const SimulatedModule& m) { return m.offset(8) == 127; })
+                                 << false;
+    QTest::newRow("offsets") << QStringList{"--format", "csv",  "set",   "offsets", "-1",   "0.1",
+                                            "0.25",     "1.25", "-0.25", "0",       "12.7", "-12.8"}
+                             << "offset_CH1,offset_CH2,offset_CH3,offset_CH4,offset_CH5,offset_CH6,"
+                                "offset_CH7,offset_CH8\n"
+                                "-1,0.1,0.2,1.2,-0.2,0,12.7,-12.8\n"
+                             << Check([](const SimulatedModule& m) {
+                                    const std::int16_t want[] = {-10, 1, 2, 12, -2, 0, 127, -128};
+                                    for (int ch = 1; ch <= 8; ++ch) {
+                                        if (m.offset(ch) != want[ch - 1])
+                                            return false;
+                                    }
+                                    return true;
+                                })
+                             << false;
+    QTest::newRow("type") << QStringList{"set", "type", "2", "e"} << "type_CH2    E\n"
+                          << Check([](const SimulatedModule& m) {
+                                 return m.thermocoupleType(2) == 5;
+                             })
+                          << false;
+    QTest::newRow("types") << QStringList{"--format", "json", "set", "types", "N", "B",
+                                          "E",        "T",    "S",   "R",     "J", "K"}
+                           << "{\"types\":[\"N\",\"B\",\"E\",\"T\",\"S\",\"R\",\"J\",\"K\"]}\n"
+                           << Check([](const SimulatedModule& m) {
+                                  for (int ch = 1; ch <= 8; ++ch) {
+                                      if (m.thermocoupleType(ch) != 8 - ch)
+                                          return false;
+                                  }
+                                  return true;
+                              })
+                           << false;
+    QTest::newRow("station") << QStringList{"set", "station", "9"} << "station     9\n"
+                             << Check([](const SimulatedModule& m) {
+                                    return m.storedConfig().station == 9 &&
+                                           m.activeConfig().station == 1;
+                                })
+                             << true;
+    QTest::newRow("baud") << QStringList{"set", "baud", "19200"} << "baud        19200\n"
+                          << Check([](const SimulatedModule& m) {
+                                 return m.storedConfig().baudCode == 6 && m.lineRate() == 9600;
+                             })
+                          << true;
+    QTest::newRow("stop") << QStringList{"set", "stop", "1.5"} << "stop        1.5\n"
+                          << Check([](const SimulatedModule& m) {
+                                 return m.storedConfig().stopCode == 1;
+                             })
+                          << true;
+    QTest::newRow("parity") << QStringList{"--format", "csv", "set", "parity", "EVEN"}
+                            << "parity\neven\n"
+                            << Check([](const SimulatedModule& m) {
+                                   return m.storedConfig().parityCode == 2;
+                               })
+                            << true;
+    QTest::newRow("restart") << QStringList{"restart"} << "restart     已发送重启命令\n"
+                             << Check([](const SimulatedModule& m) {
+                                    return m.activeConfig().station == 1;
+                                })
+                             << false;
+}
+
+void TestCli::sets()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, out);
+    QFETCH(Check, held);
+    QFETCH(bool, atRestart);
+    const Result r = cliAtSim(arguments);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out, out);
+    QVERIFY(held(*m_sim));
+    QCOMPARE(r.err.contains("重启"), atRestart);
+}
+
+void TestCli::setThatTheModuleDoesNotHold()
+{
+    // The module acknowledges the write, then loses the value before it is read back.
+    connect(
+        m_sim.get(), &SimulatedModule::replySent, m_sim.get(),
+        [this](const QByteArray& reply) {
+            if (reply.size() > 1 && reply[1] == 0x06)
+                m_sim->setOffset(3, 2);
+        },
+        Qt::DirectConnection);
+    const Result r = cliAtSim({"set", "offset", "3", "-1.5"});
+    QCOMPARE(r.exitCode, 3);
+    QCOMPARE(r.out, QStringLiteral("offset_CH3  0.2\n"));
+    QVERIFY2(r.err.contains("写入 -1.5, 读回 0.2"), qPrintable(r.err));
+}
+
+void TestCli::restartBringsTheNewStationIntoEffect()
+{
+    QCOMPARE(cliAtSim({"--station", "1", "set", "station", "9"}).exitCode, 0);
+    QCOMPARE(cliAtSim({"--station", "1", "restart"}).exitCode, 0);
+    QTRY_COMPARE(m_sim->activeConfig().station, std::uint8_t(9));
+    QCOMPARE(cliAtSim({"--station", "9", "read", "station"}).out,
+             QStringLiteral("station     9\n"));
+    QCOMPARE(cliAtSim({"--station", "1", "--timeout", "100", "read", "station"}).exitCode, 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TestCli::watchCsv()
+{
+    const Result r = cliAtSim({"watch", "--interval", "0", "--count", "3", "--format", "csv"});
+    QCOMPARE(r.exitCode, 0);
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], QStringLiteral("time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8"));
+    QDateTime previous;
+    for (int i = 1; i < 4; ++i) {
+        const QStringList fields = lines[i].split(',');
+        QCOMPARE(fields.mid(1),
+                 (QStringList{"25.3", "25", "-0.5", "open", "100", "3276.7", "-3276.8", "0.1"}));
+        const QDateTime time = QDateTime::fromString(fields[0], Qt::ISODateWithMs);
+        QVERIFY2(time.isValid(), qPrintable(fields[0]));
+        QVERIFY(!previous.isValid() || time >= previous);
+        previous = time;
+    }
+}
+
+void TestCli::watchJsonLines()
+{
+    const Result r = cliAtSim({"watch", "--interval", "20", "--count", "2", "--format", "json"});
+    QCOMPARE(r.exitCode, 0);
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    for (const QString& line : lines) {
+        const QJsonObject row = QJsonDocument::fromJson(line.toUtf8()).object();
+        QVERIFY(QDateTime::fromString(row["time"].toString(), Qt::ISODateWithMs).isValid());
+        const QJsonArray temps = row["temps"].toArray();
+        QCOMPARE(temps.size(), 8);
+        QCOMPARE(temps[0].toObject()["value"].toDouble(), 25.3);
+        QVERIFY(temps[3].toObject()["value"].isNull());
+        QCOMPARE(temps[3].toObject()["open"].toBool(), true);
+    }
+}
+
+void TestCli::watchText()
+{
+    const Result r = cliAtSim({"watch", "--interval", "0", "--count", "1"});
+    QCOMPARE(r.exitCode, 0);
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("time                         CH1     CH2     CH3     CH4    "
+                                      " CH5     CH6     CH7     CH8"));
+    // 24 characters of time, then eight columns of 8; the open channel in the window's word.
+    QCOMPARE(lines[1].mid(24),
+             QStringLiteral("    25.3      25    -0.5    错误     100  3276.7 -3276.8     0.1"));
+}
+
+void TestCli::watchGoesOnAfterASilence()
+{
+    // A poll that gets no reply is reported and the stream goes on; the exit code tells of it.
+    m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.silent = true; }));
+    QProcess process;
+    process.start(QStringLiteral(VX16T_CLI_PROGRAM),
+                  {"--port", m_link, "watch", "--interval", "0", "--count", "0", "--timeout", "50",
+                   "--retries", "0", "--format", "csv"});
+    QVERIFY(process.waitForStarted());
+    QByteArray out;
+    QByteArray err;
+    auto collect = [&] {
+        out += process.readAllStandardOutput();
+        err += process.readAllStandardError();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT((collect(), err.contains("通讯超时")), 20000);
+    QCOMPARE(out.count('\n'), 1); // the header only
+    m_sim->setMisbehaviour(Misbehaviour{});
+    QTRY_VERIFY_WITH_TIMEOUT((collect(), out.count('\n') >= 3), 20000);
+    QCOMPARE(process.state(), QProcess::Running);
+    process.kill();
+    process.waitForFinished();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TestCli::scanFindsTheModule()
+{
+    QVERIFY(m_sim->setConfig(
+        {.station = 1, .baudCode = 6 /* 19200 */, .stopCode = 0, .parityCode = 0}));
+    writePortMap("COM2=\nCOM3=" + m_link + "\n");
+    const Result r = cli({"scan", "--ports", "2-3", "--bauds", "9600,19200,38400", "--format",
+                          "csv", "--timeout", "500"});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out, "port,device,baud,result,reply\n"
+                    "COM2,,9600,no-device,\n"
+                    "COM3," +
+                        m_link +
+                        ",9600,timeout,\n"
+                        "COM3," +
+                        m_link + ",19200,found," +
+                        framed("01 03 0A 00 00 00 00 00 00 00 00 00 00") + "\n");
+}
+
+void TestCli::scanPassesOverNoise()
+{
+    QVERIFY(m_sim->setConfig(
+        {.station = 1, .baudCode = 6 /* 19200 */, .stopCode = 0, .parityCode = 0}));
+    m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.noiseAtWrongLine = true; }));
+    const Result r = cli({"scan", "--ports", m_link, "--bauds", "9600,19200", "--format", "json",
+                          "--timeout", "500"});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    const QJsonObject first = QJsonDocument::fromJson(lines[0].toUtf8()).object();
+    QCOMPARE(first["baud"].toInt(), 9600);
+    QCOMPARE(first["result"].toString(), QStringLiteral("invalid"));
+    QVERIFY(!first["reply"].toString().isEmpty());
+    const QJsonObject second = QJsonDocument::fromJson(lines[1].toUtf8()).object();
+    QCOMPARE(second["baud"].toInt(), 19200);
+    QCOMPARE(second["result"].toString(), QStringLiteral("found"));
+}
+
+void TestCli::scanFindsNothing()
+{
+    m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.silent = true; }));
+    const Result r = cli({"scan", "--ports", m_link, "--bauds", "9600,115200"});
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.out, m_link + " 9600: 通讯超时 (timeout)\n" + m_link +
+                        " 115200: 通讯超时 (timeout)\n检测完成: 没有找到模块。(no module found)\n");
+    QVERIFY(r.err.contains("没有找到模块"));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
