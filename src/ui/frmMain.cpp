@@ -308,10 +308,11 @@ void frmMain::load()
             m_ComboPort->addItem(QStringLiteral("COM%1").arg(port));
             m_ComboPort->setItemData(i, m_portMap.device(port), Qt::ToolTipRole);
         }
-        // The stored value v selects entry v - 1; 0, a value beyond the list or a text that is no
-        // number selects nothing.
+        // The stored value is the index of the entry opened last, so it selects that entry again
+        // (absent reads as 0, the first entry). A value the tool never writes (no number,
+        // negative) or one beyond today's shorter list selects nothing: the technician chooses.
         const std::optional<int> v = storedIndex(settings, settingsKey(kComPortKey));
-        m_ComboPort->setCurrentIndex(v && *v >= 1 && *v <= m_ComboPort->count() ? *v - 1 : -1);
+        m_ComboPort->setCurrentIndex(v && *v >= 0 && *v < m_ComboPort->count() ? *v : -1);
     }
     // An index that the tool never writes (no number, negative, beyond the list) falls back to
     // the first entry, as an absent one does.
