@@ -1,5 +1,10 @@
 #!/usr/bin/env bash
 # Builds a release build and starts the tool. Installs what is missing first.
+#   ./run.sh                 the window on a simulated module, mapped as COM1 (demo)
+#   ./run.sh ARGS...         the window on this machine's serial ports, ARGS handed to vx16t
+#                            (e.g. --port-map COM3=/dev/ttyUSB0)
+# The demo runs with settings of its own in a temporary directory, so the user's saved port and
+# rate stay as they are.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -9,9 +14,74 @@ build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX16T_TESTS=OFF -DVX16T_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
-if [ ! -x "$build/src/ui/vx16t" ]; then
-  echo "vx16t: the desktop window is not built yet; so far this project holds the protocol core"
-  echo "(frames, CRC-16, the request catalogue and the reply decoder), tested by ./test.sh."
+tool="$build/src/ui/vx16t"
+sim="$build/src/sim/vx16t-sim"
+cli="$build/src/cli/vx16t-cli"
+
+# Without a display the window has nowhere to go.
+launcher=()
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  vx16t_install_packages "${vx16t_run_packages[@]}"
+  launcher=(xvfb-run -a)
+fi
+
+if [ $# -gt 0 ]; then
+  if [ ${#launcher[@]} -gt 0 ]; then
+    echo "vx16t: no display (DISPLAY and WAYLAND_DISPLAY are unset); running the window on a"
+    echo "virtual display with xvfb-run, where nobody can see it. Stop it with Ctrl-C."
+  fi
+  exec "${launcher[@]}" "$tool" "$@"
+fi
+
+if [ ! -x "$sim" ]; then
+  echo "vx16t: the simulated module is not built; starting the window on this machine's ports."
+  exec "${launcher[@]}" "$tool"
+fi
+
+demo=$(mktemp -d -t vx16t-demo.XXXXXX)
+sim_pid=""
+tool_pid=""
+cleanup() {
+  local pid
+  for pid in $tool_pid $sim_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$demo"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+"$sim" --link "$demo/COM1" >"$demo/sim.out" &
+sim_pid=$!
+for _ in $(seq 100); do
+  [ -e "$demo/COM1" ] && break
+  kill -0 "$sim_pid" 2>/dev/null || { echo "vx16t-sim did not start" >&2; exit 1; }
+  sleep 0.05
+done
+[ -e "$demo/COM1" ] || { echo "vx16t-sim made no device" >&2; exit 1; }
+echo "Simulated VX16-T (station 1, 9600 baud, 1 stop bit, no parity) on $(head -n1 "$demo/sim.out"), as COM1."
+
+if [ ${#launcher[@]} -gt 0 ] && [ -x "$cli" ]; then
+  echo "vx16t: no display (DISPLAY and WAYLAND_DISPLAY are unset), so no window. Showing the"
+  echo "simulated module through vx16t-cli instead:"
+  echo "\$ vx16t-cli --port $demo/COM1 --station 1 read all"
+  "$cli" --port "$demo/COM1" --station 1 read all || true
+  echo
+  echo "The module keeps running until Ctrl-C; try other commands on it, e.g.:"
+  echo "  $cli --port $demo/COM1 --station 1 --help"
+  wait "$sim_pid"
   exit 0
 fi
-exec "$build/src/ui/vx16t" "$@"
+
+# Settings of the demo: port COM1 (the stored 1 selects the first entry) at 9600 (index 5).
+mkdir -p "$demo/config/vx16t"
+printf '[Config]\nComPort=1\nBaudrate=5\n' >"$demo/config/vx16t/vx16t.ini"
+if [ ${#launcher[@]} -gt 0 ]; then
+  echo "vx16t: no display (DISPLAY and WAYLAND_DISPLAY are unset) and no vx16t-cli; running the"
+  echo "window on a virtual display with xvfb-run, where nobody can see it. Stop it with Ctrl-C."
+fi
+# In the background, so that Ctrl-C (or a TERM) reaches the trap at once and ends both.
+XDG_CONFIG_HOME="$demo/config" "${launcher[@]}" "$tool" --port-map "COM1=$demo/COM1" &
+tool_pid=$!
+wait "$tool_pid"

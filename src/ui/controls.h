@@ -1,0 +1,82 @@
+#pragma once
+// The main window declared once: every control with its kind, parent frame, text or entries, place
+// and size in twips, font, colour, alignment, tooltip and visibility. frmMain turns the table into
+// widgets with one loop; tests and the window find each widget by its control name.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <span>
+
+namespace vx16t {
+
+// 20 twips make a point; at 96 dots per inch 15 twips make a pixel.
+inline constexpr int kTwipsPerPixel = 15;
+constexpr int TwipsToPixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+
+inline constexpr int kClientWidthTwips = 9540;
+inline constexpr int kClientHeightTwips = 8520;
+inline constexpr double kWindowFontPt = 14.25;
+inline constexpr const char* kWindowCaption = "VX16-T 热电偶型 调试软件 ";
+
+enum class ControlKind : std::uint8_t {
+    Frame,         // a group box with a caption
+    Label,         // static text
+    TextBox,       // one line of editable text
+    Monitor,       // the multi-line log box with a vertical scroll bar
+    DropDownList,  // fixed entries only; no selection (-1) is possible
+    DropDownCombo, // fixed entries plus editable text that need not be an entry
+    Button,
+};
+
+// Where a list's entries come from: the PC-side line settings belong to the window, the
+// module's code lists to the protocol core's register tables.
+enum class Entries : std::uint8_t {
+    None,
+    PcRates,
+    PcStopBits,
+    PcParity,
+    BaudCodes,
+    StopCodes,
+    ParityCodes,
+    TypeCodes,
+};
+
+struct Twips {
+    int left, top, width, height;
+};
+
+inline constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;
+
+struct ControlRow {
+    ControlKind kind;
+    const char* name;
+    const char* parent; // control name of the frame, nullptr on the window itself
+    // Caption or initial text. nullptr on a button of the request catalogue: its caption is the
+    // catalogue's.
+    const char* text;
+    Twips place;                // measured from the parent's top-left corner
+    double fontPt = 0;          // 0: no font of its own, shows the window's 14.25 pt
+    Entries entries = Entries::None;
+    bool centred = false;
+    const char* tooltip = nullptr;
+    bool visible = true;
+    bool bold = false;
+    std::uint32_t rgb = kNoColour; // text colour 0xRRGGBB
+};
+
+std::span<const ControlRow> Controls();
+QStringList EntryTexts(Entries entries);
+
+// The four lines that the monitor box shows when the window opens, each ended by CR LF.
+QString MonitorNotice();
+
+// The timers of the window: interval as the window defines it; none runs at start.
+struct TimerRow {
+    const char* name;
+    int intervalMs;
+};
+std::span<const TimerRow> Timers();
+
+} // namespace vx16t

@@ -1,0 +1,561 @@
+#include "frmMain.h"
+
+#include "controls.h"
+#include "exchange.h"
+#include "icon.h"
+#include "maker.h"
+#include "registers.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTextBlock>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <vector>
+
+namespace vx16t {
+
+namespace {
+
+constexpr auto kSettingsSection = "Config";
+constexpr auto kComPortKey = "ComPort";
+constexpr auto kBaudrateKey = "Baudrate";
+
+QString fromStd(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QFont windowSystemFont(double pointSize, bool bold)
+{
+    QFont font;
+    // "宋体" where it exists, then the CJK fonts that Debian ships.
+    font.setFamilies({"SimSun", "宋体", "AR PL UMing CN", "Noto Serif CJK SC", "WenQuanYi Micro Hei"});
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+QString settingsKey(const char* key) { return QString::fromLatin1(kSettingsSection) + '/' + QString::fromLatin1(key); }
+
+QSettings toolSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, "vx16t", "vx16t");
+}
+
+// A stored index as a number; an absent key reads as 0, text that is no whole number as nothing.
+std::optional<int> storedIndex(const QSettings& settings, const QString& key)
+{
+    bool ok = false;
+    const int value = settings.value(key, QStringLiteral("0")).toString().trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// What a field holds, in the technician's words, for messages about it.
+QString fieldMeaning(Field field)
+{
+    if (field >= Field::just1 && field <= Field::just8)
+        return QStringLiteral("偏移值 CH%1").arg(index(field) - index(Field::just1) + 1);
+    if (field >= Field::CH1 && field <= Field::CH8)
+        return QStringLiteral("实时温度 CH%1").arg(index(field) - index(Field::CH1) + 1);
+    switch (field) {
+    case Field::Slaveaddr:
+        return QStringLiteral("站地址");
+    case Field::fhGPRSaddr:
+        return QStringLiteral("站地址设置");
+    default:
+        return fromStd(FieldName(field));
+    }
+}
+
+QString hexText(const Bytes& bytes) { return fromStd(GetHEXString(bytes)); }
+
+} // namespace
+
+frmMain::frmMain(frmMainServices services, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_notify(std::move(services.notify))
+    , m_sio(services.sio)
+    , m_ticks(services.ticks)
+    , m_portMap(std::move(services.portMap))
+{
+    setObjectName("frmMain");
+    setWindowTitle(QString::fromUtf8(kWindowCaption) + QUrl(QString::fromUtf8(kMakerUrl)).host().toUpper());
+    setWindowIcon(AppIcon());
+    setFont(windowSystemFont(kWindowFontPt, false));
+    setFixedSize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
+
+    buildControls();
+    buildTimers();
+    wireControls();
+    load();
+
+    centreOnScreen();
+    m_txtMonitor->setFocus();
+}
+
+void frmMain::centreOnScreen()
+{
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void frmMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The frame's size is known once the window exists on the screen: centre it again then.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        centreOnScreen();
+    }
+}
+
+frmMain::~frmMain() { unload(); }
+
+void frmMain::buildControls()
+{
+    for (const ControlRow& row : Controls()) {
+        QWidget* parent = row.parent ? m_controls.value(QString::fromUtf8(row.parent)) : this;
+        Q_ASSERT(parent);
+        const QString text = QString::fromUtf8(row.text ? row.text : "");
+        QWidget* widget = nullptr;
+        switch (row.kind) {
+        case ControlKind::Frame:
+            widget = new QGroupBox(text, parent);
+            break;
+        case ControlKind::Label: {
+            auto* label = new QLabel(text, parent);
+            if (row.centred)
+                label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            widget = label;
+            break;
+        }
+        case ControlKind::TextBox: {
+            auto* edit = new QLineEdit(text, parent);
+            if (row.centred)
+                edit->setAlignment(Qt::AlignCenter);
+            widget = edit;
+            break;
+        }
+        case ControlKind::Monitor: {
+            auto* monitor = new QPlainTextEdit(parent);
+            // The log needs no undo history; unbounded, it would outgrow the bounded text.
+            monitor->setUndoRedoEnabled(false);
+            monitor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            m_txtMonitor = monitor;
+            widget = monitor;
+            break;
+        }
+        case ControlKind::DropDownList:
+        case ControlKind::DropDownCombo: {
+            auto* combo = new QComboBox(parent);
+            combo->addItems(EntryTexts(row.entries));
+            combo->setCurrentIndex(-1);
+            if (row.kind == ControlKind::DropDownCombo) {
+                combo->setEditable(true);
+                combo->setInsertPolicy(QComboBox::NoInsert);
+                combo->setCurrentIndex(-1);
+                combo->setEditText(text);
+            }
+            widget = combo;
+            break;
+        }
+        case ControlKind::Button: {
+            QString caption = text;
+            if (!row.text) {
+                const Operation* op = FindOperation(row.name);
+                Q_ASSERT(op);
+                caption = op ? fromStd(op->caption) : QString::fromUtf8(row.name);
+            }
+            widget = new QPushButton(caption, parent);
+            break;
+        }
+        }
+        const QString name = QString::fromUtf8(row.name);
+        widget->setObjectName(name);
+        widget->setGeometry(TwipsToPixels(row.place.left), TwipsToPixels(row.place.top),
+                            TwipsToPixels(row.place.width), TwipsToPixels(row.place.height));
+        // A control without a font of its own shows the window's, also inside a frame whose
+        // font is smaller: set it explicitly instead of inheriting the frame's.
+        widget->setFont(windowSystemFont(row.fontPt > 0 ? row.fontPt : kWindowFontPt, row.bold));
+        if (row.tooltip)
+            widget->setToolTip(QString::fromUtf8(row.tooltip));
+        if (row.rgb != kNoColour) {
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::WindowText, QColor::fromRgb(row.rgb));
+            widget->setPalette(palette);
+        }
+        if (!row.visible)
+            widget->hide();
+        m_controls.insert(name, widget);
+    }
+
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        m_fields[i] = m_controls.value(fromStd(FieldName(static_cast<Field>(i))));
+        Q_ASSERT(m_fields[i]);
+    }
+    m_ComboPort = qobject_cast<QComboBox*>(m_controls.value("ComboPort"));
+    m_Combt = qobject_cast<QComboBox*>(m_controls.value("Combt"));
+    m_StopBit = qobject_cast<QComboBox*>(m_controls.value("StopBit"));
+    m_Parity = qobject_cast<QComboBox*>(m_controls.value("Parity"));
+    m_cmdOpenPort = qobject_cast<QPushButton*>(m_controls.value("cmdOpenPort"));
+    m_cmdClosePort = qobject_cast<QPushButton*>(m_controls.value("cmdClosePort"));
+    m_Command1 = qobject_cast<QPushButton*>(m_controls.value("Command1"));
+
+    m_txtMonitor->setPlainText(QString(MonitorNotice()).replace("\r\n", "\n"));
+    m_txtMonitor->moveCursor(QTextCursor::End);
+
+    // The monitor comes first in the keyboard order, then the rest in creation order.
+    QWidget* previous = m_txtMonitor;
+    for (const ControlRow& row : Controls()) {
+        QWidget* widget = m_controls.value(QString::fromUtf8(row.name));
+        if (widget == m_txtMonitor || widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+void frmMain::buildTimers()
+{
+    for (const TimerRow& row : Timers()) {
+        auto* timer = new QTimer(this);
+        timer->setObjectName(QString::fromUtf8(row.name));
+        timer->setInterval(row.intervalMs);
+        timer->setTimerType(Qt::PreciseTimer);
+        if (timer->objectName() == "timerPCComm")
+            m_timerPCComm = timer;
+        else if (timer->objectName() == "Timer1")
+            m_Timer1 = timer;
+        else
+            m_Timer2 = timer; // never started
+    }
+}
+
+void frmMain::wireControls()
+{
+    for (const Operation& op : Operations()) {
+        auto* button = qobject_cast<QPushButton*>(m_controls.value(fromStd(op.button)));
+        Q_ASSERT(button);
+        if (button)
+            connect(button, &QPushButton::clicked, this, [this, &op] { runOperation(op); });
+    }
+    const auto clicked = [this](const char* name, void (frmMain::*handler)()) {
+        auto* button = qobject_cast<QPushButton*>(m_controls.value(name));
+        connect(button, &QPushButton::clicked, this, handler);
+    };
+    clicked("cmdOpenPort", &frmMain::onOpenPort);
+    clicked("cmdClosePort", &frmMain::onClosePort);
+    clicked("Command23", &frmMain::clearMonitor);
+    clicked("Command24", &frmMain::resetOffsets);
+    clicked("Command56", &frmMain::resetTypes);
+    connect(m_Command1, &QPushButton::clicked, this, &frmMain::scanRequested);
+
+    // The 43000 guard: a change, a pick and the list losing the focus all end on 9600.
+    QComboBox* bt = list(Field::bt);
+    connect(bt, &QComboBox::currentIndexChanged, this, &frmMain::applyBaudGuard);
+    connect(bt, &QComboBox::activated, this, &frmMain::applyBaudGuard);
+    bt->installEventFilter(this);
+
+    connect(m_Timer1, &QTimer::timeout, this, &frmMain::onTimer1);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && watched == list(Field::bt))
+        applyBaudGuard();
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- load and unload ----
+
+void frmMain::load()
+{
+    m_AllowMonitor = true;
+    m_oComm = std::make_unique<cComm>(m_sio, m_ticks);
+    connect(m_oComm.get(), &cComm::OnComm, this, &frmMain::onComm);
+    // Queued: the port object finishes closing itself before the window looks at it.
+    connect(m_oComm.get(), &cComm::PortLost, this, &frmMain::onPortLost, Qt::QueuedConnection);
+
+    m_StopBit->setCurrentIndex(0);
+    m_Parity->setCurrentIndex(0);
+    m_oComm->InitObject(m_timerPCComm);
+    SetButtonState();
+
+    std::vector<std::int32_t> ports;
+    const std::int32_t listed = m_oComm->GetComPortList(ports);
+    const int found = std::clamp<int>(listed, 0, static_cast<int>(ports.size()));
+    const QSettings settings = toolSettings();
+    if (found == 0) {
+        notify({QStringLiteral("未发现串口!"), QStringLiteral("警告"), QMessageBox::Information});
+    } else {
+        m_ComboPort->clear();
+        for (int i = 0; i < found; ++i) {
+            const int port = ports[static_cast<std::size_t>(i)];
+            m_ComboPort->addItem(QStringLiteral("COM%1").arg(port));
+            m_ComboPort->setItemData(i, m_portMap.device(port), Qt::ToolTipRole);
+        }
+        // The stored value is the index of the entry opened last, so it selects that entry again
+        // (absent reads as 0, the first entry). A value the tool never writes (no number,
+        // negative) or one beyond today's shorter list selects nothing: the technician chooses.
+        const std::optional<int> v = storedIndex(settings, settingsKey(kComPortKey));
+        m_ComboPort->setCurrentIndex(v && *v >= 0 && *v < m_ComboPort->count() ? *v : -1);
+    }
+    // An index that the tool never writes (no number, negative, beyond the list) falls back to
+    // the first entry, as an absent one does.
+    const std::optional<int> rate = storedIndex(settings, settingsKey(kBaudrateKey));
+    m_Combt->setCurrentIndex(rate && *rate >= 0 && *rate < m_Combt->count() ? *rate : 0);
+}
+
+void frmMain::unload()
+{
+    if (!m_oComm)
+        return;
+    m_Timer1->stop();
+    m_oComm->CloseComm();
+    m_oComm.reset();
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    unload();
+    event->accept();
+}
+
+// ---- requests ----
+
+void frmMain::runOperation(const Operation& op)
+{
+    const HandlerResult result = RunHandler(op, snapshot());
+    if (std::holds_alternative<Refused>(result)) {
+        notify({QStringLiteral("请先选择\r\n"), {}, QMessageBox::NoIcon});
+        return;
+    }
+    if (const auto* unreadable = std::get_if<UnreadableInput>(&result)) {
+        notify({QStringLiteral("%1 的内容不是可用的数值，\r\n请输入 %2 之间的数。")
+                    .arg(fieldMeaning(unreadable->field), fromStd(unreadable->accepts)),
+                {},
+                QMessageBox::Information});
+        return;
+    }
+    const Request& request = std::get<Request>(result);
+    m_PendingRequest = request.kind;
+    for (Field field : request.blanked)
+        blank(field);
+    SendCommand(request.commandText);
+}
+
+FieldValues frmMain::snapshot() const
+{
+    FieldValues values;
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        const auto field = static_cast<Field>(i);
+        if (IsList(field))
+            values.select(field, list(field)->currentIndex());
+        else
+            values.setText(field, textBox(field)->text().toStdString());
+    }
+    return values;
+}
+
+void frmMain::blank(Field field)
+{
+    if (IsList(field))
+        list(field)->setCurrentIndex(-1);
+    else
+        textBox(field)->setText(QStringLiteral(" "));
+}
+
+void frmMain::apply(const FieldUpdate& update)
+{
+    if (IsList(update.field)) {
+        QComboBox* combo = list(update.field);
+        if (update.selection >= 0 && update.selection < combo->count())
+            combo->setCurrentIndex(update.selection);
+    } else {
+        textBox(update.field)->setText(fromStd(update.text));
+    }
+}
+
+void frmMain::applyBaudGuard()
+{
+    QComboBox* bt = list(Field::bt);
+    if (bt->currentIndex() == kBaudCode43000)
+        bt->setCurrentIndex(kBaudCode9600);
+}
+
+// ---- the exchange ----
+
+void frmMain::SendCommand(const std::string& commandText)
+{
+    const std::optional<Bytes> frame = FrameFromCommandText(commandText);
+    if (!frame)
+        return;
+    if (!m_oComm || !m_oComm->PortOpen()) {
+        notify({QStringLiteral("串口未打开!"), {}, QMessageBox::Information});
+        return;
+    }
+    // Whatever waits from before cannot belong to this request; neither can the reception that
+    // Timer1 may be timing.
+    m_oComm->DiscardPending();
+    m_Timer1->stop();
+    const bool written = m_oComm->SendData(*frame);
+    if (m_AllowMonitor)
+        AppendMonitor((written ? QStringLiteral("发送: \r\n") : QStringLiteral("发送失败: \r\n")) + hexText(*frame));
+}
+
+void frmMain::AppendMonitor(const QString& text)
+{
+    QString lines = text + QStringLiteral("\r\n");
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QTextDocument* document = m_txtMonitor->document();
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    end.insertText(lines);
+    // Old lines go in batches: one removal per kMonitorTrimLines appended lines instead of one
+    // per line keeps the cost of an append the same at any length.
+    const int excess = document->blockCount() - kMonitorLines;
+    if (excess >= kMonitorTrimLines) {
+        QTextCursor oldest(document);
+        oldest.setPosition(document->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+        oldest.removeSelectedText();
+    }
+    m_txtMonitor->moveCursor(QTextCursor::End);
+}
+
+void frmMain::ParseReply()
+{
+    if (m_PendingRequest == kKindScan || !m_oComm)
+        return;
+    m_RxFrame = m_oComm->GetData();
+    const Reception reception = JudgeReception(m_RxFrame, m_PendingRequest);
+    if (reception.verdict != Verdict::Accepted)
+        return;
+    for (const FieldUpdate& update : reception.decoded.updates)
+        apply(update);
+    applyBaudGuard();
+    if (!m_AllowMonitor)
+        return;
+    AppendMonitor(QStringLiteral("接收: \r\n") + hexText(m_RxFrame));
+    if (const std::optional<std::uint8_t> code = reception.decoded.exceptionCode) {
+        const QString codeText = QStringLiteral("%1").arg(static_cast<uint>(*code), 2, 16, QLatin1Char('0')).toUpper();
+        AppendMonitor(QStringLiteral("异常应答: %1 %2").arg(codeText, fromStd(ExceptionName(*code))));
+    }
+}
+
+void frmMain::onComm()
+{
+    if (m_PendingRequest == kKindScan)
+        return;
+    m_Timer1->start(); // a running timer counts its interval afresh
+}
+
+void frmMain::onTimer1()
+{
+    m_Timer1->stop();
+    if (m_PendingRequest != kKindScan)
+        ParseReply();
+}
+
+void frmMain::clearMonitor() { m_txtMonitor->setPlainText(QStringLiteral(" ")); }
+
+void frmMain::resetOffsets()
+{
+    for (int i = 0; i < reg::kChannels; ++i)
+        textBox(OffsetField(i))->setText(QStringLiteral("0"));
+}
+
+void frmMain::resetTypes()
+{
+    for (int i = 0; i < reg::kChannels; ++i)
+        list(TypeField(i))->setCurrentIndex(0);
+}
+
+// ---- the port panel ----
+
+int frmMain::PortNumberOfEntry(const QString& entry)
+{
+    if (!entry.startsWith(QStringLiteral("COM")))
+        return 0;
+    bool ok = false;
+    const int port = entry.mid(3).toInt(&ok);
+    return ok ? port : 0;
+}
+
+void frmMain::SetButtonState()
+{
+    const bool open = m_oComm && m_oComm->PortOpen();
+    m_ComboPort->setEnabled(!open);
+    m_cmdOpenPort->setEnabled(!open);
+    m_cmdClosePort->setEnabled(open);
+}
+
+void frmMain::setLineSettingsEnabled(bool enabled)
+{
+    m_Command1->setEnabled(enabled);
+    m_Combt->setEnabled(enabled);
+    m_StopBit->setEnabled(enabled);
+    m_Parity->setEnabled(enabled);
+}
+
+void frmMain::onOpenPort()
+{
+    if (m_ComboPort->currentText().isEmpty() || !m_oComm)
+        return;
+    const int port = PortNumberOfEntry(m_ComboPort->currentText());
+    const int rate = m_Combt->currentText().toInt();
+    // The result is not shown: the panel's state tells whether the port opened.
+    m_oComm->OpenComm(port, rate, m_StopBit->currentIndex(), m_Parity->currentIndex());
+    SetButtonState();
+    QSettings settings = toolSettings();
+    settings.setValue(settingsKey(kComPortKey), QString::number(m_ComboPort->currentIndex()));
+    settings.setValue(settingsKey(kBaudrateKey), QString::number(m_Combt->currentIndex()));
+    setLineSettingsEnabled(false);
+}
+
+void frmMain::onClosePort()
+{
+    if (m_oComm)
+        m_oComm->CloseComm();
+    SetButtonState();
+    setLineSettingsEnabled(true);
+}
+
+void frmMain::onPortLost()
+{
+    if (!m_oComm) // the window was closed before the queued report arrived
+        return;
+    // The port object has closed itself; the panel goes back to its closed state.
+    SetButtonState();
+    setLineSettingsEnabled(true);
+    AppendMonitor(QStringLiteral("串口已断开: %1").arg(m_ComboPort->currentText()));
+    notify({QStringLiteral("串口已断开，请检查连接"), {}, QMessageBox::Information});
+}
+
+// ---- helpers ----
+
+void frmMain::notify(const Notice& notice)
+{
+    if (m_notify)
+        m_notify(notice);
+    else
+        ShowModalNotice(notice, this);
+}
+
+QLineEdit* frmMain::textBox(Field field) const { return static_cast<QLineEdit*>(m_fields[index(field)]); }
+QComboBox* frmMain::list(Field field) const { return static_cast<QComboBox*>(m_fields[index(field)]); }
+
+} // namespace vx16t

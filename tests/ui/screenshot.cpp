@@ -1,0 +1,25 @@
+// Renders the main window off screen into a PNG, for looking at the layout without a display:
+//   QT_QPA_PLATFORM=offscreen ui_screenshot OUT.png
+// The window runs over the test fake with one port; it never touches a serial device.
+
+#include "uitest.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ui_screenshot OUT.png\n");
+        return 2;
+    }
+    vx16t::test::privateConfigHome();
+    vx16t::test::Window w({1});
+    vx16t::frmMain& window = w.make();
+    w.list("ComboPort")->setCurrentIndex(0);
+    window.show();
+    QApplication::processEvents();
+    return window.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+}
