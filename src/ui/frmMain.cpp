@@ -2,6 +2,7 @@
 
 #include "controls.h"
 #include "exchange.h"
+#include "frmMainScan.h"
 #include "icon.h"
 #include "maker.h"
 #include "registers.h"
@@ -124,6 +125,11 @@ void frmMain::showEvent(QShowEvent* event)
 }
 
 frmMain::~frmMain() { unload(); }
+
+cAutoComm* frmMain::oAC() const
+{
+    return m_scan ? m_scan->oAC() : nullptr;
+}
 
 void frmMain::buildControls()
 {
@@ -263,6 +269,10 @@ void frmMain::wireControls()
     clicked("Command24", &frmMain::resetOffsets);
     clicked("Command56", &frmMain::resetTypes);
     connect(m_Command1, &QPushButton::clicked, this, &frmMain::scanRequested);
+    connect(this, &frmMain::scanRequested, this, [this] {
+        if (m_scan)
+            m_scan->start();
+    });
 
     // The 43000 guard: a change, a pick and the list losing the focus all end on 9600.
     QComboBox* bt = list(Field::bt);
@@ -286,6 +296,7 @@ void frmMain::load()
 {
     m_AllowMonitor = true;
     m_oComm = std::make_unique<cComm>(m_sio, m_ticks);
+    m_scan = std::make_unique<frmMainScan>(*this);
     connect(m_oComm.get(), &cComm::OnComm, this, &frmMain::onComm);
     // Queued: the port object finishes closing itself before the window looks at it.
     connect(m_oComm.get(), &cComm::PortLost, this, &frmMain::onPortLost, Qt::QueuedConnection);
@@ -325,6 +336,7 @@ void frmMain::unload()
     if (!m_oComm)
         return;
     m_Timer1->stop();
+    m_scan.reset();
     m_oComm->CloseComm();
     m_oComm.reset();
 }
