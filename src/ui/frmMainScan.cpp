@@ -10,8 +10,7 @@ namespace vx16t {
 
 frmMainScan::frmMainScan(frmMain& window) : m_window(window), m_reporter(*this) {}
 
-template <typename Control>
-Control* frmMainScan::control(const char* name) const
+template <typename Control> Control* frmMainScan::control(const char* name) const
 {
     return m_window.findChild<Control*>(QString::fromLatin1(name));
 }

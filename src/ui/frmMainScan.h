@@ -33,8 +33,7 @@ public:
     void selectRateEntry(int index) override;
 
 private:
-    template <typename Control>
-    Control* control(const char* name) const;
+    template <typename Control> Control* control(const char* name) const;
     static QStringList entriesOf(const QComboBox* list);
 
     frmMain& m_window;

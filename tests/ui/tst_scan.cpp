@@ -67,7 +67,8 @@ private slots:
         QVERIFY(addModule(7, map));
         m_library = std::make_unique<QtSioLibrary>(map);
         m_w = std::make_unique<Window>();
-        m_w->window = std::make_unique<frmMain>(frmMainServices{*m_library, m_w->ticks, map, m_w->log.hook()});
+        m_w->window = std::make_unique<frmMain>(
+            frmMainServices{*m_library, m_w->ticks, map, m_w->log.hook()});
     }
 
     void cleanup()
@@ -103,8 +104,9 @@ private slots:
         const QList<QByteArray> replies = m_modules[0]->sentReplies();
         QCOMPARE(replies.size(), 1);
         const QStringList lines = monitorLines(w);
-        const QStringList expectedTail{"开始检测: COM-5, 波特率 = 9600", "收到: ", "    " + hexText(replies[0]),
-                                       "完成检测: COM-5, 波特率 = 9600, 通讯正常", "检测完成!", ""};
+        const QStringList expectedTail{
+            "开始检测: COM-5, 波特率 = 9600",           "收到: ",    "    " + hexText(replies[0]),
+            "完成检测: COM-5, 波特率 = 9600, 通讯正常", "检测完成!", ""};
         QCOMPARE(lines.mid(lines.size() - expectedTail.size()), expectedTail);
         QVERIFY(lines.contains("完成检测: COM-5, 波特率 = 4800, 通讯超时"));
         QVERIFY(m_modules[1]->receivedFrames().isEmpty()); // COM7 comes after the module was found
