@@ -2,6 +2,7 @@
 
 #include "controls.h"
 #include "exchange.h"
+#include "fonts.h"
 #include "frmMainScan.h"
 #include "icon.h"
 #include "maker.h"
@@ -38,12 +39,7 @@ QString fromStd(std::string_view text)
 
 QFont windowSystemFont(double pointSize, bool bold)
 {
-    QFont font;
-    // "宋体" where it exists, then the CJK fonts that Debian ships.
-    font.setFamilies({"SimSun", "宋体", "AR PL UMing CN", "Noto Serif CJK SC", "WenQuanYi Micro Hei"});
-    font.setPointSizeF(pointSize);
-    font.setBold(bold);
-    return font;
+    return SongtiFont(pointSize, bold);
 }
 
 QString settingsKey(const char* key) { return QString::fromLatin1(kSettingsSection) + '/' + QString::fromLatin1(key); }
