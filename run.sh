@@ -74,9 +74,9 @@ if [ ${#launcher[@]} -gt 0 ] && [ -x "$cli" ]; then
   exit 0
 fi
 
-# Settings of the demo: port COM1 (the stored 1 selects the first entry) at 9600 (index 5).
+# Settings of the demo: port COM1 (the first entry, index 0) at 9600 (index 5).
 mkdir -p "$demo/config/vx16t"
-printf '[Config]\nComPort=1\nBaudrate=5\n' >"$demo/config/vx16t/vx16t.ini"
+printf '[Config]\nComPort=0\nBaudrate=5\n' >"$demo/config/vx16t/vx16t.ini"
 if [ ${#launcher[@]} -gt 0 ]; then
   echo "vx16t: no display (DISPLAY and WAYLAND_DISPLAY are unset) and no vx16t-cli; running the"
   echo "window on a virtual display with xvfb-run, where nobody can see it. Stop it with Ctrl-C."
