@@ -147,9 +147,9 @@ const Operation& findOperation(std::uint8_t function, std::uint16_t firstRegiste
     std::abort();
 }
 
-const Operation& readOperation(const ReadSpec& spec)
+const Operation& readOperation(const ReadBlock& block)
 {
-    return findOperation(kFunctionReadHolding, spec.firstRegister, spec.count);
+    return findOperation(kFunctionReadHolding, block.firstRegister, block.count);
 }
 
 QString offsetText(const QString& text, std::uint16_t& tenths)
@@ -553,12 +553,12 @@ int runRead(const Options& options, Session& session, QTextStream& out)
 {
     QList<Reading> readings;
     int code = kExitOk;
-    for (const ReadSpec& spec : options.command.reads) {
+    for (const ReadBlock& block : options.command.reads) {
         ReplyCheck check;
-        code = session.request(readOperation(spec), {}, options.station, check);
+        code = session.request(readOperation(block), {}, options.station, check);
         if (code != kExitOk)
             break;
-        readings << Reading{spec, check.registers};
+        readings << Reading{block, check.registers};
     }
     if (!readings.isEmpty())
         out << FormatReadings(readings, options.format);
@@ -604,9 +604,9 @@ int runSet(const Options& options, Session& session, QTextStream& out)
         for (std::size_t i = 0; i < plan.expected.size() && i < reading.registers.size(); ++i) {
             if (reading.registers[i] != plan.expected[i])
                 differences << QStringLiteral("%1 写入 %2, 读回 %3")
-                                   .arg(ColumnName(reading.spec, int(i)),
-                                        ShowValue(reading.spec.kind, plan.expected[i]).text,
-                                        ShowValue(reading.spec.kind, reading.registers[i]).text);
+                                   .arg(ColumnName(reading.block, int(i)),
+                                        ShowValue(reading.block.kind, plan.expected[i]).text,
+                                        ShowValue(reading.block.kind, reading.registers[i]).text);
         }
         session.complain(
             QStringLiteral("模块没有保持写入的值: %1。请检查值是否在模块的范围内。(the module did "
@@ -650,16 +650,16 @@ QString watchRow(const Options& options, const QString& time,
 
 int runWatch(const Options& options, Session& session, QTextStream& out)
 {
-    const ReadSpec& spec = options.command.reads.front();
+    const ReadBlock& block = options.command.reads.front();
     if (options.format == Format::Csv) {
         QStringList names{QStringLiteral("time")};
-        for (int i = 0; i < spec.count; ++i)
-            names << ColumnName(spec, i);
+        for (int i = 0; i < block.count; ++i)
+            names << ColumnName(block, i);
         out << names.join(',') << '\n';
     } else if (options.format == Format::Text) {
         QString header = QStringLiteral("time").leftJustified(24);
-        for (int i = 0; i < spec.count; ++i)
-            header += ColumnName(spec, i).rightJustified(8);
+        for (int i = 0; i < block.count; ++i)
+            header += ColumnName(block, i).rightJustified(8);
         out << header << '\n';
     }
     out.flush();
@@ -672,7 +672,7 @@ int runWatch(const Options& options, Session& session, QTextStream& out)
             std::this_thread::sleep_until(next);
         }
         ReplyCheck check;
-        const int code = session.request(readOperation(spec), {}, options.station, check);
+        const int code = session.request(readOperation(block), {}, options.station, check);
         if (code == kExitUsage)
             return code; // the port is gone
         if (code != kExitOk) {
@@ -682,7 +682,7 @@ int runWatch(const Options& options, Session& session, QTextStream& out)
         const QString time = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
         out << watchRow(options, time, check.registers);
         out.flush();
-        if (const int unknown = reportUnknownCodes(session, {Reading{spec, check.registers}});
+        if (const int unknown = reportUnknownCodes(session, {Reading{block, check.registers}});
             unknown != kExitOk)
             result = unknown;
     }
