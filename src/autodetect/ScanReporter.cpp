@@ -1,5 +1,6 @@
 #include "ScanReporter.h"
 
+#include "probe.h"
 #include "scanlog.h"
 
 namespace vx16t {
@@ -19,7 +20,7 @@ ScanReporter::~ScanReporter()
 void ScanReporter::start(cComm* oComm)
 {
     m_window.clearScanFields();
-    const std::optional<Bytes> probe = FrameFromCommandText(ScanLog::ProbeCommandText());
+    const std::optional<Bytes> probe = FrameFromCommandText(ProbeCommandText());
     m_window.setScanButtonEnabled(false);
     m_window.setPendingRequest(kKindScan);
 

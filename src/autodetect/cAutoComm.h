@@ -5,6 +5,7 @@
 
 #include "cComm.h"
 #include "frame.h"
+#include "probe.h"
 
 #include <QObject>
 #include <QPointer>
@@ -33,8 +34,7 @@ public:
         kReplyArrived = 3,
     };
 
-    static constexpr const char* kBaudListText =
-        "300,600,1200,2400,4800,9600,19200,38400,56000,57600,115200";
+    static constexpr const char* kBaudListText = kScanBaudListText;
     // Between two attempts; and from StartAutoDetect, or from the reply's quiet gap, to the tick.
     static constexpr std::chrono::milliseconds kNextAttemptDelay{10};
     static constexpr std::chrono::milliseconds kStepInterval{300};

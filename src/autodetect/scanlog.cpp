@@ -1,7 +1,5 @@
 #include "scanlog.h"
 
-#include "registers.h"
-
 namespace vx16t::ScanLog {
 
 namespace {
@@ -16,27 +14,9 @@ QString headedHex(const QString& heading, const Bytes& bytes)
     return heading + QStringLiteral("\r\n    ") + QString::fromStdString(GetHEXString(bytes));
 }
 
-// Two hex digits per byte, high byte first.
-QString wordText(std::uint16_t value)
-{
-    return QStringLiteral("%1 %2")
-        .arg(value >> 8, 2, 16, QLatin1Char('0'))
-        .arg(value & 0xFF, 2, 16, QLatin1Char('0'));
-}
 
-constexpr std::uint8_t kAnyStation = 0;
-constexpr std::uint8_t kReadHolding = 0x03;
 
 } // namespace
-
-std::string ProbeCommandText()
-{
-    const QString text = QStringLiteral("%1 %2 ")
-                             .arg(kAnyStation, 2, 16, QLatin1Char('0'))
-                             .arg(kReadHolding, 2, 16, QLatin1Char('0')) +
-                         wordText(reg::kProbeFirst) + QLatin1Char(' ') + wordText(reg::kProbeCount);
-    return text.toUpper().toStdString();
-}
 
 QString StartDetectLine(std::int32_t port, std::int32_t rate)
 {

@@ -11,10 +11,6 @@
 
 namespace vx16t::ScanLog {
 
-// The command text of the probe: station 0 (any module) reads the probe registers with
-// function 03, "00 03 00 00 00 05".
-std::string ProbeCommandText();
-
 // "开始检测: COM-5, 波特率 = 19200"
 QString StartDetectLine(std::int32_t port, std::int32_t rate);
 // "完成检测: COM-5, 波特率 = 19200, 通讯正常", or "..., 通讯超时" when nothing valid came back.

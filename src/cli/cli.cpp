@@ -2,6 +2,7 @@
 
 #include "exchange.h"
 #include "frame.h"
+#include "probe.h"
 #include "registers.h"
 #include "rtu.h"
 
@@ -809,19 +810,12 @@ std::optional<Bytes> RequestFrame(const Operation& op, FieldValues fields, std::
 
 Bytes ScanProbeFrame()
 {
-    const std::string text = QStringLiteral("00 %1 %2 %3 %4 %5")
-                                 .arg(kFunctionReadHolding, 2, 16, QLatin1Char('0'))
-                                 .arg(reg::kProbeFirst >> 8, 2, 16, QLatin1Char('0'))
-                                 .arg(reg::kProbeFirst & 0xFF, 2, 16, QLatin1Char('0'))
-                                 .arg(reg::kProbeCount >> 8, 2, 16, QLatin1Char('0'))
-                                 .arg(reg::kProbeCount & 0xFF, 2, 16, QLatin1Char('0'))
-                                 .toStdString();
-    return FrameFromCommandText(text).value();
+    return FrameFromCommandText(ProbeCommandText()).value();
 }
 
 QList<qint32> DefaultScanBauds()
 {
-    return {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 56000, 57600, 115200};
+    return scanBauds(QString::fromLatin1(kScanBaudListText));
 }
 
 ParseResult ParseArguments(const QStringList& arguments)

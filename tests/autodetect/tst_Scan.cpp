@@ -7,6 +7,7 @@
 #include "cAutoComm.h"
 #include "cComm.h"
 #include "portmap.h"
+#include "probe.h"
 #include "registers.h"
 #include "scanlog.h"
 #include "ticks.h"
@@ -313,7 +314,7 @@ private slots:
         });
         QSignalSpy allOK(&detector, &cAutoComm::AllOK);
         QTimer timer;
-        detector.InitComm(comm, &timer, *FrameFromCommandText(ScanLog::ProbeCommandText()));
+        detector.InitComm(comm, &timer, *FrameFromCommandText(ProbeCommandText()));
         detector.StartAutoDetect();
         QVERIFY(allOK.wait(kScanTimeoutMs));
         QCOMPARE(events, (QStringList{"start 1 9600", "recv 15", "end 1 9600 1", "start 2 9600",
@@ -343,7 +344,7 @@ private slots:
         });
         QSignalSpy allOK(&detector, &cAutoComm::AllOK);
         QTimer timer;
-        detector.InitComm(comm, &timer, *FrameFromCommandText(ScanLog::ProbeCommandText()));
+        detector.InitComm(comm, &timer, *FrameFromCommandText(ProbeCommandText()));
         clock.start();
         detector.StartAutoDetect();
         QVERIFY(allOK.wait(kScanTimeoutMs));

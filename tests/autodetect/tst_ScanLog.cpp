@@ -2,6 +2,7 @@
 // time-outs.
 
 #include "cAutoComm.h"
+#include "probe.h"
 #include "scanlog.h"
 
 #include <QTest>
@@ -156,8 +157,8 @@ void TestScanLog::replyTimeout()
 
 void TestScanLog::probeFrame()
 {
-    QCOMPARE(QString::fromStdString(ScanLog::ProbeCommandText()), QString("00 03 00 00 00 05"));
-    const std::optional<Bytes> probe = FrameFromCommandText(ScanLog::ProbeCommandText());
+    QCOMPARE(QString::fromStdString(ProbeCommandText()), QString("00 03 00 00 00 05"));
+    const std::optional<Bytes> probe = FrameFromCommandText(ProbeCommandText());
     QVERIFY(probe);
     QCOMPARE(*probe, (Bytes{0x00, 0x03, 0x00, 0x00, 0x00, 0x05, 0x84, 0x18}));
 }
