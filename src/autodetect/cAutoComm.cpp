@@ -11,9 +11,6 @@ namespace {
 
 constexpr std::int32_t kOneStopBit = 0;
 constexpr std::int32_t kNoParity = 0;
-// OpenComm's result for a rate that the port object cannot set (56000): the port itself may
-// well be there, so the next rate of the same port is tried.
-constexpr std::int32_t kOpenRateRefused = 3;
 constexpr std::int32_t kMinReplyTimeoutMs = 100;
 constexpr std::int32_t kBitsPerByte = 10;
 
@@ -180,8 +177,10 @@ void cAutoComm::nextAttempt()
     emit EndDetect(port, rate, false);
     if (!self)
         return;
-    if (opened != kOpenRateRefused)
-        m_BaudIndex = lastIndex; // the port is not there: skip its remaining rates
+    // A rate that the port object cannot set (56000) says nothing about the port: the next rate
+    // of the same port is tried. Otherwise the port is not there: skip its remaining rates.
+    if (opened != cComm::kRateNotInTable)
+        m_BaudIndex = lastIndex;
     restartTimer(kNextAttemptDelay);
     m_ScanState = kAttemptDue;
 }

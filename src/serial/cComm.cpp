@@ -108,7 +108,7 @@ std::int32_t cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::i
                              std::int32_t Parity)
 {
     if (m_PortOpen)
-        return 2;
+        return kAlreadyOpen;
 
     m_PortNo = ComPort;
     m_BaudCode = static_cast<std::int16_t>(Global::LookupBaudCode(Baudrate));
@@ -123,22 +123,22 @@ std::int32_t cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::i
     else if (Parity == 2)
         m_ParityCode = codeOf(Global::ParityNameList, Global::ParityCodeList, "Even");
     if (m_BaudCode == -1)
-        return 3;
+        return kRateNotInTable;
 
     if (m_oTimer)
         m_oTimer->stop();
     if (m_library.sio_open(m_PortNo) != kSioOk) {
         m_library.sio_close(m_PortNo);
-        return 1;
+        return kLibraryRefused;
     }
     if (!ConfigurePort()) {
         m_library.sio_close(m_PortNo);
-        return 1;
+        return kLibraryRefused;
     }
     m_PortOpen = true;
     if (m_oTimer)
         m_oTimer->start();
-    return 0;
+    return kOpened;
 }
 
 bool cComm::ConfigurePort()

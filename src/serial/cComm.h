@@ -31,6 +31,12 @@ public:
     static constexpr std::size_t kRxBufferSize = 20480;
     static constexpr std::int32_t kMaxPorts = 100;
 
+    // Results of OpenComm.
+    static constexpr std::int32_t kOpened = 0;
+    static constexpr std::int32_t kLibraryRefused = 1; // the port is closed again
+    static constexpr std::int32_t kAlreadyOpen = 2;
+    static constexpr std::int32_t kRateNotInTable = 3;
+
     // Stops the timer, sets it to 50 ms and polls on its ticks from then on.
     void InitObject(QTimer* oFrmTimer);
     // Replaces the list by 100 elements: the ports 1..100 that open, ascending, then zeros.
