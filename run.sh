@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds a release build and starts the tool. Installs what is missing first.
-#   ./run.sh                 the window on a simulated module, mapped as COM1 (demo)
+#   ./run.sh                 the window on this machine's serial ports when a USB serial adapter
+#                            is attached, otherwise on a simulated module mapped as COM1 (demo)
+#   ./run.sh --demo          the demo, whatever is attached
 #   ./run.sh ARGS...         the window on this machine's serial ports, ARGS handed to vx16t
 #                            (e.g. --port-map COM3=/dev/ttyUSB0)
 # The demo runs with settings of its own in a temporary directory, so the user's saved port and
@@ -25,7 +27,19 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   launcher=(xvfb-run -a)
 fi
 
-if [ $# -gt 0 ]; then
+# An attached USB serial adapter stands for a real module.
+adapter_attached() { compgen -G '/dev/ttyUSB*' >/dev/null || compgen -G '/dev/ttyACM*' >/dev/null; }
+
+mode=auto
+if [ "${1:-}" = "--demo" ]; then
+  mode=demo
+  shift
+fi
+if [ $# -gt 0 ] || { [ "$mode" = auto ] && adapter_attached; }; then
+  if [ $# -eq 0 ]; then
+    echo "vx16t: a serial adapter is attached, so the window works on this machine's ports"
+    echo "(./run.sh --demo starts it on a simulated module instead)."
+  fi
   if [ ${#launcher[@]} -gt 0 ]; then
     echo "vx16t: no display (DISPLAY and WAYLAND_DISPLAY are unset); running the window on a"
     echo "virtual display with xvfb-run, where nobody can see it. Stop it with Ctrl-C."
@@ -75,9 +89,9 @@ if [ ${#launcher[@]} -gt 0 ] && [ -x "$cli" ]; then
   exit 0
 fi
 
-# Settings of the demo: port COM1 (the stored 1 selects the first entry) at 9600 (index 5).
+# Settings of the demo: port COM1 (the first entry, index 0) at 9600 (index 5).
 mkdir -p "$demo/config/vx16t"
-printf '[Config]\nComPort=1\nBaudrate=5\n' >"$demo/config/vx16t/vx16t.ini"
+printf '[Config]\nComPort=0\nBaudrate=5\n' >"$demo/config/vx16t/vx16t.ini"
 if [ ${#launcher[@]} -gt 0 ]; then
   echo "vx16t: no display (DISPLAY and WAYLAND_DISPLAY are unset) and no vx16t-cli; running the"
   echo "window on a virtual display with xvfb-run, where nobody can see it. Stop it with Ctrl-C."

@@ -10,6 +10,8 @@ vx16t_build_packages=(
 # mbpoll is a Modbus client we did not write: the tests and benchmarks check the simulated
 # module against it. clang and its runtime build the fuzz targets.
 vx16t_test_packages=(mbpoll clang libclang-rt-14-dev)
+# Building the Debian package (cpack) works out its dependencies with dpkg-shlibdeps and file.
+vx16t_test_packages+=(dpkg-dev file)
 # A window needs a display; on a machine without one, run.sh uses a virtual one.
 vx16t_run_packages=(xvfb xauth)
 

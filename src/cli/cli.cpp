@@ -2,6 +2,7 @@
 
 #include "exchange.h"
 #include "frame.h"
+#include "probe.h"
 #include "registers.h"
 #include "rtu.h"
 
@@ -147,9 +148,9 @@ const Operation& findOperation(std::uint8_t function, std::uint16_t firstRegiste
     std::abort();
 }
 
-const Operation& readOperation(const ReadSpec& spec)
+const Operation& readOperation(const ReadBlock& block)
 {
-    return findOperation(kFunctionReadHolding, spec.firstRegister, spec.count);
+    return findOperation(kFunctionReadHolding, block.firstRegister, block.count);
 }
 
 QString offsetText(const QString& text, std::uint16_t& tenths)
@@ -553,12 +554,12 @@ int runRead(const Options& options, Session& session, QTextStream& out)
 {
     QList<Reading> readings;
     int code = kExitOk;
-    for (const ReadSpec& spec : options.command.reads) {
+    for (const ReadBlock& block : options.command.reads) {
         ReplyCheck check;
-        code = session.request(readOperation(spec), {}, options.station, check);
+        code = session.request(readOperation(block), {}, options.station, check);
         if (code != kExitOk)
             break;
-        readings << Reading{spec, check.registers};
+        readings << Reading{block, check.registers};
     }
     if (!readings.isEmpty())
         out << FormatReadings(readings, options.format);
@@ -604,9 +605,9 @@ int runSet(const Options& options, Session& session, QTextStream& out)
         for (std::size_t i = 0; i < plan.expected.size() && i < reading.registers.size(); ++i) {
             if (reading.registers[i] != plan.expected[i])
                 differences << QStringLiteral("%1 写入 %2, 读回 %3")
-                                   .arg(ColumnName(reading.spec, int(i)),
-                                        ShowValue(reading.spec.kind, plan.expected[i]).text,
-                                        ShowValue(reading.spec.kind, reading.registers[i]).text);
+                                   .arg(ColumnName(reading.block, int(i)),
+                                        ShowValue(reading.block.kind, plan.expected[i]).text,
+                                        ShowValue(reading.block.kind, reading.registers[i]).text);
         }
         session.complain(
             QStringLiteral("模块没有保持写入的值: %1。请检查值是否在模块的范围内。(the module did "
@@ -650,16 +651,16 @@ QString watchRow(const Options& options, const QString& time,
 
 int runWatch(const Options& options, Session& session, QTextStream& out)
 {
-    const ReadSpec& spec = options.command.reads.front();
+    const ReadBlock& block = options.command.reads.front();
     if (options.format == Format::Csv) {
         QStringList names{QStringLiteral("time")};
-        for (int i = 0; i < spec.count; ++i)
-            names << ColumnName(spec, i);
+        for (int i = 0; i < block.count; ++i)
+            names << ColumnName(block, i);
         out << names.join(',') << '\n';
     } else if (options.format == Format::Text) {
         QString header = QStringLiteral("time").leftJustified(24);
-        for (int i = 0; i < spec.count; ++i)
-            header += ColumnName(spec, i).rightJustified(8);
+        for (int i = 0; i < block.count; ++i)
+            header += ColumnName(block, i).rightJustified(8);
         out << header << '\n';
     }
     out.flush();
@@ -672,7 +673,7 @@ int runWatch(const Options& options, Session& session, QTextStream& out)
             std::this_thread::sleep_until(next);
         }
         ReplyCheck check;
-        const int code = session.request(readOperation(spec), {}, options.station, check);
+        const int code = session.request(readOperation(block), {}, options.station, check);
         if (code == kExitUsage)
             return code; // the port is gone
         if (code != kExitOk) {
@@ -682,7 +683,7 @@ int runWatch(const Options& options, Session& session, QTextStream& out)
         const QString time = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
         out << watchRow(options, time, check.registers);
         out.flush();
-        if (const int unknown = reportUnknownCodes(session, {Reading{spec, check.registers}});
+        if (const int unknown = reportUnknownCodes(session, {Reading{block, check.registers}});
             unknown != kExitOk)
             result = unknown;
     }
@@ -809,19 +810,12 @@ std::optional<Bytes> RequestFrame(const Operation& op, FieldValues fields, std::
 
 Bytes ScanProbeFrame()
 {
-    const std::string text = QStringLiteral("00 %1 %2 %3 %4 %5")
-                                 .arg(kFunctionReadHolding, 2, 16, QLatin1Char('0'))
-                                 .arg(reg::kProbeFirst >> 8, 2, 16, QLatin1Char('0'))
-                                 .arg(reg::kProbeFirst & 0xFF, 2, 16, QLatin1Char('0'))
-                                 .arg(reg::kProbeCount >> 8, 2, 16, QLatin1Char('0'))
-                                 .arg(reg::kProbeCount & 0xFF, 2, 16, QLatin1Char('0'))
-                                 .toStdString();
-    return FrameFromCommandText(text).value();
+    return FrameFromCommandText(ProbeCommandText()).value();
 }
 
 QList<qint32> DefaultScanBauds()
 {
-    return {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 56000, 57600, 115200};
+    return scanBauds(QString::fromLatin1(kScanBaudListText));
 }
 
 ParseResult ParseArguments(const QStringList& arguments)

@@ -29,7 +29,7 @@ enum ExitCode : int {
 struct SetPlan {
     const Operation* write = nullptr;
     FieldValues fields;
-    std::optional<ReadSpec> readBack;    // none for the restart
+    std::optional<ReadBlock> readBack;    // none for the restart
     std::vector<std::uint16_t> expected; // the registers the read-back should give
     bool takesEffectAtRestart =
         false; // the station and line settings: stored now, used after a restart
@@ -37,7 +37,7 @@ struct SetPlan {
 
 struct Command {
     enum class Verb { Read, Set, Watch, Scan } verb = Verb::Read;
-    QList<ReadSpec> reads; // Read
+    QList<ReadBlock> reads; // Read
     SetPlan set;           // Set, restart included
 };
 

@@ -12,7 +12,7 @@ QString fromView(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-ReadSpec spec(std::uint16_t first, std::uint16_t count, ValueKind kind, const char* key,
+ReadBlock block(std::uint16_t first, std::uint16_t count, ValueKind kind, const char* key,
               const char* jsonKey, int firstChannel = 0)
 {
     return {first,       count, kind, QString::fromLatin1(key), QString::fromLatin1(jsonKey),
@@ -21,25 +21,25 @@ ReadSpec spec(std::uint16_t first, std::uint16_t count, ValueKind kind, const ch
 
 struct ReadWord {
     const char* word;
-    ReadSpec spec;
+    ReadBlock block;
 };
 
 const QList<ReadWord>& readTable()
 {
     // The order of `read all`: the module's settings first, then the channels.
     static const QList<ReadWord> table{
-        {"station", spec(reg::kStation, 1, ValueKind::Unsigned, "station", "station")},
-        {"baud", spec(reg::kBaudCode, 1, ValueKind::BaudCode, "baud", "baud")},
-        {"stop", spec(reg::kStopCode, 1, ValueKind::StopCode, "stop", "stop")},
-        {"parity", spec(reg::kParityCode, 1, ValueKind::ParityCode, "parity", "parity")},
-        {"id", spec(reg::kRandomId, 1, ValueKind::Unsigned, "id", "id")},
+        {"station", block(reg::kStation, 1, ValueKind::Unsigned, "station", "station")},
+        {"baud", block(reg::kBaudCode, 1, ValueKind::BaudCode, "baud", "baud")},
+        {"stop", block(reg::kStopCode, 1, ValueKind::StopCode, "stop", "stop")},
+        {"parity", block(reg::kParityCode, 1, ValueKind::ParityCode, "parity", "parity")},
+        {"id", block(reg::kRandomId, 1, ValueKind::Unsigned, "id", "id")},
         {"module-temp",
-         spec(reg::kModuleTemp, 1, ValueKind::Temperature, "module-temp", "module_temp")},
-        {"temps", spec(reg::kTempFirst, reg::kChannels, ValueKind::Temperature, "CH", "temps", 1)},
+         block(reg::kModuleTemp, 1, ValueKind::Temperature, "module-temp", "module_temp")},
+        {"temps", block(reg::kTempFirst, reg::kChannels, ValueKind::Temperature, "CH", "temps", 1)},
         {"offsets",
-         spec(reg::kOffsetFirst, reg::kChannels, ValueKind::Tenths, "offset_CH", "offsets", 1)},
+         block(reg::kOffsetFirst, reg::kChannels, ValueKind::Tenths, "offset_CH", "offsets", 1)},
         {"types",
-         spec(reg::kTypeFirst, reg::kChannels, ValueKind::TypeCode, "type_CH", "types", 1)},
+         block(reg::kTypeFirst, reg::kChannels, ValueKind::TypeCode, "type_CH", "types", 1)},
     };
     return table;
 }
@@ -67,14 +67,14 @@ ShownValue listEntry(const Table& entries, std::uint16_t raw, bool lowerCase)
 
 } // namespace
 
-QList<ReadSpec> ReadSpecsFor(const QString& what)
+QList<ReadBlock> ReadSpecsFor(const QString& what)
 {
-    QList<ReadSpec> specs;
+    QList<ReadBlock> blocks;
     for (const ReadWord& entry : readTable()) {
         if (what == QLatin1String("all") || what == QLatin1String(entry.word))
-            specs << entry.spec;
+            blocks << entry.block;
     }
-    return specs;
+    return blocks;
 }
 
 QStringList ReadWords()
@@ -86,13 +86,13 @@ QStringList ReadWords()
     return words;
 }
 
-ReadSpec ChannelSpec(ValueKind kind, int channel)
+ReadBlock ChannelSpec(ValueKind kind, int channel)
 {
     const auto ch = static_cast<std::uint16_t>(channel - 1);
     if (kind == ValueKind::TypeCode)
-        return spec(static_cast<std::uint16_t>(reg::kTypeFirst + ch), 1, kind, "type_CH", "type_CH",
+        return block(static_cast<std::uint16_t>(reg::kTypeFirst + ch), 1, kind, "type_CH", "type_CH",
                     channel);
-    return spec(static_cast<std::uint16_t>(reg::kOffsetFirst + ch), 1, ValueKind::Tenths,
+    return block(static_cast<std::uint16_t>(reg::kOffsetFirst + ch), 1, ValueKind::Tenths,
                 "offset_CH", "offset_CH", channel);
 }
 
@@ -139,9 +139,9 @@ ShownValue ShowValue(ValueKind kind, std::uint16_t raw)
     return unknownCode(raw);
 }
 
-QString ColumnName(const ReadSpec& spec, int i)
+QString ColumnName(const ReadBlock& block, int i)
 {
-    return spec.firstChannel == 0 ? spec.key : spec.key + QString::number(spec.firstChannel + i);
+    return block.firstChannel == 0 ? block.key : block.key + QString::number(block.firstChannel + i);
 }
 
 QString FormatReadings(const QList<Reading>& readings, Format format)
@@ -151,8 +151,8 @@ QString FormatReadings(const QList<Reading>& readings, Format format)
     case Format::Text:
         for (const Reading& reading : readings) {
             for (std::size_t i = 0; i < reading.registers.size(); ++i)
-                out += ColumnName(reading.spec, int(i)).leftJustified(12) +
-                       ShowValue(reading.spec.kind, reading.registers[i]).text + '\n';
+                out += ColumnName(reading.block, int(i)).leftJustified(12) +
+                       ShowValue(reading.block.kind, reading.registers[i]).text + '\n';
         }
         break;
     case Format::Csv: {
@@ -160,8 +160,8 @@ QString FormatReadings(const QList<Reading>& readings, Format format)
         QStringList values;
         for (const Reading& reading : readings) {
             for (std::size_t i = 0; i < reading.registers.size(); ++i) {
-                names << ColumnName(reading.spec, int(i));
-                values << ShowValue(reading.spec.kind, reading.registers[i]).csv;
+                names << ColumnName(reading.block, int(i));
+                values << ShowValue(reading.block.kind, reading.registers[i]).csv;
             }
         }
         out = names.join(',') + '\n' + values.join(',') + '\n';
@@ -170,7 +170,7 @@ QString FormatReadings(const QList<Reading>& readings, Format format)
     case Format::Json: {
         QStringList members;
         for (const Reading& reading : readings) {
-            const ReadSpec& s = reading.spec;
+            const ReadBlock& s = reading.block;
             if (s.firstChannel != 0 && s.count > 1) {
                 QStringList items;
                 for (std::uint16_t raw : reading.registers)
@@ -195,9 +195,9 @@ QStringList UnknownCodes(const QList<Reading>& readings)
     QStringList unknown;
     for (const Reading& reading : readings) {
         for (std::size_t i = 0; i < reading.registers.size(); ++i) {
-            if (!ShowValue(reading.spec.kind, reading.registers[i]).known)
+            if (!ShowValue(reading.block.kind, reading.registers[i]).known)
                 unknown << QStringLiteral("%1 = %2")
-                               .arg(ColumnName(reading.spec, int(i)))
+                               .arg(ColumnName(reading.block, int(i)))
                                .arg(reading.registers[i]);
         }
     }

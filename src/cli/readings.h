@@ -23,7 +23,7 @@ enum class ValueKind : std::uint8_t {
 };
 
 // A block of registers that one read request fetches.
-struct ReadSpec {
+struct ReadBlock {
     std::uint16_t firstRegister = 0;
     std::uint16_t count = 1;
     ValueKind kind = ValueKind::Unsigned;
@@ -34,14 +34,14 @@ struct ReadSpec {
 
 // The blocks of `read WHAT`, in the order `read all` reads them; an empty list for a word that
 // names none.
-QList<ReadSpec> ReadSpecsFor(const QString& what);
+QList<ReadBlock> ReadSpecsFor(const QString& what);
 QStringList ReadWords();
 // One channel's offset or type (the read-back of a single-channel set).
-ReadSpec ChannelSpec(ValueKind kind, int channel);
+ReadBlock ChannelSpec(ValueKind kind, int channel);
 
 // The registers that a read brought back.
 struct Reading {
-    ReadSpec spec;
+    ReadBlock block;
     std::vector<std::uint16_t> registers;
 };
 
@@ -55,7 +55,7 @@ struct ShownValue {
 ShownValue ShowValue(ValueKind kind, std::uint16_t raw);
 
 // The name of register i of a reading in text and csv ("CH3", "offset_CH3", "station").
-QString ColumnName(const ReadSpec& spec, int i);
+QString ColumnName(const ReadBlock& block, int i);
 
 // The readings as text ("name  value" lines), json (one object) or csv (a header row and a value
 // row). Each ends with a line break.

@@ -2,6 +2,8 @@
 
 #include "controls.h"
 #include "exchange.h"
+#include "fonts.h"
+#include "frmMainScan.h"
 #include "icon.h"
 #include "maker.h"
 #include "registers.h"
@@ -37,12 +39,7 @@ QString fromStd(std::string_view text)
 
 QFont windowSystemFont(double pointSize, bool bold)
 {
-    QFont font;
-    // "宋体" where it exists, then the CJK fonts that Debian ships.
-    font.setFamilies({"SimSun", "宋体", "AR PL UMing CN", "Noto Serif CJK SC", "WenQuanYi Micro Hei"});
-    font.setPointSizeF(pointSize);
-    font.setBold(bold);
-    return font;
+    return SongtiFont(pointSize, bold);
 }
 
 QString settingsKey(const char* key) { return QString::fromLatin1(kSettingsSection) + '/' + QString::fromLatin1(key); }
@@ -124,6 +121,11 @@ void frmMain::showEvent(QShowEvent* event)
 }
 
 frmMain::~frmMain() { unload(); }
+
+cAutoComm* frmMain::oAC() const
+{
+    return m_scan ? m_scan->oAC() : nullptr;
+}
 
 void frmMain::buildControls()
 {
@@ -263,6 +265,10 @@ void frmMain::wireControls()
     clicked("Command24", &frmMain::resetOffsets);
     clicked("Command56", &frmMain::resetTypes);
     connect(m_Command1, &QPushButton::clicked, this, &frmMain::scanRequested);
+    connect(this, &frmMain::scanRequested, this, [this] {
+        if (m_scan)
+            m_scan->start();
+    });
 
     // The 43000 guard: a change, a pick and the list losing the focus all end on 9600.
     QComboBox* bt = list(Field::bt);
@@ -286,6 +292,7 @@ void frmMain::load()
 {
     m_AllowMonitor = true;
     m_oComm = std::make_unique<cComm>(m_sio, m_ticks);
+    m_scan = std::make_unique<frmMainScan>(*this);
     connect(m_oComm.get(), &cComm::OnComm, this, &frmMain::onComm);
     // Queued: the port object finishes closing itself before the window looks at it.
     connect(m_oComm.get(), &cComm::PortLost, this, &frmMain::onPortLost, Qt::QueuedConnection);
@@ -308,10 +315,11 @@ void frmMain::load()
             m_ComboPort->addItem(QStringLiteral("COM%1").arg(port));
             m_ComboPort->setItemData(i, m_portMap.device(port), Qt::ToolTipRole);
         }
-        // The stored value v selects entry v - 1; 0, a value beyond the list or a text that is no
-        // number selects nothing.
+        // The stored value is the index of the entry opened last, so it selects that entry again
+        // (absent reads as 0, the first entry). A value the tool never writes (no number,
+        // negative) or one beyond today's shorter list selects nothing: the technician chooses.
         const std::optional<int> v = storedIndex(settings, settingsKey(kComPortKey));
-        m_ComboPort->setCurrentIndex(v && *v >= 1 && *v <= m_ComboPort->count() ? *v - 1 : -1);
+        m_ComboPort->setCurrentIndex(v && *v >= 0 && *v < m_ComboPort->count() ? *v : -1);
     }
     // An index that the tool never writes (no number, negative, beyond the list) falls back to
     // the first entry, as an absent one does.
@@ -324,6 +332,7 @@ void frmMain::unload()
     if (!m_oComm)
         return;
     m_Timer1->stop();
+    m_scan.reset();
     m_oComm->CloseComm();
     m_oComm.reset();
 }

@@ -29,6 +29,9 @@ class QTimer;
 
 namespace vx16t {
 
+class cAutoComm;
+class frmMainScan;
+
 // What the window is given from outside: the serial library and tick counter for its port
 // object, the port map for the port list's tooltips, and how to show a message box.
 struct frmMainServices {
@@ -64,6 +67,10 @@ public:
     void SetButtonState();
 
     std::int32_t PendingRequest() const { return m_PendingRequest; }
+    // The scan sets kKindScan while it owns the port.
+    void setPendingRequest(std::int32_t kind) { m_PendingRequest = kind; }
+    // The detector of the scan under way; null when none runs.
+    cAutoComm* oAC() const;
     const Bytes& RxFrame() const { return m_RxFrame; }
     bool AllowMonitor() const { return m_AllowMonitor; }
     void setAllowMonitor(bool allow) { m_AllowMonitor = allow; }
@@ -130,6 +137,7 @@ private:
     QTimer* m_Timer2 = nullptr;
 
     std::unique_ptr<cComm> m_oComm;
+    std::unique_ptr<frmMainScan> m_scan; // borrows m_oComm: declared after it, so it goes first
     bool m_shownOnce = false;
     bool m_AllowMonitor = false;
     std::int32_t m_PendingRequest = kKindNone;

@@ -1,9 +1,11 @@
-// vx16t: the desktop tool. Shows the main window on the serial ports of this machine; the option
-// --port-map COMn=DEVICE (repeatable) says which device a port number stands for, for this run.
+// vx16t: the desktop tool. Starts with the splash window, which opens the main window on the
+// serial ports of this machine after 1.5 s; the option --port-map COMn=DEVICE (repeatable) says
+// which device a port number stands for, for this run.
 
 #include "frmMain.h"
 #include "icon.h"
 #include "portmap.h"
+#include "Module1.h"
 #include "QtSioLibrary.h"
 #include "ticks.h"
 
@@ -39,7 +41,8 @@ int main(int argc, char* argv[])
 
     vx16t::QtSioLibrary library(portMap);
     vx16t::SteadyTickCounter ticks;
-    vx16t::frmMain window({library, ticks, portMap, {}});
-    window.show();
-    return QApplication::exec();
+    vx16t::Module1::Main([&]() -> QWidget* { return new vx16t::frmMain({library, ticks, portMap, {}}); });
+    const int result = QApplication::exec();
+    delete vx16t::Module1::MainWindow(); // still open when the program was ended another way
+    return result;
 }

@@ -253,11 +253,11 @@ void TestArguments::readFrames()
     QVERIFY2(result.options, qPrintable(result.error));
     const Options& o = *result.options;
     QList<Bytes> built;
-    for (const ReadSpec& spec : o.command.reads) {
+    for (const ReadBlock& block : o.command.reads) {
         const Operation* op = nullptr;
         for (const Operation& candidate : Operations()) {
-            if (candidate.function == 0x03 && candidate.firstRegister == spec.firstRegister &&
-                candidate.registerCount == spec.count)
+            if (candidate.function == 0x03 && candidate.firstRegister == block.firstRegister &&
+                candidate.registerCount == block.count)
                 op = &candidate;
         }
         QVERIFY(op);

@@ -80,7 +80,7 @@ void TestPortPanel::firstStart()
     w.make();
     QComboBox* ports = w.list("ComboPort");
     QCOMPARE(entries(ports), QStringList({"COM1", "COM3", "COM12"}));
-    QCOMPARE(ports->currentIndex(), -1); // nothing stored: no entry chosen
+    QCOMPARE(ports->currentIndex(), 0); // nothing stored reads as 0: the first entry
     QCOMPARE(ports->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("/tmp/some-link"));
     QCOMPARE(ports->itemData(0, Qt::ToolTipRole).toString(), PortMap().device(1));
     QCOMPARE(w.list("Combt")->currentText(), QStringLiteral("300"));
@@ -188,8 +188,8 @@ void TestPortPanel::settingsSurviveANewWindow()
 
     Window again({1, 3, 12});
     again.make();
-    // The stored index v selects entry v - 1.
-    QCOMPARE(again.list("ComboPort")->currentText(), QStringLiteral("COM3"));
+    // The port opened last is selected again.
+    QCOMPARE(again.list("ComboPort")->currentText(), QStringLiteral("COM12"));
     QCOMPARE(again.list("Combt")->currentText(), QStringLiteral("19200"));
 }
 
@@ -204,7 +204,7 @@ void TestPortPanel::failedOpenStillSaves()
     Window again({1, 3});
     again.make();
     QCOMPARE(again.list("Combt")->currentText(), QStringLiteral("56000"));
-    QCOMPARE(again.list("ComboPort")->currentText(), QStringLiteral("COM1"));
+    QCOMPARE(again.list("ComboPort")->currentText(), QStringLiteral("COM3"));
 }
 
 void TestPortPanel::storedValues_data()
@@ -214,11 +214,11 @@ void TestPortPanel::storedValues_data()
     QTest::addColumn<QString>("baudrate");
     QTest::addColumn<int>("portIndex");
     QTest::addColumn<int>("rateIndex");
-    QTest::newRow("absent") << QString() << QString() << -1 << 0;
-    QTest::newRow("zero") << "0" << "0" << -1 << 0;
-    QTest::newRow("first entry") << "1" << "11" << 0 << 11;
-    QTest::newRow("last entry") << "3" << "5" << 2 << 5;
-    QTest::newRow("beyond the lists") << "4" << "12" << -1 << 0;
+    QTest::newRow("absent") << QString() << QString() << 0 << 0;
+    QTest::newRow("first entry") << "0" << "0" << 0 << 0;
+    QTest::newRow("second entry") << "1" << "11" << 1 << 11;
+    QTest::newRow("last entry") << "2" << "5" << 2 << 5;
+    QTest::newRow("beyond the lists") << "3" << "12" << -1 << 0;
     QTest::newRow("negative") << "-2" << "-1" << -1 << 0;
     QTest::newRow("not numbers") << "COM3" << "fast" << -1 << 0;
     QTest::newRow("huge") << "99999999999" << "99999999999" << -1 << 0;

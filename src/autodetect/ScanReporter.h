@@ -1,0 +1,64 @@
+#pragma once
+// The window's side of a scan: starts it on the window's port object, writes each attempt to the
+// monitor, selects the found port and rate in the port panel and re-enables the scan button at
+// the end. The window owns one and tells it what it needs through ScanWindow.
+
+#include "cAutoComm.h"
+#include "catalogue.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <cstdint>
+
+namespace vx16t {
+
+// What a scan needs of the main window.
+class ScanWindow {
+public:
+    virtual ~ScanWindow() = default;
+    virtual void AppendMonitor(const QString& text) = 0;
+    // CH1 " ", bt at index 0, just1 and fhGPRSaddr " ".
+    virtual void clearScanFields() = 0;
+    virtual void setPendingRequest(std::int32_t kind) = 0;
+    virtual void setScanButtonEnabled(bool enabled) = 0; // Command1
+    virtual QStringList portEntries() const = 0;         // ComboPort's texts
+    virtual void selectPortEntry(int index) = 0;
+    virtual QStringList rateEntries() const = 0; // Combt's texts
+    virtual void selectRateEntry(int index) = 0;
+};
+
+class ScanReporter : public QObject {
+    Q_OBJECT
+public:
+    explicit ScanReporter(ScanWindow& window, cAutoComm::Plan plan = {}, QObject* parent = nullptr);
+    ~ScanReporter() override;
+
+    // The click of the scan button: clears the four fields, disables the button, sets
+    // PendingRequest to kKindScan (the window's reply path stands aside) and runs a fresh detector
+    // on oComm, releasing the one held so far.
+    void start(cComm* oComm);
+
+    cAutoComm* oAC() const { return m_oAC; }
+    bool isScanning() const { return m_oAC != nullptr; }
+
+signals:
+    // The scan is over and the button enabled again.
+    void finished();
+
+private:
+    void onStartDetect(std::int32_t port, std::int32_t rate);
+    void onEndDetect(std::int32_t port, std::int32_t rate, bool isOK);
+    void onRecvData(Bytes& outData, bool& isContinue);
+    void onNoise(const Bytes& bytes);
+    void onAllOK();
+    void release();
+
+    ScanWindow& m_window;
+    cAutoComm::Plan m_plan;
+    // The detector's own step timer; the window's reply timer keeps its own rhythm.
+    QTimer m_scanTimer;
+    cAutoComm* m_oAC = nullptr;
+};
+
+} // namespace vx16t

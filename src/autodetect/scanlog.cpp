@@ -1,0 +1,63 @@
+#include "scanlog.h"
+
+namespace vx16t::ScanLog {
+
+namespace {
+
+QString attempt(std::int32_t port, std::int32_t rate)
+{
+    return QStringLiteral("COM-%1, 波特率 = %2").arg(port).arg(rate);
+}
+
+QString headedHex(const QString& heading, const Bytes& bytes)
+{
+    return heading + QStringLiteral("\r\n    ") + QString::fromStdString(GetHEXString(bytes));
+}
+
+
+
+} // namespace
+
+QString StartDetectLine(std::int32_t port, std::int32_t rate)
+{
+    return QStringLiteral("开始检测: ") + attempt(port, rate);
+}
+
+QString EndDetectLine(std::int32_t port, std::int32_t rate, bool isOK)
+{
+    return QStringLiteral("完成检测: ") + attempt(port, rate) +
+           (isOK ? QStringLiteral(", 通讯正常") : QStringLiteral(", 通讯超时"));
+}
+
+QString RecvDataLine(const Bytes& outData)
+{
+    return headedHex(QStringLiteral("收到: "), outData);
+}
+
+QString NoiseLine(const Bytes& bytes)
+{
+    return headedHex(QStringLiteral("收到无效数据: "), bytes);
+}
+
+QString AllOKLine()
+{
+    return QStringLiteral("检测完成!");
+}
+
+int PortEntryIndex(const QStringList& entries, std::int32_t port)
+{
+    return static_cast<int>(entries.indexOf(QStringLiteral("COM") + QString::number(port)));
+}
+
+int RateEntryIndex(const QStringList& entries, std::int32_t rate)
+{
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        bool ok = false;
+        const double value = entries[i].trimmed().toDouble(&ok);
+        if (ok && value == static_cast<double>(rate))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+} // namespace vx16t::ScanLog

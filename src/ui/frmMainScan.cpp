@@ -1,0 +1,79 @@
+#include "frmMainScan.h"
+
+#include "frmMain.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace vx16t {
+
+frmMainScan::frmMainScan(frmMain& window) : m_window(window), m_reporter(*this) {}
+
+template <typename Control> Control* frmMainScan::control(const char* name) const
+{
+    return m_window.findChild<Control*>(QString::fromLatin1(name));
+}
+
+void frmMainScan::start()
+{
+    m_reporter.start(m_window.oComm());
+}
+
+void frmMainScan::AppendMonitor(const QString& text)
+{
+    m_window.AppendMonitor(text);
+}
+
+void frmMainScan::clearScanFields()
+{
+    for (const char* name : {"CH1", "just1", "fhGPRSaddr"}) {
+        if (auto* box = control<QLineEdit>(name))
+            box->setText(QStringLiteral(" "));
+    }
+    if (auto* bt = control<QComboBox>("bt"))
+        bt->setCurrentIndex(0);
+}
+
+void frmMainScan::setPendingRequest(std::int32_t kind)
+{
+    m_window.setPendingRequest(kind);
+}
+
+void frmMainScan::setScanButtonEnabled(bool enabled)
+{
+    if (auto* button = control<QPushButton>("Command1"))
+        button->setEnabled(enabled);
+}
+
+QStringList frmMainScan::entriesOf(const QComboBox* list)
+{
+    QStringList entries;
+    for (int i = 0; list && i < list->count(); ++i)
+        entries << list->itemText(i);
+    return entries;
+}
+
+QStringList frmMainScan::portEntries() const
+{
+    return entriesOf(control<QComboBox>("ComboPort"));
+}
+
+void frmMainScan::selectPortEntry(int index)
+{
+    if (auto* list = control<QComboBox>("ComboPort"))
+        list->setCurrentIndex(index);
+}
+
+QStringList frmMainScan::rateEntries() const
+{
+    return entriesOf(control<QComboBox>("Combt"));
+}
+
+void frmMainScan::selectRateEntry(int index)
+{
+    if (auto* list = control<QComboBox>("Combt"))
+        list->setCurrentIndex(index);
+}
+
+} // namespace vx16t

@@ -1,0 +1,53 @@
+#pragma once
+// The splash window: a borderless picture with the product's title line, version and the maker's
+// web address. Counts 100 ms ticks while it is the active window; opens the main window at the
+// 15th and closes itself at the 20th. A click on the picture closes it at once.
+
+#include "Module1.h"
+
+#include <QPixmap>
+#include <QWidget>
+#include <cstdint>
+
+class QGroupBox;
+class QLabel;
+class QTimer;
+
+namespace vx16t {
+
+class frmSplash : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kTickMs = 100;
+    static constexpr std::int32_t kShowMainTick = 15;
+    static constexpr std::int32_t kCloseTick = 20;
+
+    explicit frmSplash(MainWindowFactory makeMainWindow, QWidget* parent = nullptr);
+    ~frmSplash() override;
+
+    std::int32_t SplashTicks() const { return m_SplashTicks; }
+    bool countdownRunning() const;
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Form_Load();
+    void Timer1_Timer();
+    void setCountdownRunning(bool running);
+    void setUrlColour(const QColor& colour);
+
+    MainWindowFactory m_makeMainWindow;
+    QPixmap m_picture;
+    QTimer* m_Timer1 = nullptr;
+    QGroupBox* m_Frame1 = nullptr;
+    QLabel* m_Label1 = nullptr;
+    QLabel* m_labURL = nullptr;
+    std::int32_t m_SplashTicks = 0;
+};
+
+} // namespace vx16t

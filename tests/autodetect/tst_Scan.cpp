@@ -1,0 +1,387 @@
+// The scan on real pseudo-terminals: simulated modules linked as COMn, every other port out of
+// use, the real port object and serial layer, and the window's side recording what it is told.
+
+#include "QtSioLibrary.h"
+#include "ScanReporter.h"
+#include "SimulatedModule.h"
+#include "cAutoComm.h"
+#include "cComm.h"
+#include "portmap.h"
+#include "probe.h"
+#include "registers.h"
+#include "scanlog.h"
+#include "ticks.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace vx16t;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QStringList kCombtEntries{"300",   "600",   "1200",  "2400",  "4800",  "9600",
+                                "19200", "38400", "43000", "56000", "57600", "115200"};
+const QList<int> kScanRates{300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 56000, 57600, 115200};
+constexpr int kScanTimeoutMs = 60000;
+
+// The window's side: records the monitor lines and the port panel's selections.
+class FakeWindow : public ScanWindow {
+public:
+    QStringList lines;
+    bool fieldsCleared = false;
+    std::int32_t pendingRequest = 3;
+    bool scanButtonEnabled = true;
+    QStringList ports{"COM1", "COM5"};
+    int portIndex = 0;
+    int rateIndex = 5;
+    std::function<void(const QString&)> onLine;
+
+    void AppendMonitor(const QString& text) override
+    {
+        lines << text;
+        if (onLine)
+            onLine(text);
+    }
+    void clearScanFields() override { fieldsCleared = true; }
+    void setPendingRequest(std::int32_t kind) override { pendingRequest = kind; }
+    void setScanButtonEnabled(bool enabled) override { scanButtonEnabled = enabled; }
+    QStringList portEntries() const override { return ports; }
+    void selectPortEntry(int index) override { portIndex = index; }
+    QStringList rateEntries() const override { return kCombtEntries; }
+    void selectRateEntry(int index) override { rateIndex = index; }
+};
+
+int moduleBaudCode(int rate)
+{
+    for (std::size_t code = 0; code < kBaudCodeEntries.size(); ++code) {
+        if (kBaudCodeEntries[code].rate == rate)
+            return static_cast<int>(code);
+    }
+    return -1;
+}
+
+QString hexOf(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+// What a scan logs for attempts that get nothing: one per port that does not open, and one per
+// rate up to (not including) the given one on a port that does.
+void expectTimeouts(QStringList& log, int port, int rate)
+{
+    log << ScanLog::StartDetectLine(port, rate) << ScanLog::EndDetectLine(port, rate, false);
+}
+
+} // namespace
+
+class TestScan : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_links;
+    PortMap m_map;
+    std::vector<std::unique_ptr<SimulatedModule>> m_modules;
+    SteadyTickCounter m_ticks;
+    std::unique_ptr<QtSioLibrary> m_sio;
+    std::unique_ptr<QTimer> m_poll;
+    std::unique_ptr<cComm> m_comm;
+
+    // A module at the rate, 8N1, station 1, linked as COMn.
+    SimulatedModule* addModule(int port, int rate)
+    {
+        auto module = std::make_unique<SimulatedModule>(static_cast<std::uint64_t>(port));
+        module->setDriftInterval(0ms);
+        SimulatedModule::LineConfig config;
+        config.baudCode = moduleBaudCode(rate);
+        if (!module->setConfig(config))
+            return nullptr;
+        QString error;
+        const QString link = m_links.filePath(QStringLiteral("COM%1").arg(port));
+        if (!module->start(&error) || !module->link(link, &error)) {
+            qWarning("%s", qPrintable(error));
+            return nullptr;
+        }
+        m_map.setDevice(port, link);
+        m_modules.push_back(std::move(module));
+        return m_modules.back().get();
+    }
+
+    // The port object over the ports mapped so far.
+    cComm* openPorts()
+    {
+        m_sio = std::make_unique<QtSioLibrary>(m_map);
+        m_poll = std::make_unique<QTimer>();
+        m_comm = std::make_unique<cComm>(*m_sio, m_ticks);
+        m_comm->InitObject(m_poll.get());
+        return m_comm.get();
+    }
+
+    static bool runScan(ScanReporter& reporter, cComm* comm)
+    {
+        QSignalSpy finished(&reporter, &ScanReporter::finished);
+        reporter.start(comm);
+        return finished.count() == 1 || finished.wait(kScanTimeoutMs);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_links.isValid());
+        qputenv("XDG_CONFIG_HOME", m_links.filePath(QStringLiteral("xdg")).toLocal8Bit());
+    }
+
+    void init()
+    {
+        m_map = PortMap();
+        for (int port = 1; port <= 16; ++port)
+            m_map.setDevice(port, QString()); // out of use unless a test links a module there
+    }
+
+    void cleanup()
+    {
+        m_comm.reset();
+        m_poll.reset();
+        m_sio.reset();
+        m_modules.clear();
+    }
+
+    void noPortOpens()
+    {
+        cComm* comm = openPorts();
+        FakeWindow window;
+        ScanReporter reporter(window);
+        QVERIFY(runScan(reporter, comm));
+
+        QStringList expected;
+        for (int port = 1; port <= 16; ++port)
+            expectTimeouts(expected, port, 300);
+        expected << ScanLog::AllOKLine();
+        QCOMPARE(window.lines, expected);
+        QCOMPARE(window.portIndex, 0);
+        QCOMPARE(window.rateIndex, 5);
+        QVERIFY(window.fieldsCleared);
+        QVERIFY(window.scanButtonEnabled);
+        QCOMPARE(window.pendingRequest, kKindScan);
+        QVERIFY(!reporter.isScanning());
+    }
+
+    void found_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<QStringList>("listedPorts");
+        QTest::addColumn<int>("portIndex");
+        QTest::addColumn<int>("rateIndex");
+
+        const QStringList com1com5{"COM1", "COM5"};
+        QTest::newRow("19200 on COM5") << 5 << 19200 << com1com5 << 1 << 6;
+        QTest::newRow("57600, past 56000") << 2 << 57600 << QStringList{"COM1", "COM2"} << 1 << 10;
+        // With a reply time-out of 100 ms and no room for the quiet gap, these replies would be
+        // taken in by the next attempt and reported at the next rate.
+        QTest::newRow("4800 on COM1") << 1 << 4800 << com1com5 << 0 << 4;
+        QTest::newRow("115200, the last rate") << 1 << 115200 << com1com5 << 0 << 11;
+        QTest::newRow("port not listed: rate still chosen") << 3 << 9600 << com1com5 << 0 << 5;
+    }
+
+    void found()
+    {
+        QFETCH(int, port);
+        QFETCH(int, rate);
+        QFETCH(QStringList, listedPorts);
+        QFETCH(int, portIndex);
+        QFETCH(int, rateIndex);
+
+        SimulatedModule* module = addModule(port, rate);
+        QVERIFY(module);
+        cComm* comm = openPorts();
+        FakeWindow window;
+        window.ports = listedPorts;
+        window.rateIndex = 0;
+        ScanReporter reporter(window);
+        QVERIFY(runScan(reporter, comm));
+
+        const QList<QByteArray> replies = module->sentReplies();
+        QCOMPARE(replies.size(), 1);
+        QStringList expected;
+        for (int before = 1; before < port; ++before)
+            expectTimeouts(expected, before, 300);
+        for (int slower : kScanRates) {
+            if (slower == rate)
+                break;
+            expectTimeouts(expected, port, slower);
+        }
+        expected << ScanLog::StartDetectLine(port, rate)
+                 << QStringLiteral("收到: \r\n    ") + hexOf(replies[0])
+                 << ScanLog::EndDetectLine(port, rate, true) << ScanLog::AllOKLine();
+        QCOMPARE(window.lines, expected);
+
+        // The module heard the probe once, at its own rate; the scan left the port closed.
+        QCOMPARE(module->receivedFrames(),
+                 QList<QByteArray>{QByteArray::fromHex("0003000000058418")});
+        QVERIFY(!comm->PortOpen());
+        QCOMPARE(window.portIndex, portIndex);
+        QCOMPARE(window.rateIndex, rateIndex);
+        QVERIFY(window.scanButtonEnabled);
+        QCOMPARE(window.pendingRequest, kKindScan);
+        QVERIFY(!reporter.isScanning());
+    }
+
+    // A module that answers a probe at a wrong rate with random bytes: they are logged and the
+    // scan goes on to the module's own rate.
+    void noiseAtWrongRate()
+    {
+        SimulatedModule* module = addModule(1, 9600);
+        QVERIFY(module);
+        auto misbehaviour = module->misbehaviour();
+        misbehaviour.noiseAtWrongLine = true;
+        module->setMisbehaviour(misbehaviour);
+        cComm* comm = openPorts();
+        FakeWindow window;
+        ScanReporter reporter(window);
+        QVERIFY(runScan(reporter, comm));
+
+        const QList<QByteArray> sent = module->sentReplies();
+        QCOMPARE(sent.size(), 6); // noise after 300 .. 4800, then the reply at 9600
+        QStringList expected;
+        int attempt = 0;
+        for (int slower : {300, 600, 1200, 2400, 4800}) {
+            expected << ScanLog::StartDetectLine(1, slower)
+                     << QStringLiteral("收到无效数据: \r\n    ") + hexOf(sent[attempt++])
+                     << ScanLog::EndDetectLine(1, slower, false);
+        }
+        expected << ScanLog::StartDetectLine(1, 9600)
+                 << QStringLiteral("收到: \r\n    ") + hexOf(sent[attempt])
+                 << ScanLog::EndDetectLine(1, 9600, true) << ScanLog::AllOKLine();
+        QCOMPARE(window.lines, expected);
+        QCOMPARE(window.rateIndex, 5);
+    }
+
+    // A reply with a wrong CRC-16 at the module's own rate is no find: logged, and the scan goes
+    // on to its end without selecting anything.
+    void replyWithBadCrcIsNoFind()
+    {
+        SimulatedModule* module = addModule(1, 9600);
+        QVERIFY(module);
+        auto misbehaviour = module->misbehaviour();
+        misbehaviour.badCrc = true;
+        module->setMisbehaviour(misbehaviour);
+        cComm* comm = openPorts();
+        FakeWindow window;
+        ScanReporter reporter(window, cAutoComm::Plan{{4800, 9600, 19200}, 1, 2});
+        QVERIFY(runScan(reporter, comm));
+
+        const QList<QByteArray> sent = module->sentReplies();
+        QCOMPARE(sent.size(), 1);
+        QStringList expected;
+        expectTimeouts(expected, 1, 4800);
+        expected << ScanLog::StartDetectLine(1, 9600)
+                 << QStringLiteral("收到无效数据: \r\n    ") + hexOf(sent[0])
+                 << ScanLog::EndDetectLine(1, 9600, false);
+        expectTimeouts(expected, 1, 19200);
+        expectTimeouts(expected, 2, 4800);
+        expected << ScanLog::AllOKLine();
+        QCOMPARE(window.lines, expected);
+        QCOMPARE(window.portIndex, 0);
+        QCOMPARE(window.rateIndex, 5);
+        QVERIFY(window.scanButtonEnabled);
+    }
+
+    // A handler that asks to go on gets the next attempt; the scan then ends after the next reply.
+    void continueAfterReply()
+    {
+        QVERIFY(addModule(1, 9600));
+        QVERIFY(addModule(2, 9600));
+        cComm* comm = openPorts();
+        cAutoComm detector(cAutoComm::Plan{{9600}, 1, 3});
+        QStringList events;
+        connect(&detector, &cAutoComm::StartDetect, this, [&](int port, int rate) {
+            events << QStringLiteral("start %1 %2").arg(port).arg(rate);
+        });
+        connect(&detector, &cAutoComm::EndDetect, this, [&](int port, int rate, bool ok) {
+            events << QStringLiteral("end %1 %2 %3").arg(port).arg(rate).arg(ok);
+        });
+        connect(&detector, &cAutoComm::RecvData, this, [&](Bytes& data, bool& isContinue) {
+            QVERIFY(!isContinue);
+            events << QStringLiteral("recv %1").arg(data.size());
+            isContinue = detector.ComPort() == 1;
+        });
+        QSignalSpy allOK(&detector, &cAutoComm::AllOK);
+        QTimer timer;
+        detector.InitComm(comm, &timer, *FrameFromCommandText(ProbeCommandText()));
+        detector.StartAutoDetect();
+        QVERIFY(allOK.wait(kScanTimeoutMs));
+        QCOMPARE(events, (QStringList{"start 1 9600", "recv 15", "end 1 9600 1", "start 2 9600",
+                                      "recv 15", "end 2 9600 1"}));
+        QCOMPARE(detector.ScanState(), int(cAutoComm::kIdle));
+        QVERIFY(!timer.isActive());
+    }
+
+    // Where nothing answers, each attempt waits its reply time-out plus the quiet gap and a poll;
+    // the first attempt begins 300 ms after the start.
+    void attemptsWaitTheirTimeOut()
+    {
+        SimulatedModule* module = addModule(1, 9600);
+        QVERIFY(module);
+        auto misbehaviour = module->misbehaviour();
+        misbehaviour.silent = true;
+        module->setMisbehaviour(misbehaviour);
+        cComm* comm = openPorts();
+        cAutoComm detector(cAutoComm::Plan{{300, 2400, 9600}, 1, 1});
+        QElapsedTimer clock;
+        QList<qint64> starts;
+        QList<qint64> ends;
+        connect(&detector, &cAutoComm::StartDetect, this, [&] { starts << clock.elapsed(); });
+        connect(&detector, &cAutoComm::EndDetect, this, [&](int, int, bool ok) {
+            QVERIFY(!ok);
+            ends << clock.elapsed();
+        });
+        QSignalSpy allOK(&detector, &cAutoComm::AllOK);
+        QTimer timer;
+        detector.InitComm(comm, &timer, *FrameFromCommandText(ProbeCommandText()));
+        clock.start();
+        detector.StartAutoDetect();
+        QVERIFY(allOK.wait(kScanTimeoutMs));
+        QCOMPARE(starts.size(), 3);
+        QCOMPARE(ends.size(), 3);
+        QVERIFY2(starts[0] >= 290, qPrintable(QString::number(starts[0])));
+        const int rates[] = {300, 2400, 9600};
+        for (int i = 0; i < 3; ++i) {
+            const qint64 waited = ends[i] - starts[i];
+            const int wait = detector.AttemptWait(rates[i]);
+            QVERIFY2(
+                waited >= wait - 10 && waited < wait + 2000,
+                qPrintable(
+                    QStringLiteral("%1: waited %2 ms for %3").arg(rates[i]).arg(waited).arg(wait)));
+        }
+        QCOMPARE(detector.AttemptWait(300), 1200 + 100 + 50 + 100);
+    }
+
+    // The window may go away while the scan lets events run in the middle of an attempt.
+    void windowGoesAwayMidAttempt()
+    {
+        QVERIFY(addModule(1, 9600));
+        cComm* comm = openPorts();
+        FakeWindow window;
+        auto* reporter = new ScanReporter(window);
+        QPointer<ScanReporter> alive(reporter);
+        window.onLine = [&](const QString& line) {
+            if (line.startsWith(QStringLiteral("开始检测")))
+                QTimer::singleShot(0, reporter, [reporter] { delete reporter; });
+        };
+        reporter->start(comm);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, 5000);
+        QTest::qWait(300); // nothing of the scan may run any more
+        QCOMPARE(window.lines, QStringList{ScanLog::StartDetectLine(1, 300)});
+        QVERIFY(!comm->PortOpen());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScan)
+#include "tst_Scan.moc"

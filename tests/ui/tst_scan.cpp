@@ -1,0 +1,145 @@
+// The scan from the main window: the hidden scan button on the window's own port object, with
+// simulated modules on pseudo-terminals as COM5 and COM7 and no other port in use.
+
+#include "QtSioLibrary.h"
+#include "SimulatedModule.h"
+#include "catalogue.h"
+#include "uitest.h"
+
+#include <QTimer>
+
+using namespace std::chrono_literals;
+using namespace vx16t;
+using namespace vx16t::test;
+
+namespace {
+
+constexpr int kScanPatience = 60000; // ms: a scan up to COM5 at 9600 takes about 4 s when idle
+
+// The monitor's lines, without their line ends.
+QStringList monitorLines(const Window& w)
+{
+    QStringList lines = w.monitor().split('\n');
+    for (QString& line : lines)
+        line.remove('\r');
+    return lines;
+}
+
+} // namespace
+
+class TestScan : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::vector<std::unique_ptr<SimulatedModule>> m_modules;
+    std::unique_ptr<QtSioLibrary> m_library;
+    std::unique_ptr<Window> m_w;
+
+    SimulatedModule* addModule(int port, PortMap& map)
+    {
+        auto module = std::make_unique<SimulatedModule>(static_cast<std::uint64_t>(port));
+        module->setDriftInterval(0ms);
+        module->setOffset(1, 0);
+        module->setRawTemperature(1, 253);
+        QString error;
+        const QString link = m_dir.filePath(QStringLiteral("COM%1").arg(port));
+        if (!module->start(&error) || !module->link(link, &error))
+            return nullptr;
+        map.setDevice(port, link);
+        m_modules.push_back(std::move(module));
+        return m_modules.back().get();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        privateConfigHome();
+        QVERIFY(m_dir.isValid());
+    }
+
+    void init()
+    {
+        clearSettings();
+        PortMap map;
+        for (int port = 1; port <= 100; ++port)
+            map.setDevice(port, QString()); // out of use unless a module is linked there
+        QVERIFY(addModule(5, map));
+        QVERIFY(addModule(7, map));
+        m_library = std::make_unique<QtSioLibrary>(map);
+        m_w = std::make_unique<Window>();
+        m_w->window = std::make_unique<frmMain>(
+            frmMainServices{*m_library, m_w->ticks, map, m_w->log.hook()});
+    }
+
+    void cleanup()
+    {
+        m_w.reset();
+        m_library.reset();
+        m_modules.clear();
+    }
+
+    void scanFindsModuleAndNextRequestIsDecoded()
+    {
+        Window& w = *m_w;
+        QCOMPARE(w.list("ComboPort")->count(), 2);
+        w.list("ComboPort")->setCurrentIndex(1); // COM7
+        w.list("Combt")->setCurrentIndex(0);     // 300
+        w.text("CH1")->setText("1.0");
+        w.text("just1")->setText("2");
+        w.text("fhGPRSaddr")->setText("3");
+        w.list("bt")->setCurrentIndex(4);
+        auto* scanButton = w.control<QPushButton>("Command1");
+        QVERIFY(scanButton->isEnabled());
+
+        scanButton->click();
+        QCOMPARE(w.window->PendingRequest(), kKindScan);
+        QVERIFY(!scanButton->isEnabled());
+        QVERIFY(w.window->oAC());
+        QCOMPARE(w.text("CH1")->text(), QString(" "));
+        QCOMPARE(w.text("just1")->text(), QString(" "));
+        QCOMPARE(w.text("fhGPRSaddr")->text(), QString(" "));
+        QCOMPARE(w.list("bt")->currentIndex(), 0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(scanButton->isEnabled(), kScanPatience);
+        const QList<QByteArray> replies = m_modules[0]->sentReplies();
+        QCOMPARE(replies.size(), 1);
+        const QStringList lines = monitorLines(w);
+        const QStringList expectedTail{
+            "开始检测: COM-5, 波特率 = 9600",           "收到: ",    "    " + hexText(replies[0]),
+            "完成检测: COM-5, 波特率 = 9600, 通讯正常", "检测完成!", ""};
+        QCOMPARE(lines.mid(lines.size() - expectedTail.size()), expectedTail);
+        QVERIFY(lines.contains("完成检测: COM-5, 波特率 = 4800, 通讯超时"));
+        QVERIFY(m_modules[1]->receivedFrames().isEmpty()); // COM7 comes after the module was found
+
+        QCOMPARE(w.list("ComboPort")->currentText(), QString("COM5"));
+        QCOMPARE(w.list("Combt")->currentText(), QString("9600"));
+        QVERIFY(!w.window->oAC());
+        QVERIFY(!w.window->oComm()->PortOpen());
+        QCOMPARE(w.window->PendingRequest(), kKindScan);
+        QVERIFY(w.log.notices.isEmpty());
+
+        // The port panel opens the found port at the found rate; the first request after the scan
+        // sets its own kind and its reply is decoded.
+        w.click("cmdOpenPort");
+        QVERIFY(w.window->oComm()->PortOpen());
+        w.click("Command8"); // 读取CH1
+        QVERIFY(w.window->PendingRequest() != kKindScan);
+        QTRY_COMPARE_WITH_TIMEOUT(w.text("CH1")->text(), QString("25.3"), 8000);
+    }
+
+    // Closing the window while a scan runs ends it quietly.
+    void windowClosesDuringScan()
+    {
+        Window& w = *m_w;
+        w.window->show();
+        w.click("Command1");
+        QTest::qWait(700); // in the middle of COM5's first attempt
+        w.window->close();
+        w.window.reset();
+        QTest::qWait(300);
+        QVERIFY(m_modules[1]->receivedFrames().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestScan)
+#include "tst_scan.moc"
