@@ -69,7 +69,8 @@ trap 'exit 130' INT TERM
 "$sim" --link "$demo/COM1" >"$demo/sim.out" &
 sim_pid=$!
 for _ in $(seq 100); do
-  [ -e "$demo/COM1" ] && break
+  # The device path is printed after the link is made: wait for both.
+  [ -e "$demo/COM1" ] && [ -s "$demo/sim.out" ] && break
   kill -0 "$sim_pid" 2>/dev/null || { echo "vx16t-sim did not start" >&2; exit 1; }
   sleep 0.05
 done
