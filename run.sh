@@ -20,12 +20,17 @@ tool="$build/src/ui/vx16t"
 sim="$build/src/sim/vx16t-sim"
 cli="$build/src/cli/vx16t-cli"
 
-# Without a display the window has nowhere to go.
+# Without a display the window has nowhere to go but a virtual one.
 launcher=()
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  vx16t_install_packages "${vx16t_run_packages[@]}"
   launcher=(xvfb-run -a)
 fi
+# Installs the virtual display, only when the window is about to run on it.
+prepare_launcher() {
+  if [ ${#launcher[@]} -gt 0 ]; then
+    vx16t_install_packages "${vx16t_run_packages[@]}"
+  fi
+}
 
 # An attached USB serial adapter stands for a real module.
 adapter_attached() { compgen -G '/dev/ttyUSB*' >/dev/null || compgen -G '/dev/ttyACM*' >/dev/null; }
@@ -44,11 +49,13 @@ if [ $# -gt 0 ] || { [ "$mode" = auto ] && adapter_attached; }; then
     echo "vx16t: no display (DISPLAY and WAYLAND_DISPLAY are unset); running the window on a"
     echo "virtual display with xvfb-run, where nobody can see it. Stop it with Ctrl-C."
   fi
+  prepare_launcher
   exec "${launcher[@]}" "$tool" "$@"
 fi
 
 if [ ! -x "$sim" ]; then
   echo "vx16t: the simulated module is not built; starting the window on this machine's ports."
+  prepare_launcher
   exec "${launcher[@]}" "$tool"
 fi
 
@@ -97,6 +104,7 @@ if [ ${#launcher[@]} -gt 0 ]; then
   echo "window on a virtual display with xvfb-run, where nobody can see it. Stop it with Ctrl-C."
 fi
 # In the background, so that Ctrl-C (or a TERM) reaches the trap at once and ends both.
+prepare_launcher
 XDG_CONFIG_HOME="$demo/config" "${launcher[@]}" "$tool" --port-map "COM1=$demo/COM1" &
 tool_pid=$!
 wait "$tool_pid"
