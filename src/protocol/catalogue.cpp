@@ -1,5 +1,6 @@
 #include "catalogue.h"
 
+#include "modbus.h"
 #include "registers.h"
 
 #include <array>
@@ -107,6 +108,83 @@ constexpr std::array<Operation, 56> kOperations{{
 
 static_assert(kRestartCode == 0xA55A, "the restart literal above spells kRestartCode");
 
+// The literal and the columns state the same function, register and count; a row where they
+// disagree does not compile.
+constexpr int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+struct LiteralBytes {
+    std::array<int, 16> bytes{};
+    std::size_t count = 0;
+    bool wellFormed = true;
+};
+
+constexpr LiteralBytes literalBytes(std::string_view literal)
+{
+    LiteralBytes out;
+    std::size_t i = 0;
+    while (i < literal.size()) {
+        if (literal[i] == ' ') {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= literal.size() || hexDigit(literal[i]) < 0 || hexDigit(literal[i + 1]) < 0 ||
+            out.count == out.bytes.size()) {
+            out.wellFormed = false;
+            return out;
+        }
+        out.bytes[out.count++] = hexDigit(literal[i]) * 16 + hexDigit(literal[i + 1]);
+        i += 2;
+    }
+    return out;
+}
+
+constexpr bool literalMatchesColumns(const Operation& op)
+{
+    const LiteralBytes lit = literalBytes(op.literal);
+    // A literal without the station byte begins with a space where the station goes.
+    const std::size_t at = op.toStationZero ? 1 : 0;
+    if (!lit.wellFormed || op.toStationZero != (!op.literal.empty() && op.literal.front() != ' '))
+        return false;
+    if (op.toStationZero && lit.bytes[0] != 0)
+        return false;
+    auto byteAt = [&](std::size_t k) { return at + k < lit.count ? lit.bytes[at + k] : -1; };
+    if (byteAt(0) != op.function || byteAt(1) != op.firstRegister >> 8 ||
+        byteAt(2) != (op.firstRegister & 0xFF))
+        return false;
+    switch (op.function) {
+    case kFunctionReadHolding:
+        return lit.count == at + 5 && byteAt(3) == op.registerCount >> 8 &&
+               byteAt(4) == (op.registerCount & 0xFF) && op.rule == ValueRule::None;
+    case kFunctionWriteSingle:
+        return op.registerCount == 1;
+    case kFunctionWriteMultiple:
+        return byteAt(3) == op.registerCount >> 8 && byteAt(4) == (op.registerCount & 0xFF) &&
+               byteAt(5) == 2 * op.registerCount;
+    default:
+        return false;
+    }
+}
+
+constexpr bool everyLiteralMatchesItsColumns()
+{
+    for (const Operation& op : kOperations) {
+        if (!literalMatchesColumns(op))
+            return false;
+    }
+    return true;
+}
+static_assert(everyLiteralMatchesItsColumns(),
+              "a catalogue row's literal and its function, register or count columns disagree");
+
 void appendHexByte(std::string& text, unsigned value)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -203,6 +281,17 @@ const Operation* FindOperation(std::string_view button)
 {
     for (const Operation& op : kOperations) {
         if (op.button == button)
+            return &op;
+    }
+    return nullptr;
+}
+
+const Operation* FindOperation(std::uint8_t function, std::uint16_t firstRegister,
+                               std::uint16_t registerCount)
+{
+    for (const Operation& op : kOperations) {
+        if (op.function == function && op.firstRegister == firstRegister &&
+            op.registerCount == registerCount)
             return &op;
     }
     return nullptr;

@@ -44,7 +44,12 @@ struct Operation {
 
 // The 56 operations, in the window's panel order.
 std::span<const Operation> Operations();
+// The operation of a button by its control name; null when no such button sends.
 const Operation* FindOperation(std::string_view button);
+// The first operation, in panel order, that sends this function for these registers; null when
+// the catalogue has none.
+const Operation* FindOperation(std::uint8_t function, std::uint16_t firstRegister,
+                               std::uint16_t registerCount);
 
 // The handler's outcomes.
 struct Refused {};             // a list that needs a choice has none: "请先选择"

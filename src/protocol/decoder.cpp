@@ -1,5 +1,6 @@
 #include "decoder.h"
 
+#include "modbus.h"
 #include "registers.h"
 
 #include <algorithm>
@@ -7,9 +8,6 @@
 namespace vx16t {
 
 namespace {
-
-constexpr std::uint8_t kReadHoldingRegisters = 0x03;
-constexpr std::uint8_t kExceptionFlag = 0x80;
 
 // Where a kind's reply goes. Single kinds read register 0 of the reply (r[3], r[4]); block kinds
 // read registers 0..7 into eight consecutive fields.
@@ -100,7 +98,7 @@ std::string TemperatureText(int v) { return v == kNoReading ? std::string("é”™è¯
 DecodedReply DecodeReply(ByteView frame, std::int32_t kind)
 {
     DecodedReply reply;
-    if (frame.size() >= 2 && (frame[1] & kExceptionFlag) != 0) {
+    if (frame.size() >= 2 && IsExceptionFunction(frame[1])) {
         if (frame.size() >= 3)
             reply.exceptionCode = frame[2];
         return reply;
@@ -109,7 +107,7 @@ DecodedReply DecodeReply(ByteView frame, std::int32_t kind)
     if (entry == nullptr)
         return reply;
     // Every decoded kind is a read; an answer with another function code carries no registers.
-    if (frame.size() < 2 || frame[1] != kReadHoldingRegisters)
+    if (frame.size() < 2 || frame[1] != kFunctionReadHolding)
         return reply;
 
     // The register bytes end where the byte count says, and never reach into the CRC: a reply

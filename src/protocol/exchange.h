@@ -3,6 +3,7 @@
 
 #include "decoder.h"
 #include "frame.h"
+#include "modbus.h"
 
 #include <cstdint>
 
@@ -21,8 +22,5 @@ struct Reception {
 
 // Judges the bytes collected after a quiet gap, under the kind of the last request.
 Reception JudgeReception(ByteView bytes, std::int32_t kind);
-
-// The name of a Modbus exception code, for the monitor and messages ("非法功能码", ...).
-std::string_view ExceptionName(std::uint8_t code);
 
 } // namespace vx16t

@@ -1,19 +1,19 @@
 #include "probe.h"
 
 #include "frame.h"
+#include "modbus.h"
 #include "registers.h"
 
 namespace vx16t {
 
 namespace {
 constexpr std::uint8_t kAnyStation = 0;
-constexpr std::uint8_t kReadHolding = 0x03;
 } // namespace
 
 std::string ProbeCommandText()
 {
     const Bytes request{kAnyStation,
-                        kReadHolding,
+                        kFunctionReadHolding,
                         static_cast<std::uint8_t>(reg::kProbeFirst >> 8),
                         static_cast<std::uint8_t>(reg::kProbeFirst & 0xFFU),
                         static_cast<std::uint8_t>(reg::kProbeCount >> 8),

@@ -19,9 +19,7 @@ std::optional<Bytes> FrameForStation(std::string_view commandText, std::uint8_t 
     if (!bytes || bytes->empty())
         return std::nullopt;
     (*bytes)[0] = station;
-    const auto n = bytes->size();
-    bytes->resize(n + 2);
-    GetCRC(*bytes, static_cast<std::int16_t>(n), (*bytes)[n], (*bytes)[n + 1]);
+    AppendCrc(*bytes);
     return bytes;
 }
 
@@ -43,7 +41,7 @@ std::size_t ExpectedReplyLength(ByteView request)
 
 std::size_t ReplyLengthSoFar(ByteView request, ByteView received)
 {
-    if (received.size() >= 2 && (received[1] & kExceptionBit) != 0)
+    if (received.size() >= 2 && IsExceptionFunction(received[1]))
         return kExceptionReplyLength;
     return ExpectedReplyLength(request);
 }
@@ -65,7 +63,7 @@ ReplyCheck CheckReply(ByteView request, ByteView reply)
         check.fault = ReplyFault::WrongStation;
         return check;
     }
-    if (reply[1] == (request[1] | kExceptionBit)) {
+    if (reply[1] == ExceptionFunction(request[1])) {
         check.fault = ReplyFault::Exception;
         check.exceptionCode = reply[2];
         return check;
@@ -88,13 +86,6 @@ ReplyCheck CheckReply(ByteView request, ByteView reply)
     if (!std::equal(reply.begin() + 2, reply.begin() + 6, request.begin() + 2))
         check.fault = ReplyFault::WrongEcho;
     return check;
-}
-
-std::int64_t WireTimeMicros(std::size_t bytes, std::int32_t baud)
-{
-    if (baud <= 0)
-        return 0;
-    return static_cast<std::int64_t>(bytes) * 10 * 1'000'000 / baud;
 }
 
 } // namespace vx16t

@@ -4,6 +4,7 @@
 // Pure functions; no Qt.
 
 #include "frame.h"
+#include "modbus.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,13 +13,6 @@
 #include <vector>
 
 namespace vx16t {
-
-inline constexpr std::uint8_t kFunctionReadHolding = 0x03;
-inline constexpr std::uint8_t kFunctionWriteSingle = 0x06;
-inline constexpr std::uint8_t kFunctionWriteMultiple = 0x10;
-inline constexpr std::uint8_t kExceptionBit = 0x80;
-// Station, function | 0x80, exception code, CRC.
-inline constexpr std::size_t kExceptionReplyLength = 5;
 
 // The frame of a command text sent to the given station: the text's first byte (its station byte)
 // is replaced, then the CRC appended, low byte first. std::nullopt when the text has a format
@@ -55,9 +49,5 @@ struct ReplyCheck {
 // Judges a complete reply against the request that it answers, in this order: length, CRC,
 // station, function (exception), byte count or echo. Never fails; the fault says what is wrong.
 ReplyCheck CheckReply(ByteView request, ByteView reply);
-
-// The time that `bytes` bytes take on the line at `baud`, 10 bits each (start, 8 data, stop), in
-// microseconds; 0 for a rate of 0 or less.
-std::int64_t WireTimeMicros(std::size_t bytes, std::int32_t baud);
 
 } // namespace vx16t
