@@ -1,6 +1,8 @@
 #include "portmap.h"
 
 #include "portmap_defaults.h"
+#include "portname.h"
+#include "settingsfile.h"
 
 #include <QSettings>
 
@@ -9,17 +11,12 @@ namespace vx16t {
 PortMap PortMap::fromSettings()
 {
     PortMap map;
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("vx16t"),
-                       QStringLiteral("vx16t"));
-    settings.beginGroup(QStringLiteral("Ports"));
-    const QStringList keys = settings.childKeys();
+    QSettings file = settings::Open(QString::fromLatin1(settings::kDesktopTool));
+    file.beginGroup(QString::fromLatin1(settings::kPortsSection));
+    const QStringList keys = file.childKeys();
     for (const QString& key : keys) {
-        if (!key.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
-            continue;
-        bool ok = false;
-        const int port = key.mid(3).toInt(&ok);
-        if (ok && port > 0)
-            map.setDevice(port, settings.value(key).toString().trimmed());
+        if (const auto port = ParsePortName(key))
+            map.setDevice(*port, file.value(key).toString().trimmed());
     }
     return map;
 }

@@ -1,0 +1,27 @@
+#pragma once
+// The tool's settings file: INI, user scope, with organisation and application both the name of
+// the program it belongs to, so the desktop tool's file is $XDG_CONFIG_HOME/vx16t/vx16t.ini.
+// The section and key names are defined here once.
+
+#include <QSettings>
+#include <QString>
+
+namespace vx16t::settings {
+
+// The desktop tool's name when a program reads its file without being it (the CLI, for [Ports]).
+inline constexpr auto kDesktopTool = "vx16t";
+
+// [Config]: the port list index and the rate list index opened last.
+inline constexpr auto kConfigSection = "Config";
+inline constexpr auto kComPortKey = "ComPort";
+inline constexpr auto kBaudrateKey = "Baudrate";
+// [Ports]: COMn=DEVICE entries that say which device port n is.
+inline constexpr auto kPortsSection = "Ports";
+
+// "Config/ComPort" for a section and key.
+QString Key(const char* section, const char* key);
+
+// The settings of the program `application` (its executable's base name).
+QSettings Open(const QString& application);
+
+} // namespace vx16t::settings
