@@ -66,6 +66,11 @@ std::int64_t WireTimeMicros(std::size_t bytes, std::int32_t baud)
     return static_cast<std::int64_t>(bytes) * kPlainBitsPerCharacter * 1'000'000 / baud;
 }
 
+std::int64_t MinimumExchangeMicros(std::size_t requestBytes, std::size_t replyBytes, std::int32_t baud)
+{
+    return WireTimeMicros(requestBytes + replyBytes, baud);
+}
+
 std::int32_t ScanReplyTimeoutMs(std::size_t probeBytes, std::int32_t baud)
 {
     if (baud <= 0)

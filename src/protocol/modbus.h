@@ -71,6 +71,12 @@ std::chrono::microseconds InterFrameSilence(std::int32_t baud);
 // microseconds; 0 for a rate of 0 or less.
 std::int64_t WireTimeMicros(std::size_t bytes, std::int32_t baud);
 
+// The least time from the start of writing a request of `requestBytes` bytes to the end of a reply
+// of `replyBytes` bytes: both on the line back to back at 10 bits a byte (the shortest framing),
+// in microseconds. A reply complete sooner was on its way before the request: it is stale.
+// 9600 baud, 8 + 21 bytes: 29 * 10 / 9600 s = 30208 us.
+std::int64_t MinimumExchangeMicros(std::size_t requestBytes, std::size_t replyBytes, std::int32_t baud);
+
 // The scan's reply time-out for a probe of `probeBytes` bytes: 4.5 times its time on the line
 // (10 bits a byte) in ms, a half to even, at least kMinScanReplyTimeoutMs. 300 baud, 8 bytes:
 // 8 * 10 / 300 * 4500 = 1200 ms; 9600 baud: 37.5 -> 100 ms.
