@@ -18,8 +18,21 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 foreach(program vx16t vx16t-cli vx16t-sim)
   # Every program answers --version with the version of project() above.
   target_compile_definitions(${program} PRIVATE VX16T_VERSION="${PROJECT_VERSION}")
+  # Our own libraries are static: an installed program finds the system's libraries where the
+  # system keeps them, without the search path next to itself that qt_standard_project_setup sets.
+  set_target_properties(${program} PROPERTIES INSTALL_RPATH "")
   install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
           COMPONENT ${vx16t_package_of_${program}})
+  # A stripped install (cpack, `cmake --install --strip`) also drops the compilers' names and
+  # notes, as Debian's own packages do.
+  if(CMAKE_STRIP AND NOT WIN32)
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+                    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                        --remove-section=.note
+                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\")
+                  endif()"
+            COMPONENT ${vx16t_package_of_${program}})
+  endif()
   # Windows has no system Qt: the install also gets the Qt libraries and plugins it needs.
   if(WIN32)
     qt_generate_deploy_app_script(TARGET ${program} FILENAME_VARIABLE deploy_script

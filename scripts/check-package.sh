@@ -145,6 +145,7 @@ for program in vx16t vx16t-cli vx16t-sim; do
   dynamic=$(readelf -dW "$binary")
   grep -qE '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' <<<"$dynamic" || problem "$program is not bound at start-up (BIND_NOW)"
   readelf -lW "$binary" | grep -q GNU_RELRO || problem "$program has no GNU_RELRO segment"
+  grep -qE '\((RPATH|RUNPATH)\)' <<<"$dynamic" && problem "$program has a library search path of its own: $(grep PATH <<<"$dynamic")"
   # A program that calls none of the functions with a checked variant has nothing to fortify:
   # as lintian judges it, a program fails when it calls some unchecked and none checked.
   imports=$(readelf --dyn-syms -W "$binary" | awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }')
