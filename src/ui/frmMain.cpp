@@ -604,6 +604,29 @@ void frmMain::onPortLost()
     notify({QStringLiteral("串口已断开，请检查连接"), {}, QMessageBox::Information});
 }
 
+frmMain::PortChoice frmMain::portChoice() const
+{
+    PortChoice choice;
+    choice.entry = m_ComboPort->currentText();
+    choice.port = PortNumberOfEntry(choice.entry);
+    choice.device = choice.port > 0 ? m_portMap.device(choice.port) : QString();
+    choice.baud = m_Combt->currentText().toInt();
+    choice.stopIndex = m_StopBit->currentIndex();
+    choice.parityIndex = m_Parity->currentIndex();
+    choice.open = m_oComm && m_oComm->PortOpen();
+    return choice;
+}
+
+void frmMain::useStation(int station, std::int32_t baud)
+{
+    textBox(Field::Slaveaddr)->setText(QString::number(station));
+    if (!(m_oComm && m_oComm->PortOpen())) {
+        const int entry = m_Combt->findText(QString::number(baud));
+        if (entry >= 0)
+            m_Combt->setCurrentIndex(entry);
+    }
+}
+
 // ---- helpers ----
 
 void frmMain::notify(const Notice& notice)

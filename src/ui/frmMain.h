@@ -92,6 +92,23 @@ public:
     // The monitor's whole text, lines ended by CR LF, for saving it to a file.
     QString monitorText() const;
 
+    // What the port panel holds: the port chosen, its device, the rate, stop-bit and parity
+    // entries, and whether the port is open. A window of its own that opens the line itself
+    // (the bus search) starts from this.
+    struct PortChoice {
+        int port = 0; // 0: none chosen
+        QString device;
+        QString entry;
+        std::int32_t baud = 0;
+        int stopIndex = 0;
+        int parityIndex = 0;
+        bool open = false;
+    };
+    PortChoice portChoice() const;
+    // Makes `station` the target station and `baud` the port panel's rate (when the port is
+    // closed; an open port keeps the rate it runs at).
+    void useStation(int station, std::int32_t baud);
+
     // The port number of a port list entry: "COM12" is 12; 0 for a text without a number.
     static int PortNumberOfEntry(const QString& entry);
 
