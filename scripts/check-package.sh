@@ -110,7 +110,11 @@ if ! report=$(desktop-file-validate "$desktop" 2>&1) || grep -qE 'error|warning'
   problem "desktop-file-validate: $report"
 fi
 metainfo=$root/usr/share/metainfo/example.kelvaro.vx16t.metainfo.xml
+# Every remark fails, but one: the validator does not know the reserved top-level domain
+# "example" of the id and says only that it might not be reverse DNS.
 report=$(appstreamcli validate --no-net --no-color "$metainfo" 2>&1) || problem "appstreamcli validate: $report"
+remarks=$(grep -E '^[EWI]: ' <<<"$report" | grep -v ' cid-maybe-not-rdns example\.kelvaro\.vx16t$' || true)
+[ -z "$remarks" ] || problem "appstreamcli validate: $remarks"
 grep -q "<release version=\"$version\"" "$metainfo" || problem "the metainfo has no release $version"
 grep -qx 'Exec=vx16t' "$desktop" && grep -qx 'Icon=vx16t' "$desktop" ||
   problem "the desktop entry does not start vx16t with its icon"
