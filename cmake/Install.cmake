@@ -71,6 +71,16 @@ if(UNIX AND NOT APPLE)
     endif()
   endforeach()
 
+  # The manual pages carry the date of the release, not of the build, so that every build of
+  # this source makes the same packages.
+  string(REGEX REPLACE "^.*>  " "" vx16t_changelog_date "${vx16t_changelog_trailer}")
+  execute_process(COMMAND date -d "${vx16t_changelog_date}" +%s
+                  OUTPUT_VARIABLE VX16T_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE date_result)
+  if(NOT date_result EQUAL 0)
+    message(FATAL_ERROR "packaging/changelog: cannot read the date \"${vx16t_changelog_date}\"")
+  endif()
+
   # Documents as Debian's policy wants them: copyright (machine-readable) and the changelog
   # compressed without a name or time stamp, so that the package is the same from any build.
   find_program(VX16T_GZIP gzip REQUIRED)
@@ -111,6 +121,7 @@ if(UNIX AND NOT APPLE)
           # By its bare name, so that the usage line says "vx16t", not the build's path.
           COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
                   --unset=QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 LC_ALL=C.UTF-8
+                  SOURCE_DATE_EPOCH=${VX16T_SOURCE_DATE_EPOCH}
                   "PATH=$<TARGET_FILE_DIR:${program}>:$ENV{PATH}"
                   ${VX16T_HELP2MAN} --no-info --section=1 --name=${vx16t_man_name_${program}}
                   --include=${packaging}/${program}.h2m --output=${page} ${program}
