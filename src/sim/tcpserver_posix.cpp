@@ -29,8 +29,9 @@ namespace {
 // Tests and demos open a few connections; more are refused rather than starving the others.
 constexpr std::size_t kMaxConnections = 16;
 constexpr std::chrono::milliseconds kIdleWait = 1000ms;
-// RTU over TCP: a frame left incomplete this long is garbage, as on the line.
-constexpr std::chrono::milliseconds kRtuSilence = 10ms;
+// RTU over TCP: a frame left incomplete this long is garbage, as on the line; longer than the
+// line's silence, since TCP segments of one frame may arrive apart.
+constexpr std::chrono::milliseconds kRtuSilence = 50ms;
 // Bytes of a request that no request could be: the client is out of step.
 constexpr std::size_t kMaxPending = 4096;
 

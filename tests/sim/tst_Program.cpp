@@ -56,7 +56,8 @@ private slots:
         QTest::newRow("--reply-as 7")
             << QStringList{"--reply-as", "7", "--drift", "0"} << QByteArray("07 03 02");
         QTest::newRow("--silent") << QStringList{"--silent"} << QByteArray();
-        QTest::newRow("--open 1") << QStringList{"--open", "1"} << QByteArray("01 03 02 F8 00 FB 84");
+        QTest::newRow("--open 1") << QStringList{"--open", "1"}
+                                  << QByteArray("01 03 02 F8 00 FB 84");
     }
 
     void misbehaviourOptions()
