@@ -584,8 +584,9 @@ bool SimulatedLine::link(const QString& path, QString* error)
             return fail(QStringLiteral("%1 exists and is not a link").arg(path));
         const fs::path target = fs::read_symlink(link, ec);
         // A slave that is gone: the link of a simulated module that ended without removing it.
+        std::error_code missing;
         const bool stale = !ec && target.native().starts_with(kPtySlaveDirectory) &&
-                           !fs::exists(fs::symlink_status(target, ec));
+                           !fs::exists(fs::symlink_status(target, missing));
         if (ec || (target != device && !stale))
             return fail(QStringLiteral("%1 is a link to %2, which is not ours (another simulated "
                                        "module?); remove it or choose another path")
