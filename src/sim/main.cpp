@@ -81,14 +81,9 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     const QList<QCommandLineOption> options{
         {QStringLiteral("link"),
-         QStringLiteral("Also make a symlink to the device at <path>; removed on exit."),
+         QStringLiteral("Also make a symlink to the device at <path>, refused if something not "
+                        "ours is there; removed on exit while it still points at the device."),
          QStringLiteral("path")},
-        {QStringLiteral("station"), QStringLiteral("Station address, 1..247 (default 1)."),
-         QStringLiteral("n"), QStringLiteral("1")},
-        {QStringLiteral("stations"),
-         QStringLiteral("Several modules on the line, at stations <list> (e.g. 1,5,17; a station "
-                        "given twice is two modules that answer at once). Instead of --station."),
-         QStringLiteral("list")},
         {QStringLiteral("listen-tcp"),
          QStringLiteral("Also serve Modbus TCP on 127.0.0.1:<port> (0: a free port), unit id = "
                         "station."),
@@ -96,6 +91,12 @@ int main(int argc, char* argv[])
         {QStringLiteral("listen-rtu-tcp"),
          QStringLiteral("Also serve RTU frames over TCP on 127.0.0.1:<port> (0: a free port)."),
          QStringLiteral("port")},
+        {QStringLiteral("station"), QStringLiteral("Station address, 1..247 (default 1)."),
+         QStringLiteral("n"), QStringLiteral("1")},
+        {QStringLiteral("stations"),
+         QStringLiteral("Several modules on the line, at stations <list> (e.g. 1,5,17; a station "
+                        "given twice is two modules that answer at once). Instead of --station."),
+         QStringLiteral("list")},
         {QStringLiteral("baud"), QStringLiteral("Line rate in bits per second (default 9600)."),
          QStringLiteral("rate"), QStringLiteral("9600")},
         {QStringLiteral("stop"), QStringLiteral("Stop bits: 1, 1.5 or 2 (default 1)."),
@@ -247,20 +248,17 @@ int main(int argc, char* argv[])
         fail(error);
     }
     QStringList addresses{line.portPath()};
-    auto serve =
-        [&](const std::optional<std::uint16_t>& port, const char* scheme,
-            std::optional<std::uint16_t> (vx16t::SimulatedLine::*listen)(std::uint16_t, QString*)) {
-            if (!port)
-                return;
-            const auto bound = (line.*listen)(*port, &error);
-            if (!bound) {
-                line.stop();
-                fail(error);
-            }
-            addresses << QStringLiteral("%1://127.0.0.1:%2").arg(QLatin1String(scheme)).arg(*bound);
-        };
-    serve(modbusTcpPort, "mbtcp", &vx16t::SimulatedLine::listenModbusTcp);
-    serve(rtuTcpPort, "tcp", &vx16t::SimulatedLine::listenRtuOverTcp);
+    auto served = [&](const std::optional<std::uint16_t>& bound, const QString& scheme) {
+        if (!bound) {
+            line.stop();
+            fail(error);
+        }
+        addresses << QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(*bound);
+    };
+    if (modbusTcpPort)
+        served(line.listenModbusTcp(*modbusTcpPort, &error), QStringLiteral("mbtcp"));
+    if (rtuTcpPort)
+        served(line.listenRtuOverTcp(*rtuTcpPort, &error), QStringLiteral("tcp"));
     std::printf("%s\n", qPrintable(addresses.join(QLatin1Char('\n'))));
     std::fflush(stdout);
 
