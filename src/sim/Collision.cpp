@@ -60,7 +60,7 @@ Bytes CollidedBytes(const std::vector<Bytes>& replies, int parityCode, int stopC
                 byte = static_cast<std::uint8_t>(byte | (1u << b));
         const std::size_t stop = i + stopOffset;
         const bool framingError = !at(stop);
-        read.push_back(framingError ? std::uint8_t{0} : byte);
+        read.push_back(byte);
         i = stop + 1;
         if (framingError)
             while (i < line.size() && !at(i))

@@ -47,12 +47,12 @@ private slots:
         // 00 then FF 3 bits later: the 0s of the first cover the second's start and data bits
         // 1..5; the first's stop bit meets data bits 6, 7 (1): one clean 00, the FF is lost.
         QTest::newRow("00 over FF") << Replies{hex("00"), hex("FF")} << 0 << QByteArray("00");
-        // FF then 00: data reads 1 1 0 0 0 0 0 0, and the stop bit meets the second's 0s: a
-        // framing error, read as 00; the line is back at 1 only at the second's stop bit.
-        QTest::newRow("FF over 00") << Replies{hex("FF"), hex("00")} << 0 << QByteArray("00");
-        // 55 twice, 8N1: first character 0 1000000 with its stop bit on the second's data 0:
-        // framing error (00); the second's last data bit 0 then starts a character of all idle 1s.
-        QTest::newRow("55 twice") << Replies{hex("55"), hex("55")} << 0 << QByteArray("00 FF");
+        // FF then 00: data reads 1 1 0 0 0 0 0 0 (03), and the stop bit meets the second's 0s: a
+        // framing error, the 03 passed on; the line is back at 1 only at the second's stop bit.
+        QTest::newRow("FF over 00") << Replies{hex("FF"), hex("00")} << 0 << QByteArray("03");
+        // 55 twice, 8N1: first character 0 1000000 (01) with its stop bit on the second's data 0:
+        // framing error; the second's last data bit 0 then starts a character of idle 1s (FF).
+        QTest::newRow("55 twice") << Replies{hex("55"), hex("55")} << 0 << QByteArray("01 FF");
         // 55 twice, 8E1 (parity 0): the first character 0x01 now ends in a stop bit that meets a
         // 1 and reads clean; the second's b7 starts 0 1111111, stop on idle: FE.
         QTest::newRow("55 twice, even parity")
