@@ -9,8 +9,8 @@
 // alike, but this one keeps the start bits, so the receiver goes on finding characters as it does
 // on a real bus). A UART reads that line: a 0 after idle starts a character, the eight data bits
 // are sampled, and a stop bit read as 0 is a framing error: the byte sampled is still passed on
-// (as Linux does unless INPCK is set), and the receiver
-// waits for the line to return to 1 before it looks for the next start bit.
+// (as Linux does unless INPCK is set), and the receiver waits for the line to return to 1 before
+// it looks for the next start bit.
 // The bytes that overlapped come out garbled, and with them the CRC: also when the replies are
 // identical, as two modules at one station reading the same register give.
 
