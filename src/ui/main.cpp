@@ -2,22 +2,24 @@
 // serial ports of this machine after 1.5 s; the option --port-map COMn=DEVICE (repeatable) says
 // which device a port number stands for, for this run.
 
+#include "Module1.h"
+#include "QtSioLibrary.h"
 #include "frmMain.h"
 #include "icon.h"
 #include "portmap.h"
-#include "Module1.h"
-#include "QtSioLibrary.h"
+#include "portname.h"
 #include "ticks.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-
+#include <QFileInfo>
 #include <cstdio>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("vx16t");
+    // The settings belong to the program by its file name: a copy under another name keeps its own.
+    QApplication::setApplicationName(QFileInfo(QCoreApplication::applicationFilePath()).baseName());
     QApplication::setWindowIcon(vx16t::AppIcon());
 
     QCommandLineParser parser;
@@ -31,12 +33,13 @@ int main(int argc, char* argv[])
     vx16t::PortMap portMap = vx16t::PortMap::fromSettings();
     for (const QString& entry : parser.values(portMapOption)) {
         const qsizetype eq = entry.indexOf('=');
-        const int port = eq > 0 ? vx16t::frmMain::PortNumberOfEntry(entry.left(eq).toUpper()) : 0;
-        if (port <= 0) {
+        const std::optional<int> port =
+            eq > 0 ? vx16t::ParsePortName(entry.left(eq)) : std::nullopt;
+        if (!port) {
             std::fprintf(stderr, "vx16t: --port-map wants COMn=DEVICE, not \"%s\"\n", qPrintable(entry));
             return 2;
         }
-        portMap.setDevice(port, entry.mid(eq + 1));
+        portMap.setDevice(*port, entry.mid(eq + 1));
     }
 
     vx16t::QtSioLibrary library(portMap);
