@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTimer>
 #include <QUrl>
@@ -52,6 +54,25 @@ QSettings toolSettings()
     const QString application = QCoreApplication::applicationName();
     return settings::Open(application.isEmpty() ? QString::fromLatin1(settings::kDesktopTool)
                                                 : application);
+}
+
+// Whether the settings file can be read as it stands on disk. Qt keeps the files it has read in
+// a cache of its own and reports a format error only to the first QSettings that read one (the
+// port map reads the file before the window), so the file is judged afresh through a copy.
+bool settingsReadable(const QSettings& settings)
+{
+    if (settings.status() != QSettings::NoError)
+        return false;
+    QFile file(settings.fileName());
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QTemporaryFile copy;
+    if (!copy.open() || copy.write(file.readAll()) != file.size())
+        return true; // nothing to judge by: the file itself read fine
+    copy.close();
+    return QSettings(copy.fileName(), QSettings::IniFormat).status() == QSettings::NoError;
 }
 
 // A settings file that cannot be read is left as it is: writing would replace whatever the
@@ -322,7 +343,7 @@ void frmMain::load()
     const std::int32_t listed = m_oComm->GetComPortList(ports);
     const int found = std::clamp<int>(listed, 0, static_cast<int>(ports.size()));
     const QSettings settings = toolSettings();
-    if (settings.status() != QSettings::NoError) {
+    if (!settingsReadable(settings)) {
         m_settingsUnreadable = true;
         notify(unreadableSettingsNotice(settings));
     }
@@ -549,7 +570,7 @@ void frmMain::onOpenPort()
     m_oComm->OpenComm(port, rate, m_StopBit->currentIndex(), m_Parity->currentIndex());
     SetButtonState();
     QSettings settings = toolSettings();
-    if (!m_settingsUnreadable && settings.status() != QSettings::NoError) {
+    if (!m_settingsUnreadable && !settingsReadable(settings)) {
         m_settingsUnreadable = true;
         notify(unreadableSettingsNotice(settings));
     }
