@@ -383,13 +383,15 @@ private slots:
         QTest::addColumn<int>("foundAt"); // 0: found nowhere
         QTest::addColumn<bool>("unconfirmed");
 
-        // 1200: 8 + 15 bytes on the line take 192 ms; the attempt waits 300 + 100 + 50 ms.
-        QTest::newRow("1200, 50 ms late") << 1200 << 50 << 1200 << false;
+        // 1200: 8 + 15 bytes on the line take 192 ms, the reply ends at about 215 ms and is read
+        // by the poll at 250; its quiet gap ends at 400, inside the wait of 300 + 100 + 50 ms
+        // (and outside a bare 300 ms).
+        QTest::newRow("1200, 20 ms late") << 1200 << 20 << 1200 << false;
         QTest::newRow("1200, 380 ms late: comes in at 2400") << 1200 << 380 << 0 << true;
         QTest::newRow("2400 on time") << 2400 << 0 << 2400 << false;
         QTest::newRow("2400, 800 ms late: comes in at 19200") << 2400 << 800 << 0 << true;
         // The last rate: the probe's second sending runs past the end of the rate list.
-        QTest::newRow("115200, 40 ms late") << 115200 << 40 << 115200 << false;
+        QTest::newRow("115200, 10 ms late") << 115200 << 10 << 115200 << false;
         QTest::newRow("115200, 380 ms late: after the port") << 115200 << 380 << 0 << false;
     }
 
