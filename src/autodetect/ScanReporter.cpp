@@ -21,7 +21,7 @@ void ScanReporter::start(cComm* oComm)
 {
     m_window.clearScanFields();
     const std::optional<Bytes> probe = FrameFromCommandText(ProbeCommandText());
-    m_window.setScanButtonEnabled(false);
+    m_window.setPortPanelLocked(true);
     m_window.setPendingRequest(kKindScan);
 
     release();
@@ -30,11 +30,13 @@ void ScanReporter::start(cComm* oComm)
     connect(m_oAC, &cAutoComm::EndDetect, this, &ScanReporter::onEndDetect);
     connect(m_oAC, &cAutoComm::RecvData, this, &ScanReporter::onRecvData, Qt::DirectConnection);
     connect(m_oAC, &cAutoComm::Noise, this, &ScanReporter::onNoise);
+    connect(m_oAC, &cAutoComm::Unconfirmed, this, &ScanReporter::onUnconfirmed);
+    connect(m_oAC, &cAutoComm::PortLost, this, &ScanReporter::onPortLost);
     connect(m_oAC, &cAutoComm::AllOK, this, &ScanReporter::onAllOK);
 
     m_oAC->InitComm(oComm, &m_scanTimer, probe.value_or(Bytes{}));
     m_oAC->StartAutoDetect();
-    if (!oComm) // nothing to scan on: end at once rather than leave the button disabled
+    if (!oComm) // nothing to scan on: end at once rather than leave the panel locked
         onAllOK();
 }
 
@@ -65,11 +67,21 @@ void ScanReporter::onNoise(const Bytes& bytes)
     m_window.AppendMonitor(ScanLog::NoiseLine(bytes));
 }
 
+void ScanReporter::onUnconfirmed(const Bytes& bytes)
+{
+    m_window.AppendMonitor(ScanLog::UnconfirmedLine(bytes));
+}
+
+void ScanReporter::onPortLost(std::int32_t port, std::int32_t rate)
+{
+    m_window.AppendMonitor(ScanLog::PortLostLine(port, rate));
+}
+
 void ScanReporter::onAllOK()
 {
     m_window.AppendMonitor(ScanLog::AllOKLine());
     release();
-    m_window.setScanButtonEnabled(true);
+    m_window.setPortPanelLocked(false);
     emit finished();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The window's side of a scan: starts it on the window's port object, writes each attempt to the
-// monitor, selects the found port and rate in the port panel and re-enables the scan button at
-// the end. The window owns one and tells it what it needs through ScanWindow.
+// monitor, keeps the port panel locked while it runs, selects the found port and rate in the
+// port panel and unlocks the panel at the end. The window owns one and tells it what it needs
+// through ScanWindow.
 
 #include "cAutoComm.h"
 #include "catalogue.h"
@@ -21,8 +22,10 @@ public:
     // CH1 " ", bt at index 0, just1 and fhGPRSaddr " ".
     virtual void clearScanFields() = 0;
     virtual void setPendingRequest(std::int32_t kind) = 0;
-    virtual void setScanButtonEnabled(bool enabled) = 0; // Command1
-    virtual QStringList portEntries() const = 0;         // ComboPort's texts
+    // Locked: Command1 and the rest of the port panel disabled, so that nothing opens or closes
+    // the port object that the scan has borrowed. Unlocked: the panel as it was before the lock.
+    virtual void setPortPanelLocked(bool locked) = 0;
+    virtual QStringList portEntries() const = 0; // ComboPort's texts
     virtual void selectPortEntry(int index) = 0;
     virtual QStringList rateEntries() const = 0; // Combt's texts
     virtual void selectRateEntry(int index) = 0;
@@ -34,7 +37,7 @@ public:
     explicit ScanReporter(ScanWindow& window, cAutoComm::Plan plan = {}, QObject* parent = nullptr);
     ~ScanReporter() override;
 
-    // The click of the scan button: clears the four fields, disables the button, sets
+    // The click of the scan button: clears the four fields, locks the port panel, sets
     // PendingRequest to kKindScan (the window's reply path stands aside) and runs a fresh detector
     // on oComm, releasing the one held so far.
     void start(cComm* oComm);
@@ -43,7 +46,7 @@ public:
     bool isScanning() const { return m_oAC != nullptr; }
 
 signals:
-    // The scan is over and the button enabled again.
+    // The scan is over and the port panel unlocked.
     void finished();
 
 private:
@@ -51,6 +54,8 @@ private:
     void onEndDetect(std::int32_t port, std::int32_t rate, bool isOK);
     void onRecvData(Bytes& outData, bool& isContinue);
     void onNoise(const Bytes& bytes);
+    void onUnconfirmed(const Bytes& bytes);
+    void onPortLost(std::int32_t port, std::int32_t rate);
     void onAllOK();
     void release();
 

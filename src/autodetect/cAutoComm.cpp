@@ -1,8 +1,11 @@
 #include "cAutoComm.h"
 
+#include "modbus.h"
+
 #include <QCoreApplication>
 #include <QStringList>
-#include <cmath>
+#include <array>
+#include <string_view>
 #include <utility>
 
 namespace vx16t {
@@ -11,8 +14,42 @@ namespace {
 
 constexpr std::int32_t kOneStopBit = 0;
 constexpr std::int32_t kNoParity = 0;
-constexpr std::int32_t kMinReplyTimeoutMs = 100;
-constexpr std::int32_t kBitsPerByte = 10;
+
+// The rates of the scan's list text at compile time, to check what the steps rely on: the list
+// runs from the slowest rate up, and a rate the port object refuses (56000) is not the last one,
+// so the rates after it are still tried.
+constexpr std::size_t kMaxScanRates = 16;
+struct RateList {
+    std::array<std::int32_t, kMaxScanRates> rates{};
+    std::size_t count = 0;
+};
+constexpr RateList ratesOf(std::string_view text)
+{
+    RateList list;
+    std::int32_t value = 0;
+    for (char c : text) {
+        if (c == ',') {
+            list.rates[list.count++] = value;
+            value = 0;
+        } else {
+            value = value * 10 + (c - '0');
+        }
+    }
+    list.rates[list.count++] = value;
+    return list;
+}
+constexpr RateList kScanRates = ratesOf(kScanBaudListText);
+constexpr bool ascending(const RateList& list)
+{
+    for (std::size_t i = 1; i < list.count; ++i) {
+        if (list.rates[i] <= list.rates[i - 1])
+            return false;
+    }
+    return true;
+}
+static_assert(kScanRates.count == 11, "the scan tries eleven rates on every port");
+static_assert(ascending(kScanRates), "the scan tries the rates from the slowest up");
+static_assert(kScanRates.rates[0] == 300 && kScanRates.rates[10] == 115200);
 
 } // namespace
 
@@ -31,20 +68,14 @@ std::vector<std::int32_t> cAutoComm::BaudListFromText(const QString& text)
 
 std::int32_t cAutoComm::ReplyTimeout(std::size_t probeBytes, std::int32_t rate)
 {
-    if (rate <= 0)
-        return kMinReplyTimeoutMs;
-    // bytes * 10 bits / rate seconds, times 4.5, in ms; nearbyint rounds a half to even.
-    const double ms = static_cast<double>(probeBytes) * kBitsPerByte * 4500.0 / rate;
-    const auto rounded = static_cast<std::int32_t>(std::nearbyint(ms));
-    return rounded < kMinReplyTimeoutMs ? kMinReplyTimeoutMs : rounded;
+    return ScanReplyTimeoutMs(probeBytes, rate);
 }
 
 std::int32_t cAutoComm::AttemptWait(std::int32_t rate) const
 {
     const std::int32_t quietGap = m_oComm ? m_oComm->QuietGap() : cComm::kQuietGapMs;
     return ReplyTimeout(m_ProbeFrame.size(), rate) + quietGap +
-           static_cast<std::int32_t>(cComm::kPollInterval.count()) +
-           static_cast<std::int32_t>(kReplyMargin.count());
+           static_cast<std::int32_t>(cComm::kPollInterval.count());
 }
 
 std::int32_t cAutoComm::Baudrate() const
@@ -70,24 +101,28 @@ void cAutoComm::InitComm(cComm* oFrmComm, QTimer* oFrmTimer, const Bytes& arrSen
         disconnect(m_oTimer, nullptr, this, nullptr);
     m_oComm = oFrmComm;
     m_oTimer = oFrmTimer;
-    if (m_oComm)
+    if (m_oComm) {
         connect(m_oComm, &cComm::OnComm, this, &cAutoComm::onComm);
+        connect(m_oComm, &cComm::PortLost, this, &cAutoComm::onPortLost);
+    }
     if (m_oTimer)
         connect(m_oTimer, &QTimer::timeout, this, &cAutoComm::onTick);
 
     m_ProbeFrame = arrSendBuff;
-    m_ScanState = kIdle;
+    m_ScanState = State::Idle;
     m_ComPort = 0;
     m_BaudIndex = -1;
+    m_portLost = false;
 }
 
 void cAutoComm::StartAutoDetect()
 {
     if (!m_oComm || !m_oTimer)
         return;
-    m_ScanState = kAttemptDue;
+    m_ScanState = State::AttemptDue;
     m_ComPort = 0;
     m_BaudIndex = -1;
+    m_portLost = false;
     m_oTimer->start();
 }
 
@@ -111,10 +146,25 @@ void cAutoComm::onComm()
 {
     // A reception ended. Once the scan is over, or if the bytes were already dropped before
     // this attempt's probe, there is nothing to take.
-    if (m_ScanState == kIdle || !m_oComm || m_oComm->DataLen() == 0)
+    if (m_ScanState == State::Idle || !m_oComm || m_oComm->DataLen() == 0)
         return;
+    if (m_ScanState == State::WaitingForConfirmation || m_ScanState == State::ConfirmationArrived) {
+        // The quiet gap has passed already: nothing is gained by waiting longer.
+        restartTimer(kNextAttemptDelay);
+        m_ScanState = State::ConfirmationArrived;
+        return;
+    }
     restartTimer(kStepInterval);
-    m_ScanState = kReplyArrived;
+    m_ScanState = State::ReplyArrived;
+}
+
+void cAutoComm::onPortLost()
+{
+    // The port object has closed itself; the next tick ends the attempt and moves on.
+    if (m_ScanState == State::Idle)
+        return;
+    m_portLost = true;
+    restartTimer(kNextAttemptDelay);
 }
 
 void cAutoComm::onTick()
@@ -123,19 +173,46 @@ void cAutoComm::onTick()
         m_oTimer->stop();
     if (!m_oComm)
         return;
+    if (m_portLost && m_ScanState != State::Idle) {
+        portLost();
+        return;
+    }
     switch (m_ScanState) {
-    case kAttemptDue:
+    case State::AttemptDue:
         nextAttempt();
         break;
-    case kWaitingForReply:
+    case State::WaitingForReply:
         replyTimedOut();
         break;
-    case kReplyArrived:
+    case State::ReplyArrived:
         replyArrived();
         break;
-    default:
+    case State::WaitingForConfirmation: {
+        // A late answer to an earlier probe, or a module that answered once by chance.
+        const QPointer<cAutoComm> self(this);
+        emit Unconfirmed(m_ReplyBytes);
+        if (self)
+            replyTimedOut();
         break;
     }
+    case State::ConfirmationArrived:
+        confirmationArrived();
+        break;
+    case State::Idle:
+        break;
+    }
+}
+
+bool cAutoComm::sendProbe(State waiting)
+{
+    // The line is cleared first, so that bytes left from an earlier attempt (even across a close
+    // and reopen, as a pseudo-terminal keeps them) are not credited to this one. The state and
+    // the timer are set before events run, so that an OnComm or a loss among them stands.
+    m_oComm->DiscardPending();
+    m_oComm->SendData(m_ProbeFrame);
+    m_ScanState = waiting;
+    restartTimer(std::chrono::milliseconds(AttemptWait(Baudrate())));
+    return letEventsRun();
 }
 
 void cAutoComm::nextAttempt()
@@ -161,16 +238,11 @@ void cAutoComm::nextAttempt()
     m_oComm->CloseComm();
     if (!letEventsRun())
         return;
+    m_portLost = false; // a loss of the port closed above belongs to no attempt any more
     const std::int32_t opened = m_oComm->OpenComm(port, rate, kOneStopBit, kNoParity);
 
     if (m_oComm->PortOpen()) {
-        // Bytes left from an earlier attempt must not be credited to this one.
-        m_oComm->DiscardPending();
-        m_oComm->SendData(m_ProbeFrame);
-        if (!letEventsRun())
-            return;
-        m_ScanState = kWaitingForReply;
-        restartTimer(std::chrono::milliseconds(AttemptWait(rate)));
+        sendProbe(State::WaitingForReply);
         return;
     }
 
@@ -182,37 +254,75 @@ void cAutoComm::nextAttempt()
     if (opened != cComm::kRateNotInTable)
         m_BaudIndex = lastIndex;
     restartTimer(kNextAttemptDelay);
-    m_ScanState = kAttemptDue;
+    m_ScanState = State::AttemptDue;
+}
+
+void cAutoComm::attemptFailed()
+{
+    m_oComm->CloseComm();
+    restartTimer(kNextAttemptDelay);
+    m_ScanState = State::AttemptDue;
 }
 
 void cAutoComm::replyTimedOut()
 {
-    m_oComm->CloseComm();
-    restartTimer(kNextAttemptDelay);
-    m_ScanState = kAttemptDue;
+    attemptFailed();
     emit EndDetect(m_ComPort, Baudrate(), false);
 }
 
 void cAutoComm::replyArrived()
 {
     m_ReplyBytes = m_oComm->GetData();
-    m_isContinue = false;
-    m_oComm->CloseComm();
-
     const std::int32_t port = m_ComPort;
     const std::int32_t rate = Baudrate();
     const QPointer<cAutoComm> self(this);
     if (!CheckCRC(m_ReplyBytes, FrameCount(m_ReplyBytes))) {
         // Noise, or a reply spoilt on the way: logged, and the scan goes on.
-        restartTimer(kNextAttemptDelay);
-        m_ScanState = kAttemptDue;
+        attemptFailed();
         emit Noise(m_ReplyBytes);
         if (!self)
             return;
         emit EndDetect(port, rate, false);
         return;
     }
+    // A valid reply may still answer an earlier attempt's probe that came late (a module at 1200
+    // answering after 1200's wait, during the attempt at 2400): the find stands only when the
+    // same probe at this rate, on a cleared line, is answered too.
+    if (!m_oComm->PortOpen()) {
+        replyTimedOut();
+        return;
+    }
+    sendProbe(State::WaitingForConfirmation);
+}
 
+void cAutoComm::confirmationArrived()
+{
+    const Bytes confirmation = m_oComm->GetData();
+    const std::int32_t port = m_ComPort;
+    const std::int32_t rate = Baudrate();
+    const QPointer<cAutoComm> self(this);
+    if (!CheckCRC(confirmation, FrameCount(confirmation))) {
+        attemptFailed();
+        emit Unconfirmed(m_ReplyBytes);
+        if (!self)
+            return;
+        emit Noise(confirmation);
+        if (!self)
+            return;
+        emit EndDetect(port, rate, false);
+        return;
+    }
+    m_ReplyBytes = confirmation;
+    m_oComm->CloseComm();
+    found();
+}
+
+void cAutoComm::found()
+{
+    const std::int32_t port = m_ComPort;
+    const std::int32_t rate = Baudrate();
+    const QPointer<cAutoComm> self(this);
+    m_isContinue = false;
     emit RecvData(m_ReplyBytes, m_isContinue);
     if (!self)
         return;
@@ -221,15 +331,30 @@ void cAutoComm::replyArrived()
         return;
     if (m_isContinue) {
         restartTimer(kNextAttemptDelay);
-        m_ScanState = kAttemptDue;
+        m_ScanState = State::AttemptDue;
         return;
     }
     finish();
 }
 
+void cAutoComm::portLost()
+{
+    m_portLost = false;
+    const std::int32_t port = m_ComPort;
+    const std::int32_t rate = Baudrate();
+    // The port is gone: its remaining rates are skipped, as for a port that does not open.
+    m_BaudIndex = static_cast<std::int32_t>(m_plan.BaudList.size()) - 1;
+    attemptFailed();
+    const QPointer<cAutoComm> self(this);
+    emit PortLost(port, rate);
+    if (!self)
+        return;
+    emit EndDetect(port, rate, false);
+}
+
 void cAutoComm::finish()
 {
-    m_ScanState = kIdle;
+    m_ScanState = State::Idle;
     emit AllOK();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The detector: tries ports and line rates with a probe frame, one attempt at a time, as a state
-// machine stepped by a timer, until a module answers with a frame whose CRC-16 is correct.
-// It borrows the port object and the timer for the length of one scan and reports by events.
+// machine stepped by a timer, until a module answers with a frame whose CRC-16 is correct and
+// answers a second probe at the same rate on a cleared line as well. It borrows the port object
+// and the timer for the length of one scan and reports by events.
 
 #include "cComm.h"
 #include "frame.h"
@@ -27,19 +28,20 @@ public:
         std::int32_t lastPort = 16;
     };
 
-    enum State : std::int32_t {
-        kIdle = 0,
-        kAttemptDue = 1,
-        kWaitingForReply = 2,
-        kReplyArrived = 3,
+    enum class State : std::uint8_t {
+        Idle,
+        AttemptDue,
+        WaitingForReply,
+        ReplyArrived,
+        // A valid reply came back; the same probe went out again on a cleared line.
+        WaitingForConfirmation,
+        ConfirmationArrived,
     };
 
     static constexpr const char* kBaudListText = kScanBaudListText;
     // Between two attempts; and from StartAutoDetect, or from the reply's quiet gap, to the tick.
     static constexpr std::chrono::milliseconds kNextAttemptDelay{10};
     static constexpr std::chrono::milliseconds kStepInterval{300};
-    // Slack for a busy machine on top of the reply time-out, the quiet gap and one poll.
-    static constexpr std::chrono::milliseconds kReplyMargin{100};
 
     explicit cAutoComm(QObject* parent = nullptr);
     explicit cAutoComm(Plan plan, QObject* parent = nullptr);
@@ -47,11 +49,11 @@ public:
     // The rates of a text like "300,600": split at every comma, each piece read as a whole number
     // (a piece that is no number gives 0, which no port object accepts).
     static std::vector<std::int32_t> BaudListFromText(const QString& text);
-    // 4.5 times the probe's time on the line at 10 bits a byte, to the nearest ms (a half to
-    // the even neighbour), at least 100 ms. 8 bytes at 300 bit/s: 80 / 300 * 4.5 s = 1200 ms.
+    // The scan's reply time-out (ScanReplyTimeoutMs): 8 bytes at 300 bit/s give 1200 ms.
     static std::int32_t ReplyTimeout(std::size_t probeBytes, std::int32_t rate);
     // How long an attempt waits after the probe: the reply time-out, then the port object's quiet
-    // gap, one poll and a margin, so that the reply's OnComm falls inside its own attempt.
+    // gap and one poll, so that the OnComm of a reply within the time-out falls inside its own
+    // attempt. 300 bit/s: 1200 + 100 + 50 = 1350 ms.
     std::int32_t AttemptWait(std::int32_t rate) const;
 
     // Closes the port object, stops the timer at 300 ms, binds both and keeps a copy of the probe.
@@ -63,7 +65,7 @@ public:
     std::int32_t ComPort() const { return m_ComPort; }
     // The rate of the current attempt; 0 before the first attempt of a port.
     std::int32_t Baudrate() const;
-    std::int32_t ScanState() const { return m_ScanState; }
+    State ScanState() const { return m_ScanState; }
     const std::vector<std::int32_t>& BaudList() const { return m_plan.BaudList; }
 
 signals:
@@ -77,15 +79,30 @@ signals:
     // Bytes came back that are no valid reply (bad CRC-16, too short); the attempt ends as failed
     // right after and the scan goes on.
     void Noise(const vx16t::Bytes& bytes);
+    // A valid reply came back but the second probe at the same rate got none: a late answer to an
+    // earlier attempt, not a module at this rate. The attempt ends as failed right after.
+    void Unconfirmed(const vx16t::Bytes& bytes);
+    // The port of the current attempt was lost (adapter unplugged, peer gone); the attempt ends as
+    // failed right after and the scan goes on with the next port.
+    void PortLost(std::int32_t CurCommPort, std::int32_t CurBaudrate);
     // The scan is over: a valid reply came back, or the ports are used up.
     void AllOK();
 
 private:
     void onTick();
     void onComm();
+    void onPortLost();
     void nextAttempt();
     void replyTimedOut();
     void replyArrived();
+    void confirmationArrived();
+    void portLost();
+    // Writes the probe on a cleared line and waits for its reply in `waiting`; false when the
+    // detector or its port object went away while events ran.
+    bool sendProbe(State waiting);
+    // Ends the attempt as failed and goes on with the next one.
+    void attemptFailed();
+    void found();
     void restartTimer(std::chrono::milliseconds interval);
     void finish();
     // Lets pending events run; false when the detector or its port object went away meanwhile.
@@ -94,12 +111,14 @@ private:
     Plan m_plan;
     QPointer<cComm> m_oComm;
     QPointer<QTimer> m_oTimer;
-    std::int32_t m_ScanState = kIdle;
+    State m_ScanState = State::Idle;
     std::int32_t m_ComPort = 0;
     std::int32_t m_BaudIndex = -1;
     Bytes m_ProbeFrame;
     Bytes m_ReplyBytes;
     bool m_isContinue = false;
+    // The port object reported the current attempt's port lost; the next tick ends the attempt.
+    bool m_portLost = false;
 };
 
 } // namespace vx16t

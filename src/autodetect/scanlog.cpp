@@ -14,8 +14,6 @@ QString headedHex(const QString& heading, const Bytes& bytes)
     return heading + QStringLiteral("\r\n    ") + QString::fromStdString(GetHEXString(bytes));
 }
 
-
-
 } // namespace
 
 QString StartDetectLine(std::int32_t port, std::int32_t rate)
@@ -37,6 +35,16 @@ QString RecvDataLine(const Bytes& outData)
 QString NoiseLine(const Bytes& bytes)
 {
     return headedHex(QStringLiteral("收到无效数据: "), bytes);
+}
+
+QString UnconfirmedLine(const Bytes& bytes)
+{
+    return headedHex(QStringLiteral("收到未确认数据: "), bytes);
+}
+
+QString PortLostLine(std::int32_t port, std::int32_t rate)
+{
+    return QStringLiteral("串口已断开: ") + attempt(port, rate);
 }
 
 QString AllOKLine()

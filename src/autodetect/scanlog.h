@@ -19,6 +19,10 @@ QString EndDetectLine(std::int32_t port, std::int32_t rate, bool isOK);
 QString RecvDataLine(const Bytes& outData);
 // Bytes that are no valid reply, shown the same way under their own heading.
 QString NoiseLine(const Bytes& bytes);
+// A valid reply that a second probe at the same rate did not confirm, shown the same way.
+QString UnconfirmedLine(const Bytes& bytes);
+// "串口已断开: COM-5, 波特率 = 19200": the attempt's port was lost.
+QString PortLostLine(std::int32_t port, std::int32_t rate);
 // "检测完成!"
 QString AllOKLine();
 

@@ -192,10 +192,18 @@ void appendHexByte(std::string& text, unsigned value)
     text.push_back(kDigits[value & 0x0F]);
 }
 
-// Rule S: the station byte is the low 8 bits of the number, two's complement for negatives.
+// Modbus stations: 0 reaches every module on the line, 1..247 one each. Anything else is refused
+// rather than wrapped into a byte, where 256 would become 0 and a typo a write to every module.
+constexpr std::int32_t kLastStation = 247;
+constexpr bool isStation(std::int32_t value)
+{
+    return value >= 0 && value <= kLastStation;
+}
+
+// Rule S: the station byte.
 void appendStationByte(std::string& text, std::int32_t station)
 {
-    appendHexByte(text, static_cast<std::uint32_t>(station) & 0xFF);
+    appendHexByte(text, static_cast<std::uint32_t>(station));
 }
 
 // Rule L: the low 8 bits of the selected index; no selection (-1) gives FF.
@@ -212,7 +220,7 @@ void appendWord(std::string& text, std::uint16_t value)
     appendHexByte(text, value & 0xFFU);
 }
 
-constexpr std::string_view kAcceptsStation = "-2147483648~2147483647";
+constexpr std::string_view kAcceptsStation = "0~247（0 为所有模块）";
 constexpr std::string_view kAcceptsOffset = "-3276.8~3276.7";
 
 // Plain decimal: optional sign, digits with an optional point, spaces around allowed.
@@ -305,7 +313,7 @@ HandlerResult RunHandler(const Operation& op, const FieldValues& fields)
     std::string text;
     if (!op.toStationZero) {
         const auto station = ReadWholeNumber(fields.text(Field::Slaveaddr));
-        if (!station)
+        if (!station || !isStation(*station))
             return UnreadableInput{Field::Slaveaddr, kAcceptsStation};
         appendStationByte(text, *station);
     }
@@ -315,9 +323,9 @@ HandlerResult RunHandler(const Operation& op, const FieldValues& fields)
     case ValueRule::None:
         break;
     case ValueRule::StationAddr: {
-        // Rule A: high byte from v / 256 truncated toward zero, low byte from v, each 8 bits.
+        // Rule A: the station as a 16-bit register value, high byte (always 00) first.
         const auto v = ReadWholeNumber(fields.text(Field::fhGPRSaddr));
-        if (!v)
+        if (!v || !isStation(*v))
             return UnreadableInput{Field::fhGPRSaddr, kAcceptsStation};
         appendHexByte(text, static_cast<std::uint32_t>(*v / 256) & 0xFF);
         text.push_back(' ');

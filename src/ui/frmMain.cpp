@@ -7,11 +7,14 @@
 #include "frmMainScan.h"
 #include "icon.h"
 #include "maker.h"
+#include "portname.h"
 #include "registers.h"
 #include "settingsfile.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,21 +25,17 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTime>
 #include <QTimer>
 #include <QUrl>
-
 #include <algorithm>
 #include <vector>
 
 namespace vx16t {
 
 namespace {
-
-constexpr auto kSettingsSection = "Config";
-constexpr auto kComPortKey = "ComPort";
-constexpr auto kBaudrateKey = "Baudrate";
 
 QString fromStd(std::string_view text)
 {
@@ -48,11 +47,46 @@ QFont windowSystemFont(double pointSize, bool bold)
     return SongtiFont(pointSize, bold);
 }
 
-QString settingsKey(const char* key) { return QString::fromLatin1(kSettingsSection) + '/' + QString::fromLatin1(key); }
+QString settingsKey(const char* key)
+{
+    return settings::Key(settings::kConfigSection, key);
+}
 
+// The settings belong to the program by its executable's base name (main sets it), so a copy
+// under another name keeps its own.
 QSettings toolSettings()
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, "vx16t", "vx16t");
+    const QString application = QCoreApplication::applicationName();
+    return settings::Open(application.isEmpty() ? QString::fromLatin1(settings::kDesktopTool)
+                                                : application);
+}
+
+// Whether the settings file can be read as it stands on disk. Qt keeps the files it has read in
+// a cache of its own and reports a format error only to the first QSettings that read one (the
+// port map reads the file before the window), so the file is judged afresh through a copy.
+bool settingsReadable(const QSettings& settings)
+{
+    if (settings.status() != QSettings::NoError)
+        return false;
+    QFile file(settings.fileName());
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QTemporaryFile copy;
+    if (!copy.open() || copy.write(file.readAll()) != file.size())
+        return true; // nothing to judge by: the file itself read fine
+    copy.close();
+    return QSettings(copy.fileName(), QSettings::IniFormat).status() == QSettings::NoError;
+}
+
+// A settings file that cannot be read is left as it is: writing would replace whatever the
+// technician keeps there ([Ports] as well) by the little that could be read.
+Notice unreadableSettingsNotice(const QSettings& settings)
+{
+    return {QStringLiteral("设置文件无法读取: %1\r\n本次不保存串口设置，请检查或删除该文件。")
+                .arg(settings.fileName()),
+            QStringLiteral("警告"), QMessageBox::Warning};
 }
 
 // A stored index as a number; an absent key reads as 0, text that is no whole number as nothing.
@@ -203,6 +237,8 @@ void frmMain::buildControls()
             // The log needs no undo history; unbounded, it would outgrow the bounded text.
             monitor->setUndoRedoEnabled(false);
             monitor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            // Tab moves on to the next control instead of typing into the log.
+            monitor->setTabChangesFocus(true);
             m_txtMonitor = monitor;
             widget = monitor;
             break;
@@ -352,6 +388,10 @@ void frmMain::load()
     const std::int32_t listed = m_oComm->GetComPortList(ports);
     const int found = std::clamp<int>(listed, 0, static_cast<int>(ports.size()));
     const QSettings settings = toolSettings();
+    if (!settingsReadable(settings)) {
+        m_settingsUnreadable = true;
+        notify(unreadableSettingsNotice(settings));
+    }
     if (found == 0) {
         notify({QStringLiteral("未发现串口!"), QStringLiteral("警告"), QMessageBox::Information});
     } else {
@@ -364,12 +404,12 @@ void frmMain::load()
         // The stored value is the index of the entry opened last, so it selects that entry again
         // (absent reads as 0, the first entry). A value the tool never writes (no number,
         // negative) or one beyond today's shorter list selects nothing: the technician chooses.
-        const std::optional<int> v = storedIndex(settings, settingsKey(kComPortKey));
+        const std::optional<int> v = storedIndex(settings, settingsKey(settings::kComPortKey));
         m_ComboPort->setCurrentIndex(v && *v >= 0 && *v < m_ComboPort->count() ? *v : -1);
     }
     // An index that the tool never writes (no number, negative, beyond the list) falls back to
     // the first entry, as an absent one does.
-    const std::optional<int> rate = storedIndex(settings, settingsKey(kBaudrateKey));
+    const std::optional<int> rate = storedIndex(settings, settingsKey(settings::kBaudrateKey));
     m_Combt->setCurrentIndex(rate && *rate >= 0 && *rate < m_Combt->count() ? *rate : 0);
 }
 
@@ -574,15 +614,26 @@ void frmMain::onOpenPort()
 {
     if (m_ComboPort->currentText().isEmpty() || !m_oComm)
         return;
-    const int port = PortNumberOfEntry(m_ComboPort->currentText());
+    const int port = vx16t::PortNumberOfEntry(m_ComboPort->currentText());
     const int rate = m_Combt->currentText().toInt();
     // The result is not shown: the panel's state tells whether the port opened.
     m_oComm->OpenComm(port, rate, m_StopBit->currentIndex(), m_Parity->currentIndex());
     SetButtonState();
     QSettings settings = toolSettings();
-    settings.setValue(settingsKey(kComPortKey), QString::number(m_ComboPort->currentIndex()));
-    settings.setValue(settingsKey(kBaudrateKey), QString::number(m_Combt->currentIndex()));
-    setLineSettingsEnabled(false);
+    if (!m_settingsUnreadable && !settingsReadable(settings)) {
+        m_settingsUnreadable = true;
+        notify(unreadableSettingsNotice(settings));
+    }
+    if (!m_settingsUnreadable) {
+        settings.setValue(settingsKey(settings::kComPortKey),
+                          QString::number(m_ComboPort->currentIndex()));
+        settings.setValue(settingsKey(settings::kBaudrateKey),
+                          QString::number(m_Combt->currentIndex()));
+    }
+    // A failed open (a rate the port object cannot set, a port missing or in use) leaves the
+    // panel as it was, so that another rate or port can be chosen at once.
+    if (m_oComm->PortOpen())
+        setLineSettingsEnabled(false);
 }
 
 void frmMain::onClosePort()
@@ -597,10 +648,17 @@ void frmMain::onPortLost()
 {
     if (!m_oComm) // the window was closed before the queued report arrived
         return;
+    // A loss during a scan is the scan's: it logs the port it lost and goes on with the next,
+    // and the panel stays locked until the scan ends.
+    if (m_scan && m_scan->reporter().isScanning())
+        return;
+    // Only the panel's own open shows it open; a port that a scan had open is not its loss.
+    if (!m_cmdClosePort->isEnabled())
+        return;
     // The port object has closed itself; the panel goes back to its closed state.
     SetButtonState();
     setLineSettingsEnabled(true);
-    AppendMonitor(QStringLiteral("串口已断开: %1").arg(m_ComboPort->currentText()));
+    AppendMonitor(QStringLiteral("串口已断开: %1").arg(PortName(m_oComm->PortNo())));
     notify({QStringLiteral("串口已断开，请检查连接"), {}, QMessageBox::Information});
 }
 

@@ -178,6 +178,8 @@ private:
     std::unique_ptr<frmMainScan> m_scan; // borrows m_oComm: declared after it, so it goes first
     bool m_shownOnce = false;
     bool m_AllowMonitor = false;
+    // The settings file could not be read; the technician has been told and it is not written.
+    bool m_settingsUnreadable = false;
     std::int32_t m_PendingRequest = kKindNone;
     Bytes m_RxFrame;
 };

@@ -40,10 +40,26 @@ void frmMainScan::setPendingRequest(std::int32_t kind)
     m_window.setPendingRequest(kind);
 }
 
-void frmMainScan::setScanButtonEnabled(bool enabled)
+void frmMainScan::setPortPanelLocked(bool locked)
 {
-    if (auto* button = control<QPushButton>("Command1"))
-        button->setEnabled(enabled);
+    if (locked == m_panelBeforeLock.has_value())
+        return;
+    std::array<bool, kPanelControls.size()> before{};
+    for (std::size_t i = 0; i < kPanelControls.size(); ++i) {
+        QWidget* widget = control<QWidget>(kPanelControls[i]);
+        if (!widget)
+            continue;
+        if (locked) {
+            before[i] = widget->isEnabled();
+            widget->setEnabled(false);
+        } else {
+            widget->setEnabled((*m_panelBeforeLock)[i]);
+        }
+    }
+    if (locked)
+        m_panelBeforeLock = before;
+    else
+        m_panelBeforeLock.reset();
 }
 
 QStringList frmMainScan::entriesOf(const QComboBox* list)

@@ -5,6 +5,8 @@
 #include "ScanReporter.h"
 
 #include <QPointer>
+#include <array>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -26,7 +28,7 @@ public:
     void AppendMonitor(const QString& text) override;
     void clearScanFields() override;
     void setPendingRequest(std::int32_t kind) override;
-    void setScanButtonEnabled(bool enabled) override;
+    void setPortPanelLocked(bool locked) override;
     QStringList portEntries() const override;
     void selectPortEntry(int index) override;
     QStringList rateEntries() const override;
@@ -36,7 +38,13 @@ private:
     template <typename Control> Control* control(const char* name) const;
     static QStringList entriesOf(const QComboBox* list);
 
+    // The port panel's controls, in the order of m_panelBeforeLock.
+    static constexpr std::array<const char*, 7> kPanelControls{
+        "ComboPort", "cmdOpenPort", "cmdClosePort", "Combt", "StopBit", "Parity", "Command1"};
+
     frmMain& m_window;
+    // Which of the panel's controls were enabled when the scan locked it; empty while unlocked.
+    std::optional<std::array<bool, kPanelControls.size()>> m_panelBeforeLock;
     ScanReporter m_reporter;
 };
 

@@ -106,8 +106,11 @@ void frmSplash::setCountdownRunning(bool running)
 
 bool frmSplash::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate)
-        setCountdownRunning(Module1::SplashCountdown);
+    // Becoming active starts the countdown while it is due; it never stops it. Once the main
+    // window is open the countdown must run to its end, or a click on the frame strip (which
+    // activates the splash again) would leave the splash standing over the main window.
+    if (event->type() == QEvent::WindowActivate && Module1::SplashCountdown)
+        setCountdownRunning(true);
     return QWidget::event(event);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The splash window: a borderless picture with the product's title line, version and the maker's
-// web address. Counts 100 ms ticks while it is the active window; opens the main window at the
-// 15th and closes itself at the 20th. A click on the picture closes it at once.
+// web address. Counts 100 ms ticks from when it is first shown or active; opens the main window at
+// the 15th and closes itself at the 20th, whatever was clicked meanwhile. A click on the picture
+// closes it at once.
 
 #include "Module1.h"
 
@@ -21,6 +22,7 @@ public:
     static constexpr int kTickMs = 100;
     static constexpr std::int32_t kShowMainTick = 15;
     static constexpr std::int32_t kCloseTick = 20;
+    static_assert(kShowMainTick < kCloseTick, "the splash opens the main window before it closes");
 
     explicit frmSplash(MainWindowFactory makeMainWindow, QWidget* parent = nullptr);
     ~frmSplash() override;

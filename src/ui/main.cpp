@@ -7,10 +7,12 @@
 #include "frmMain.h"
 #include "icon.h"
 #include "portmap.h"
+#include "portname.h"
 #include "ticks.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <cstdio>
 #include <string_view>
 
@@ -50,19 +52,22 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    // The settings belong to the program by its file name: a copy under another name keeps its own.
+    QApplication::setApplicationName(QFileInfo(QCoreApplication::applicationFilePath()).baseName());
     QApplication::setWindowIcon(vx16t::AppIcon());
     parser.process(app);
 
     vx16t::PortMap portMap = vx16t::PortMap::fromSettings();
     for (const QString& entry : parser.values(portMapOption)) {
         const qsizetype eq = entry.indexOf('=');
-        const int port = eq > 0 ? vx16t::frmMain::PortNumberOfEntry(entry.left(eq).toUpper()) : 0;
-        if (port <= 0) {
+        const std::optional<int> port =
+            eq > 0 ? vx16t::ParsePortName(entry.left(eq)) : std::nullopt;
+        if (!port) {
             std::fprintf(stderr, "vx16t: --port-map wants COMn=DEVICE, not \"%s\"\n",
                          qPrintable(entry));
             return 2;
         }
-        portMap.setDevice(port, entry.mid(eq + 1));
+        portMap.setDevice(*port, entry.mid(eq + 1));
     }
 
     vx16t::QtSioLibrary library(portMap);

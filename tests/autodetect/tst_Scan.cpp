@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -38,7 +39,8 @@ public:
     QStringList lines;
     bool fieldsCleared = false;
     std::int32_t pendingRequest = 3;
-    bool scanButtonEnabled = true;
+    bool panelLocked = false;
+    QList<bool> lockChanges;
     QStringList ports{"COM1", "COM5"};
     int portIndex = 0;
     int rateIndex = 5;
@@ -52,7 +54,11 @@ public:
     }
     void clearScanFields() override { fieldsCleared = true; }
     void setPendingRequest(std::int32_t kind) override { pendingRequest = kind; }
-    void setScanButtonEnabled(bool enabled) override { scanButtonEnabled = enabled; }
+    void setPortPanelLocked(bool locked) override
+    {
+        panelLocked = locked;
+        lockChanges << locked;
+    }
     QStringList portEntries() const override { return ports; }
     void selectPortEntry(int index) override { portIndex = index; }
     QStringList rateEntries() const override { return kCombtEntries; }
@@ -167,8 +173,9 @@ private slots:
         QCOMPARE(window.portIndex, 0);
         QCOMPARE(window.rateIndex, 5);
         QVERIFY(window.fieldsCleared);
-        QVERIFY(window.scanButtonEnabled);
+        QVERIFY(!window.panelLocked);
         QCOMPARE(window.pendingRequest, kKindScan);
+        QCOMPARE(window.lockChanges, (QList<bool>{true, false}));
         QVERIFY(!reporter.isScanning());
     }
 
@@ -207,8 +214,9 @@ private slots:
         ScanReporter reporter(window);
         QVERIFY(runScan(reporter, comm));
 
+        // The reply, then the answer to the second probe that confirms it.
         const QList<QByteArray> replies = module->sentReplies();
-        QCOMPARE(replies.size(), 1);
+        QCOMPARE(replies.size(), 2);
         QStringList expected;
         for (int before = 1; before < port; ++before)
             expectTimeouts(expected, before, 300);
@@ -218,17 +226,17 @@ private slots:
             expectTimeouts(expected, port, slower);
         }
         expected << ScanLog::StartDetectLine(port, rate)
-                 << QStringLiteral("收到: \r\n    ") + hexOf(replies[0])
+                 << QStringLiteral("收到: \r\n    ") + hexOf(replies[1])
                  << ScanLog::EndDetectLine(port, rate, true) << ScanLog::AllOKLine();
         QCOMPARE(window.lines, expected);
 
-        // The module heard the probe once, at its own rate; the scan left the port closed.
-        QCOMPARE(module->receivedFrames(),
-                 QList<QByteArray>{QByteArray::fromHex("0003000000058418")});
+        // The module heard the probe twice, at its own rate; the scan left the port closed.
+        const QByteArray probe = QByteArray::fromHex("0003000000058418");
+        QCOMPARE(module->receivedFrames(), (QList<QByteArray>{probe, probe}));
         QVERIFY(!comm->PortOpen());
         QCOMPARE(window.portIndex, portIndex);
         QCOMPARE(window.rateIndex, rateIndex);
-        QVERIFY(window.scanButtonEnabled);
+        QVERIFY(!window.panelLocked);
         QCOMPARE(window.pendingRequest, kKindScan);
         QVERIFY(!reporter.isScanning());
     }
@@ -248,7 +256,8 @@ private slots:
         QVERIFY(runScan(reporter, comm));
 
         const QList<QByteArray> sent = module->sentReplies();
-        QCOMPARE(sent.size(), 6); // noise after 300 .. 4800, then the reply at 9600
+        QCOMPARE(sent.size(),
+                 7); // noise after 300 .. 4800, then the reply at 9600 and its confirmation
         QStringList expected;
         int attempt = 0;
         for (int slower : {300, 600, 1200, 2400, 4800}) {
@@ -257,7 +266,7 @@ private slots:
                      << ScanLog::EndDetectLine(1, slower, false);
         }
         expected << ScanLog::StartDetectLine(1, 9600)
-                 << QStringLiteral("收到: \r\n    ") + hexOf(sent[attempt])
+                 << QStringLiteral("收到: \r\n    ") + hexOf(sent[attempt + 1])
                  << ScanLog::EndDetectLine(1, 9600, true) << ScanLog::AllOKLine();
         QCOMPARE(window.lines, expected);
         QCOMPARE(window.rateIndex, 5);
@@ -290,7 +299,7 @@ private slots:
         QCOMPARE(window.lines, expected);
         QCOMPARE(window.portIndex, 0);
         QCOMPARE(window.rateIndex, 5);
-        QVERIFY(window.scanButtonEnabled);
+        QVERIFY(!window.panelLocked);
     }
 
     // A handler that asks to go on gets the next attempt; the scan then ends after the next reply.
@@ -319,7 +328,7 @@ private slots:
         QVERIFY(allOK.wait(kScanTimeoutMs));
         QCOMPARE(events, (QStringList{"start 1 9600", "recv 15", "end 1 9600 1", "start 2 9600",
                                       "recv 15", "end 2 9600 1"}));
-        QCOMPARE(detector.ScanState(), int(cAutoComm::kIdle));
+        QVERIFY(detector.ScanState() == cAutoComm::State::Idle);
         QVERIFY(!timer.isActive());
     }
 
@@ -360,7 +369,99 @@ private slots:
                 qPrintable(
                     QStringLiteral("%1: waited %2 ms for %3").arg(rates[i]).arg(waited).arg(wait)));
         }
-        QCOMPARE(detector.AttemptWait(300), 1200 + 100 + 50 + 100);
+        QCOMPARE(detector.AttemptWait(300), 1200 + 100 + 50);
+    }
+
+    // A module that answers late. Within what its attempt waits (the reply time-out, the quiet gap
+    // and a poll) it is found at its own rate. Later than that, its reply comes in during a later
+    // attempt at another rate; the second probe at that rate goes unanswered, so the reply is
+    // logged as unconfirmed and never taken for a module at the wrong rate.
+    void lateReply_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("lateMs");
+        QTest::addColumn<int>("foundAt"); // 0: found nowhere
+        QTest::addColumn<bool>("unconfirmed");
+
+        // 1200: 8 + 15 bytes on the line take 192 ms, the reply ends at about 215 ms and is read
+        // by the poll at 250; its quiet gap ends at 400, inside the wait of 300 + 100 + 50 ms
+        // (and outside a bare 300 ms).
+        QTest::newRow("1200, 20 ms late") << 1200 << 20 << 1200 << false;
+        QTest::newRow("1200, 380 ms late: comes in at 2400") << 1200 << 380 << 0 << true;
+        QTest::newRow("2400 on time") << 2400 << 0 << 2400 << false;
+        QTest::newRow("2400, 800 ms late: comes in at 19200") << 2400 << 800 << 0 << true;
+        // The last rate: the probe's second sending runs past the end of the rate list.
+        QTest::newRow("115200, 10 ms late") << 115200 << 10 << 115200 << false;
+        QTest::newRow("115200, 380 ms late: after the port") << 115200 << 380 << 0 << false;
+    }
+
+    void lateReply()
+    {
+        QFETCH(int, rate);
+        QFETCH(int, lateMs);
+        QFETCH(int, foundAt);
+        QFETCH(bool, unconfirmed);
+
+        SimulatedModule* module = addModule(1, rate);
+        QVERIFY(module);
+        auto misbehaviour = module->misbehaviour();
+        misbehaviour.lateBy = std::chrono::milliseconds(lateMs);
+        module->setMisbehaviour(misbehaviour);
+        cComm* comm = openPorts();
+        FakeWindow window;
+        window.rateIndex = 0;
+        ScanReporter reporter(window, cAutoComm::Plan{cAutoComm::Plan{}.BaudList, 1, 1});
+        QVERIFY(runScan(reporter, comm));
+
+        QStringList found;
+        for (int scanRate : kScanRates) {
+            if (window.lines.contains(ScanLog::EndDetectLine(1, scanRate, true)))
+                found << QString::number(scanRate);
+        }
+        QCOMPARE(found, foundAt ? QStringList{QString::number(foundAt)} : QStringList{});
+        QCOMPARE(window.rateIndex,
+                 foundAt ? int(kCombtEntries.indexOf(QString::number(foundAt))) : 0);
+        const bool loggedUnconfirmed =
+            std::any_of(window.lines.cbegin(), window.lines.cend(), [](const QString& line) {
+                return line.startsWith(QStringLiteral("收到未确认数据: "));
+            });
+        QVERIFY2(loggedUnconfirmed == unconfirmed, qPrintable(window.lines.join('\n')));
+        // The module only ever heard probes at its own rate: once, or twice when it was found.
+        QCOMPARE(module->receivedFrames().size(), foundAt ? 2 : 1);
+        QVERIFY(!comm->PortOpen());
+        QVERIFY(!window.panelLocked);
+    }
+
+    // The port of an attempt is lost: the loss is logged with that port, the attempt ends and the
+    // scan goes on with the next port, which it finds.
+    void portLostDuringScan()
+    {
+        SimulatedModule* vanishing = addModule(1, 9600);
+        QVERIFY(vanishing);
+        QVERIFY(addModule(2, 9600));
+        cComm* comm = openPorts();
+        FakeWindow window;
+        window.onLine = [&](const QString& line) {
+            if (line == ScanLog::StartDetectLine(1, 300)) // the attempt waits 1350 ms
+                QTimer::singleShot(300, this, [vanishing] { vanishing->stop(); });
+        };
+        QSignalSpy lost(comm, &cComm::PortLost);
+        ScanReporter reporter(window, cAutoComm::Plan{{300, 9600}, 1, 2});
+        QVERIFY(runScan(reporter, comm));
+
+        QCOMPARE(lost.count(), 1);
+        const QList<QByteArray> replies = m_modules[1]->sentReplies();
+        QCOMPARE(replies.size(), 2);
+        QStringList expected;
+        expected << ScanLog::StartDetectLine(1, 300) << ScanLog::PortLostLine(1, 300)
+                 << ScanLog::EndDetectLine(1, 300, false); // 9600 on the lost port is skipped
+        expectTimeouts(expected, 2, 300);
+        expected << ScanLog::StartDetectLine(2, 9600)
+                 << QStringLiteral("收到: \r\n    ") + hexOf(replies[1])
+                 << ScanLog::EndDetectLine(2, 9600, true) << ScanLog::AllOKLine();
+        QCOMPARE(window.lines, expected);
+        QCOMPARE(window.lockChanges, (QList<bool>{true, false}));
+        QCOMPARE(window.rateIndex, 5);
     }
 
     // The window may go away while the scan lets events run in the middle of an attempt.

@@ -50,6 +50,10 @@ void TestScanLog::lines_data()
                               << QString("收到: \r\n    01 03 0A FF");
     QTest::newRow("noise") << ScanLog::NoiseLine(Bytes{0x7f, 0x00, 0x80})
                            << QString("收到无效数据: \r\n    7F 00 80");
+    QTest::newRow("unconfirmed") << ScanLog::UnconfirmedLine(Bytes{0x00, 0x03, 0x0a})
+                                 << QString("收到未确认数据: \r\n    00 03 0A");
+    QTest::newRow("port lost") << ScanLog::PortLostLine(7, 300)
+                               << QString("串口已断开: COM-7, 波特率 = 300");
     QTest::newRow("all ok") << ScanLog::AllOKLine() << QString("检测完成!");
 }
 

@@ -99,7 +99,8 @@ void TestCatalogue::request_data()
     // Every button with the standard fields: station 1, module address 300, bt 115200, stop
     // bits 2.0, parity ODD, offsets -1 1.5 12.7 -12.8 0.25 1.25 -0.25 3276.7, types K..N.
     QTest::newRow("Command20") << "Command20" << QString() << 9 << "01 03 00 1E 00 01 E4 0C" << "fhGPRSaddr";
-    QTest::newRow("Command21") << "Command21" << QString() << 0 << "01 06 00 1E 01 2C E9 81" << "";
+    // The standard module address 300 is no station (see unreadableInput).
+    QTest::newRow("Command21") << "Command21" << "fhGPRSaddr=200" << 0 << "01 06 00 1E 00 C8 E8 5A" << "";
     QTest::newRow("Command7") << "Command7" << QString() << 10 << "01 03 00 1F 00 01 B5 CC" << "";
     QTest::newRow("Command6") << "Command6" << QString() << 0 << "01 06 00 1F 00 0B F9 CB" << "";
     QTest::newRow("Command65") << "Command65" << QString() << 50 << "01 03 00 22 00 01 24 00" << "usart_stop";
@@ -155,10 +156,10 @@ void TestCatalogue::request_data()
     QTest::newRow("Command55") << "Command55" << QString() << 0 << "01 10 02 58 00 08 10 00 00 00 01 00 02 00 03 00 04 00 05 00 06 00 07 22 F0" << "";
     QTest::newRow("Command25") << "Command25" << QString() << 8 << "01 03 00 05 00 01 94 0B" << "";
 
-    // Station byte: decimal, ties to even, low 8 bits.
+    // Station byte: decimal, ties to even, 0 to 247.
     QTest::newRow("station 10") << "Command7" << "Slaveaddr=10" << 10 << "0A 03 00 1F 00 01 B4 B7" << "";
-    QTest::newRow("station 256 wraps") << "Command7" << "Slaveaddr=256" << 10 << "00 03 00 1F 00 01 B4 1D" << "";
-    QTest::newRow("station -1") << "Command7" << "Slaveaddr=-1" << 10 << "FF 03 00 1F 00 01 A0 12" << "";
+    QTest::newRow("station 0, every module") << "Command7" << "Slaveaddr=0" << 10 << "00 03 00 1F 00 01 B4 1D" << "";
+    QTest::newRow("station 247, the last") << "Command7" << "Slaveaddr=247" << 10 << "F7 03 00 1F 00 01 A1 5A" << "";
     QTest::newRow("station 2.5 to even") << "Command7" << "Slaveaddr=2.5" << 10 << "02 03 00 1F 00 01 B5 FF" << "";
     QTest::newRow("station with spaces") << "Command7" << "Slaveaddr= 10 " << 10 << "0A 03 00 1F 00 01 B4 B7" << "";
     // Two reads always go to station 0.
@@ -179,10 +180,10 @@ void TestCatalogue::request_data()
         << "just1=0.1;just2=0.2;just3=0.3;just4=0.4;just5=0.5;just6=0.6;just7=0.7;just8=0.8"
         << 0 << "01 10 01 F4 00 08 10 00 01 00 02 00 03 00 04 00 05 00 06 00 07 00 08 3A BC" << "";
     QTest::newRow("offset -3276.8") << "Command3" << "just1=-3276.8" << 0 << "01 06 01 F4 80 00 A8 04" << "";
-    // Module station address, 16 bits high byte first, wrapping as the module's tool always did.
-    QTest::newRow("address 70000") << "Command21" << "fhGPRSaddr=70000" << 0 << "01 06 00 1E 11 70 E4 78" << "";
-    QTest::newRow("address -1") << "Command21" << "fhGPRSaddr=-1" << 0 << "01 06 00 1E 00 FF A9 8C" << "";
+    // Module station address, 0 to 247, as a 16-bit value high byte first.
     QTest::newRow("address 1") << "Command21" << "fhGPRSaddr=1" << 0 << "01 06 00 1E 00 01 28 0C" << "";
+    QTest::newRow("address 0") << "Command21" << "fhGPRSaddr=0" << 0 << "01 06 00 1E 00 00 E9 CC" << "";
+    QTest::newRow("address 247") << "Command21" << "fhGPRSaddr=247" << 0 << "01 06 00 1E 00 F7 A8 4A" << "";
 }
 
 void TestCatalogue::request()
@@ -239,6 +240,18 @@ void TestCatalogue::unreadableInput_data()
     QTest::newRow("station exponent") << "Command8" << "Slaveaddr=1e2" << "Slaveaddr";
     QTest::newRow("station two points") << "Command8" << "Slaveaddr=1.2.3" << "Slaveaddr";
     QTest::newRow("station sign only") << "Command8" << "Slaveaddr=-" << "Slaveaddr";
+    // A station outside 0..247 is refused: wrapped into a byte, 256 would reach every module.
+    QTest::newRow("station 248") << "Command8" << "Slaveaddr=248" << "Slaveaddr";
+    QTest::newRow("station 256") << "Command7" << "Slaveaddr=256" << "Slaveaddr";
+    QTest::newRow("station 257") << "Command8" << "Slaveaddr=257" << "Slaveaddr";
+    QTest::newRow("station -1") << "Command7" << "Slaveaddr=-1" << "Slaveaddr";
+    QTest::newRow("station 247.5 to even 248") << "Command8" << "Slaveaddr=247.5" << "Slaveaddr";
+    QTest::newRow("station checked on a write") << "Command21" << "Slaveaddr=256;fhGPRSaddr=1" << "Slaveaddr";
+    QTest::newRow("module address 248") << "Command21" << "fhGPRSaddr=248" << "fhGPRSaddr";
+    QTest::newRow("module address 256") << "Command21" << "fhGPRSaddr=256" << "fhGPRSaddr";
+    QTest::newRow("module address 300") << "Command21" << "fhGPRSaddr=300" << "fhGPRSaddr";
+    QTest::newRow("module address 70000") << "Command21" << "fhGPRSaddr=70000" << "fhGPRSaddr";
+    QTest::newRow("module address -1") << "Command21" << "fhGPRSaddr=-1" << "fhGPRSaddr";
     QTest::newRow("module address blank after a read") << "Command21" << "fhGPRSaddr= " << "fhGPRSaddr";
     QTest::newRow("module address beyond 32 bits") << "Command21" << "fhGPRSaddr=99999999999" << "fhGPRSaddr";
     QTest::newRow("offset blank after a read") << "Command3" << "just1= " << "just1";
@@ -259,6 +272,10 @@ void TestCatalogue::unreadableInput()
     QVERIFY(error != nullptr);
     QCOMPARE(QString::fromUtf8(FieldName(error->field).data()), field);
     QVERIFY(!error->accepts.empty());
+    // A station names its range, and what 0 does.
+    if (field == "Slaveaddr" || field == "fhGPRSaddr")
+        QCOMPARE(QString::fromUtf8(error->accepts.data(), qsizetype(error->accepts.size())),
+                 QStringLiteral("0~247（0 为所有模块）"));
 }
 
 void TestCatalogue::wholeNumbers_data()

@@ -22,6 +22,7 @@ private slots:
 
     void windowFrame();
     void opensCentredWithFocusOnNotice();
+    void tabLeavesTheMonitor();
     void everyOperationHasItsButton();
     void hiddenControlsNeverShow_data();
     void hiddenControlsNeverShow();
@@ -79,6 +80,25 @@ void TestFrmMain::opensCentredWithFocusOnNotice()
     QCOMPARE(QApplication::focusWidget(), w.control("txtMonitor"));
     QCOMPARE(w.monitor(), QStringLiteral("本软件不支持43000波特率\n自动查找功能只能接一个设备\n"
                                          "8种热电偶类型可选择，\n正负温测量，温度精确到一位小数点\n"));
+}
+
+// Tab moves the focus on instead of typing into the log; Shift+Tab comes back.
+void TestFrmMain::tabLeavesTheMonitor()
+{
+    Window w;
+    frmMain& window = w.make();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWidget* monitor = w.control("txtMonitor");
+    QCOMPARE(QApplication::focusWidget(), monitor);
+    const QString before = w.monitor();
+
+    QTest::keyClick(monitor, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != monitor);
+    QCOMPARE(w.monitor(), before);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), monitor);
+    QCOMPARE(w.monitor(), before);
 }
 
 void TestFrmMain::everyOperationHasItsButton()
@@ -355,12 +375,18 @@ void TestFrmMain::unreadableInput_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("named");
-    QTest::newRow("station letters") << "Command8" << "Slaveaddr" << "abc" << "站地址";
-    QTest::newRow("station empty") << "Command20" << "Slaveaddr" << "" << "站地址";
-    QTest::newRow("module station blank") << "Command21" << "fhGPRSaddr" << " " << "站地址设置";
-    QTest::newRow("offset CH3") << "Command15" << "just3" << "1,5" << "偏移值 CH3";
-    QTest::newRow("offset out of range") << "Command3" << "just1" << "4000" << "偏移值 CH1";
-    QTest::newRow("set all with CH5 blank") << "Command19" << "just5" << " " << "偏移值 CH5";
+    QTest::addColumn<QString>("accepts");
+    const QString stations = QStringLiteral("0~247（0 为所有模块）");
+    QTest::newRow("station letters") << "Command8" << "Slaveaddr" << "abc" << "站地址" << stations;
+    QTest::newRow("station empty") << "Command20" << "Slaveaddr" << "" << "站地址" << stations;
+    // Wrapped into a byte, 256 would be station 0, which every module answers.
+    QTest::newRow("station 256") << "Command8" << "Slaveaddr" << "256" << "站地址" << stations;
+    QTest::newRow("station -1") << "Command8" << "Slaveaddr" << "-1" << "站地址" << stations;
+    QTest::newRow("module station blank") << "Command21" << "fhGPRSaddr" << " " << "站地址设置" << stations;
+    QTest::newRow("module station 248") << "Command21" << "fhGPRSaddr" << "248" << "站地址设置" << stations;
+    QTest::newRow("offset CH3") << "Command15" << "just3" << "1,5" << "偏移值 CH3" << "~";
+    QTest::newRow("offset out of range") << "Command3" << "just1" << "4000" << "偏移值 CH1" << "~";
+    QTest::newRow("set all with CH5 blank") << "Command19" << "just5" << " " << "偏移值 CH5" << "~";
 }
 
 void TestFrmMain::unreadableInput()
@@ -369,6 +395,7 @@ void TestFrmMain::unreadableInput()
     QFETCH(QString, field);
     QFETCH(QString, text);
     QFETCH(QString, named);
+    QFETCH(QString, accepts);
     Window w;
     w.make();
     w.open();
@@ -380,7 +407,7 @@ void TestFrmMain::unreadableInput()
     QCOMPARE(w.log.notices.size(), 1);
     const Notice& notice = w.log.notices[0];
     QVERIFY2(notice.text.contains(named), qPrintable(notice.text));
-    QVERIFY2(notice.text.contains(QLatin1Char('~')), qPrintable(notice.text)); // what it accepts
+    QVERIFY2(notice.text.contains(accepts), qPrintable(notice.text)); // what it accepts
     // Nothing has changed: no kind stored, no field blanked, nothing sent or logged.
     QCOMPARE(w.window->PendingRequest(), 0);
     QCOMPARE(w.text("CH1")->text(), QStringLiteral("12.5"));

@@ -175,20 +175,36 @@ private slots:
         QVERIFY(splash->countdownRunning());
     }
 
-    // Once the splash has made the main window, becoming active again stops its countdown, and it
-    // stays until its picture is clicked.
-    void activationAfterMainWindowStopsCountdown()
+    // Between the 15th and the 20th tick a click on the frame strip or its labels activates the
+    // splash again; the countdown goes on all the same and the splash closes at its time, leaving
+    // the main window.
+    void clickOnFrameStripAfterMainWindow_data()
     {
+        QTest::addColumn<QString>("control"); // empty: the activation alone
+        QTest::addColumn<QPoint>("spot");
+        QTest::newRow("Frame1") << QString("Frame1") << QPoint(700, 50);
+        QTest::newRow("Label1") << QString("Label1") << QPoint(10, 8);
+        QTest::newRow("activation") << QString() << QPoint();
+    }
+
+    void clickOnFrameStripAfterMainWindow()
+    {
+        QFETCH(QString, control);
+        QFETCH(QPoint, spot);
+        QElapsedTimer clock;
         start();
         QPointer<frmSplash> splash = Module1::Splash();
         QTRY_VERIFY_WITH_TIMEOUT(m_main, 8000);
-        QEvent activate(QEvent::WindowActivate);
+        clock.start();
+        if (!control.isEmpty())
+            QTest::mouseClick(splash->findChild<QWidget*>(control), Qt::LeftButton, {}, spot);
+        QEvent activate(QEvent::WindowActivate); // as the window system does after such a click
         QCoreApplication::sendEvent(splash, &activate);
-        QVERIFY(!splash->countdownRunning());
-        QTest::qWait(800); // past the 20th tick
-        QVERIFY(splash);
-        QTest::mouseClick(splash, Qt::LeftButton, {}, pictureSpot());
-        QTRY_VERIFY(!splash);
+        QVERIFY(splash->countdownRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!splash, 8000);
+        QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed()))); // at its time
+        QVERIFY(m_main && m_main->isVisible());
+        QCOMPARE(m_made, 1);
     }
 
     void urlColour()

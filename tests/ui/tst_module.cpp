@@ -201,8 +201,8 @@ void TestModule::everySendingButton_data()
 
     // Module station address, line settings, identifier, restart
     row("read station", "Command20", "station=9", "", "01 03 00 1E 00 01", "fhGPRSaddr=9", "");
-    row("write station", "Command21", "", "fhGPRSaddr=300", "01 06 00 1E 01 2C", "", "station=1",
-        "异常应答: 03 非法数据值"); // 300 is no station the module can take
+    row("write station", "Command21", "", "fhGPRSaddr=0", "01 06 00 1E 00 00", "", "station=1",
+        "异常应答: 03 非法数据值"); // 0 is no station the module can take as its own
     row("write station 7", "Command21", "", "fhGPRSaddr=7", "01 06 00 1E 00 07", "", "station=7");
     row("read baud code", "Command7", "baud=6", "", "01 03 00 1F 00 01", "bt=#6", "");
     row("read baud code 43000", "Command7", "baud=8", "bt=#11", "01 03 00 1F 00 01", "bt=#5", "");

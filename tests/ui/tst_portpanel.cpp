@@ -1,15 +1,21 @@
-// The port panel: the load steps with and without ports, open and close with the panel's three
-// states, the port number of an entry, and the two settings that carry port and rate to the next
-// start.
+// The port panel: the load steps with and without ports, open and close with the panel's two
+// states, a failed open that leaves it as it was, the port number of an entry, and the two
+// settings that carry port and rate to the next start, in the file of the program's own name.
 
+#include "portname.h"
 #include "uitest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 
 using namespace vx16t;
 using namespace vx16t::test;
 
 namespace {
 
-enum class Panel { Closed, Open, Locked };
+enum class Panel { Closed, Open };
 
 // Which controls are enabled in each state, in the order ComboPort, cmdOpenPort, cmdClosePort,
 // Combt, StopBit, Parity, Command1.
@@ -20,8 +26,6 @@ QList<bool> enabledIn(Panel state)
         return {true, true, false, true, true, true, true};
     case Panel::Open:
         return {false, false, true, false, false, false, false};
-    case Panel::Locked:
-        return {true, true, false, false, false, false, false};
     }
     return {};
 }
@@ -67,7 +71,11 @@ private slots:
     void entryOpensItsPort();
     void lineSettingsReachTheLibrary();
     void settingsSurviveANewWindow();
+    void failedOpenLeavesPanel_data();
+    void failedOpenLeavesPanel();
     void failedOpenStillSaves();
+    void settingsFollowTheProgramName();
+    void unreadableSettingsReportedOnce();
     void storedValues_data();
     void storedValues();
     void closingTheWindowClosesThePort();
@@ -122,23 +130,48 @@ void TestPortPanel::threeStates()
     QVERIFY(!w.window->oComm()->PortOpen());
     QCOMPARE(enabledNow(w), enabledIn(Panel::Closed));
 
-    // A rate the port object cannot set: no message, locked.
+    // A rate the port object cannot set: no message, and the panel stays closed.
     w.open("43000");
     QVERIFY(!w.window->oComm()->PortOpen());
-    QCOMPARE(enabledNow(w), enabledIn(Panel::Locked));
+    QCOMPARE(enabledNow(w), enabledIn(Panel::Closed));
+    QVERIFY(w.log.notices.isEmpty());
+}
+
+// A failed open leaves every control of the panel as it was, selections included, so that
+// another rate or port can be chosen at once.
+void TestPortPanel::failedOpenLeavesPanel_data()
+{
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<bool>("deviceMissing");
+    QTest::newRow("43000, not a rate of the port object") << "43000" << false;
+    QTest::newRow("56000, not a rate of the port object") << "56000" << false;
+    QTest::newRow("device missing or in use") << "9600" << true;
+}
+
+void TestPortPanel::failedOpenLeavesPanel()
+{
+    QFETCH(QString, rate);
+    QFETCH(bool, deviceMissing);
+    Window w({1, 2});
+    w.make();
+    if (deviceMissing)
+        w.sio.ports.remove(2); // listed at load, gone since
+    w.list("StopBit")->setCurrentIndex(1);
+    w.list("Parity")->setCurrentIndex(2);
+    w.open(qPrintable(rate), 1);
+    QVERIFY(!w.window->oComm()->PortOpen());
+    QCOMPARE(enabledNow(w), enabledIn(Panel::Closed));
+    QCOMPARE(w.list("ComboPort")->currentText(), QStringLiteral("COM2"));
+    QCOMPARE(w.list("Combt")->currentText(), rate);
+    QCOMPARE(w.list("StopBit")->currentIndex(), 1);
+    QCOMPARE(w.list("Parity")->currentIndex(), 2);
     QVERIFY(w.log.notices.isEmpty());
 
-    // Another port, the same locked rate: still locked.
-    w.list("ComboPort")->setCurrentIndex(1);
-    w.click("cmdOpenPort");
-    QCOMPARE(enabledNow(w), enabledIn(Panel::Locked));
-
-    // A port that refuses to open locks the panel too.
-    Window refusing({1});
-    refusing.make();
-    refusing.sio.ports.clear();
-    refusing.open("9600");
-    QCOMPARE(enabledNow(refusing), enabledIn(Panel::Locked));
+    // Another choice opens at once.
+    w.open("19200", 0);
+    QVERIFY(w.window->oComm()->PortOpen());
+    QCOMPARE(w.sio.openPort, 1);
+    QCOMPARE(enabledNow(w), enabledIn(Panel::Open));
 }
 
 void TestPortPanel::entryOpensItsPort_data()
@@ -158,7 +191,7 @@ void TestPortPanel::entryOpensItsPort()
     w.make();
     w.open("9600", entry);
     QCOMPARE(w.sio.openPort, port);
-    QCOMPARE(frmMain::PortNumberOfEntry(QStringLiteral("COM%1").arg(port)), port);
+    QCOMPARE(PortNumberOfEntry(QStringLiteral("COM%1").arg(port)), port);
 }
 
 void TestPortPanel::lineSettingsReachTheLibrary()
@@ -199,12 +232,73 @@ void TestPortPanel::failedOpenStillSaves()
         Window w({1, 3});
         w.make();
         w.open("56000", 1);
-        QCOMPARE(enabledNow(w), enabledIn(Panel::Locked));
+        QCOMPARE(enabledNow(w), enabledIn(Panel::Closed));
     }
     Window again({1, 3});
     again.make();
     QCOMPARE(again.list("Combt")->currentText(), QStringLiteral("56000"));
     QCOMPARE(again.list("ComboPort")->currentText(), QStringLiteral("COM3"));
+}
+
+// A copy of the program under another name keeps settings of its own: the file is named after
+// the program (main sets the executable's base name as the application name).
+void TestPortPanel::settingsFollowTheProgramName()
+{
+    const QString ownName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("vx16t-copy"));
+    const auto restore = qScopeGuard([&] { QCoreApplication::setApplicationName(ownName); });
+    QSettings copy = settings::Open(QStringLiteral("vx16t-copy"));
+    QSettings tool = settings::Open(QStringLiteral("vx16t"));
+    QFile::remove(copy.fileName());
+    QFile::remove(tool.fileName());
+    QVERIFY(copy.fileName().endsWith(QStringLiteral("/vx16t-copy/vx16t-copy.ini")));
+    {
+        Window w({1, 3, 12});
+        w.make();
+        w.open("19200", 2);
+        QVERIFY(w.window->oComm()->PortOpen());
+    }
+    copy.sync();
+    QCOMPARE(copy.value("Config/ComPort").toString(), QStringLiteral("2"));
+    QCOMPARE(copy.value("Config/Baudrate").toString(), QStringLiteral("6"));
+    QVERIFY(!QFileInfo::exists(tool.fileName()));
+
+    // And it reads its own file back.
+    Window again({1, 3, 12});
+    again.make();
+    QCOMPARE(again.list("ComboPort")->currentText(), QStringLiteral("COM12"));
+    QCOMPARE(again.list("Combt")->currentText(), QStringLiteral("19200"));
+}
+
+// A settings file that cannot be parsed is reported once, naming the file, and an open does not
+// write over it.
+void TestPortPanel::unreadableSettingsReportedOnce()
+{
+    const QString path = toolSettings().fileName();
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const QByteArray broken = "[Config\nComPort=1\n[Ports]\nCOM5=/dev/ttyUSB3\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(broken);
+    }
+    QCOMPARE(toolSettings().status(), QSettings::FormatError);
+
+    Window w({1, 2});
+    w.make();
+    QCOMPARE(w.log.notices.size(), 1);
+    QVERIFY2(w.log.notices[0].text.contains(path), qPrintable(w.log.notices[0].text));
+    QCOMPARE(w.log.notices[0].title, QStringLiteral("警告"));
+    w.open("9600");
+    QVERIFY(w.window->oComm()->PortOpen());
+    w.click("cmdClosePort");
+    w.open("19200", 1);
+    QCOMPARE(w.log.notices.size(), 1);
+    w.window.reset();
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), broken);
 }
 
 void TestPortPanel::storedValues_data()

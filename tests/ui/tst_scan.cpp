@@ -16,6 +16,20 @@ namespace {
 
 constexpr int kScanPatience = 60000; // ms: a scan up to COM5 at 9600 takes about 4 s when idle
 
+const char* const kPanel[] = {"ComboPort", "cmdOpenPort", "cmdClosePort", "Combt",
+                              "StopBit",   "Parity",      "Command1"};
+
+// Which controls of the port panel are enabled, in kPanel's order.
+QList<bool> panelEnabled(const Window& w)
+{
+    QList<bool> enabled;
+    for (const char* name : kPanel)
+        enabled << w.control(name)->isEnabled();
+    return enabled;
+}
+const QList<bool> kPanelClosed{true, true, false, true, true, true, true};
+const QList<bool> kPanelLocked{false, false, false, false, false, false, false};
+
 // The monitor's lines, without their line ends.
 QStringList monitorLines(const Window& w)
 {
@@ -91,9 +105,11 @@ private slots:
         auto* scanButton = w.control<QPushButton>("Command1");
         QVERIFY(scanButton->isEnabled());
 
+        QCOMPARE(panelEnabled(w), kPanelClosed);
         scanButton->click();
         QCOMPARE(w.window->PendingRequest(), kKindScan);
-        QVERIFY(!scanButton->isEnabled());
+        // Nothing may open or close the port object while the scan has it.
+        QCOMPARE(panelEnabled(w), kPanelLocked);
         QVERIFY(w.window->oAC());
         QCOMPARE(w.text("CH1")->text(), QString(" "));
         QCOMPARE(w.text("just1")->text(), QString(" "));
@@ -101,11 +117,12 @@ private slots:
         QCOMPARE(w.list("bt")->currentIndex(), 0);
 
         QTRY_VERIFY_WITH_TIMEOUT(scanButton->isEnabled(), kScanPatience);
+        QCOMPARE(panelEnabled(w), kPanelClosed);
         const QList<QByteArray> replies = m_modules[0]->sentReplies();
-        QCOMPARE(replies.size(), 1);
+        QCOMPARE(replies.size(), 2); // the reply and the answer to the probe that confirms it
         const QStringList lines = monitorLines(w);
         const QStringList expectedTail{
-            "开始检测: COM-5, 波特率 = 9600",           "收到: ",    "    " + hexText(replies[0]),
+            "开始检测: COM-5, 波特率 = 9600",           "收到: ",    "    " + hexText(replies[1]),
             "完成检测: COM-5, 波特率 = 9600, 通讯正常", "检测完成!", ""};
         QCOMPARE(lines.mid(lines.size() - expectedTail.size()), expectedTail);
         QVERIFY(lines.contains("完成检测: COM-5, 波特率 = 4800, 通讯超时"));
@@ -125,6 +142,36 @@ private slots:
         w.click("Command8"); // 读取CH1
         QVERIFY(w.window->PendingRequest() != kKindScan);
         QTRY_COMPARE_WITH_TIMEOUT(w.text("CH1")->text(), QString("25.3"), 8000);
+    }
+
+    // COM5 is unplugged while the scan waits for its reply at 300: no message box, the loss is
+    // logged with COM5, the scan goes on and finds COM7, and the panel stays locked to the end.
+    void portLostDuringScan()
+    {
+        Window& w = *m_w;
+        auto* scanButton = w.control<QPushButton>("Command1");
+        scanButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(monitorLines(w).contains("开始检测: COM-5, 波特率 = 300"), kScanPatience);
+        m_modules[0]->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(monitorLines(w).contains("串口已断开: COM-5, 波特率 = 300"), 10000);
+        QCOMPARE(panelEnabled(w), kPanelLocked);
+        QVERIFY(w.window->oAC());
+
+        QTRY_VERIFY_WITH_TIMEOUT(scanButton->isEnabled(), kScanPatience);
+        QVERIFY(w.log.notices.isEmpty());
+        const QStringList lines = monitorLines(w);
+        const auto lost = lines.indexOf("串口已断开: COM-5, 波特率 = 300");
+        QCOMPARE(lines.mid(lost - 1, 3), (QStringList{"开始检测: COM-5, 波特率 = 300",
+                                                      "串口已断开: COM-5, 波特率 = 300",
+                                                      "完成检测: COM-5, 波特率 = 300, 通讯超时"}));
+        QCOMPARE(lines.filter("串口已断开").size(), 1);
+        QVERIFY(!lines.contains("开始检测: COM-5, 波特率 = 600")); // the lost port's rates are skipped
+        QVERIFY(lines.contains("完成检测: COM-7, 波特率 = 9600, 通讯正常"));
+        QCOMPARE(w.list("ComboPort")->currentText(), QString("COM7"));
+        QCOMPARE(w.list("Combt")->currentText(), QString("9600"));
+        QCOMPARE(panelEnabled(w), kPanelClosed);
+        QTest::qWait(200); // no late message either
+        QVERIFY(w.log.notices.isEmpty());
     }
 
     // Closing the window while a scan runs ends it quietly.

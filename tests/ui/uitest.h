@@ -4,11 +4,13 @@
 
 #include "frmMain.h"
 #include "notice.h"
+#include "settingsfile.h"
 #include "sio.h"
 #include "ticks.h"
 
 #include <QByteArray>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QList>
 #include <QPlainTextEdit>
@@ -117,9 +119,10 @@ inline QTemporaryDir& privateConfigHome()
     return dir;
 }
 
+// The window's settings file: the one of the running program's name, as in the tool.
 inline QSettings toolSettings()
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, "vx16t", "vx16t");
+    return settings::Open(QCoreApplication::applicationName());
 }
 
 inline void clearSettings()
