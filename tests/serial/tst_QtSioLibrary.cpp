@@ -3,16 +3,14 @@
 #include "Global.h"
 #include "QtSioLibrary.h"
 #include "ptypeer.h"
-#include "pty.h"
+#include "ttydevice.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <termios.h>
-
 #include <memory>
+#include <termios.h>
 
 using namespace vx16t;
 using vx16t::test::PtyPeer;

@@ -6,7 +6,6 @@
 
 #include <QSignalSpy>
 #include <QTest>
-
 #include <memory>
 
 using namespace vx16t;
@@ -31,7 +30,7 @@ private:
     {
         m_ticks->value += advanceMs;
         if (!arriving.empty())
-            m_sio->incoming.push_back(std::move(arriving));
+            m_sio->incoming.append(arriving.data(), qsizetype(arriving.size()));
         QVERIFY(QMetaObject::invokeMethod(m_timer.get(), "timeout"));
     }
     void openPort3()
@@ -86,8 +85,8 @@ private slots:
         QCOMPARE(m_comm->OpenComm(3, 9600, 0, 0), 0);
         QCOMPARE(m_comm->PortOpen(), true);
         QCOMPARE(m_timer->isActive(), true);
-        const QStringList expected{"sio_open", "sio_ioctl", "sio_flowctrl", "sio_DTR",
-                                   "sio_RTS", "sio_getbaud", "sio_SetWriteTimeouts"};
+        const QStringList expected{"sio_open", "sio_ioctl",   "sio_flowctrl",        "sio_DTR",
+                                   "sio_RTS",  "sio_getbaud", "sio_SetWriteTimeouts"};
         QCOMPARE(m_sio->callNames(), expected);
         QCOMPARE(m_sio->lastArgs("sio_open"), (Args{3}));
         QCOMPARE(m_sio->lastArgs("sio_ioctl"), (Args{3, 12, 3}));
@@ -178,11 +177,16 @@ private slots:
     {
         QTest::addColumn<QString>("failing");
         QTest::addColumn<QString>("lastStep");
-        QTest::newRow("no such port") << "open" << "sio_open";
-        QTest::newRow("line settings") << "ioctl" << "sio_ioctl";
-        QTest::newRow("flow control") << "flowctrl" << "sio_flowctrl";
-        QTest::newRow("DTR") << "DTR" << "sio_DTR";
-        QTest::newRow("RTS") << "RTS" << "sio_RTS";
+        QTest::newRow("no such port") << "open"
+                                      << "sio_open";
+        QTest::newRow("line settings") << "ioctl"
+                                       << "sio_ioctl";
+        QTest::newRow("flow control") << "flowctrl"
+                                      << "sio_flowctrl";
+        QTest::newRow("DTR") << "DTR"
+                             << "sio_DTR";
+        QTest::newRow("RTS") << "RTS"
+                             << "sio_RTS";
     }
     void openFails()
     {
@@ -257,7 +261,7 @@ private slots:
         QCOMPARE(m_sio->writeTimeoutAtWrite, writeTimeoutMs);
         QCOMPARE(m_sio->writeTimeoutMs, standing);
         QCOMPARE(m_sio->lastArgs("sio_write"), (Args{3, 8}));
-        QCOMPARE(Bytes(m_sio->written.begin(), m_sio->written.end()), frame);
+        QCOMPARE(Bytes(m_sio->writes.back().begin(), m_sio->writes.back().end()), frame);
         QCOMPARE(sent.count(), 1);
         QCOMPARE(sent.at(0).at(0).value<Bytes>(), frame);
     }
@@ -283,7 +287,7 @@ private slots:
 
     void comPortList()
     {
-        m_sio->openable = {1, 3, 12};
+        m_sio->ports = {1, 3, 12};
         std::vector<std::int32_t> list(7, -5);
         QCOMPARE(m_comm->GetComPortList(list), 3);
         std::vector<std::int32_t> expected(100, 0);
