@@ -35,7 +35,12 @@ bool RtuClient::open(const QString& device, const LineSettings& line, QString* e
         *errorText = QStringLiteral("串口被其他程序占用 (the port is in use by another program)");
         return false;
     case LineError::NoDevice:
-        *errorText = QStringLiteral("设备不存在 (no such device)");
+        *errorText =
+            opened.reason.isEmpty() ? QStringLiteral("设备不存在 (no such device)") : opened.reason;
+        return false;
+    case LineError::Unreachable:
+        *errorText = QStringLiteral("无法连接网关 %1: %2 (cannot reach the gateway)")
+                         .arg(device, opened.reason);
         return false;
     default:
         *errorText = opened.reason;

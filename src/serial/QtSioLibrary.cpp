@@ -111,6 +111,8 @@ std::int32_t QtSioLibrary::sio_open(std::int32_t port)
         return kSioBusy;
     case LineError::NoDevice:
         return kSioBadPort;
+    case LineError::Unreachable:
+        return kSioUnreachable;
     default:
         return kSioFailed;
     }
@@ -256,6 +258,12 @@ std::int32_t QtSioLibrary::sio_SetWriteTimeouts(std::int32_t port, std::int32_t 
         return kSioBadParam;
     p->writeTimeoutMs = totalMs;
     return kSioOk;
+}
+
+bool QtSioLibrary::isNetworkLine(std::int32_t port) const
+{
+    const OpenPort* p = find(port);
+    return p && p->line->isNetwork();
 }
 
 } // namespace vx16t

@@ -2,7 +2,9 @@
 // The serial library calls over the tool's lines (line.h). Port numbers reach devices through the
 // PortMap. Writes return within the total write time-out; reads never wait. A port whose device
 // fails (adapter unplugged, pseudo-terminal peer gone) is closed at once and answers kSioPortLost
-// until sio_close. A port that another program holds is busy (kSioBusy).
+// until sio_close. A port that another program holds is busy (kSioBusy). A port whose device is
+// tcp://HOST:PORT is a network line to a transparent gateway; a gateway that does not answer is
+// kSioUnreachable.
 
 #include "portmap.h"
 #include "sio.h"
@@ -36,6 +38,7 @@ public:
     std::int32_t sio_getbaud(std::int32_t port) override;
     std::int32_t sio_GetWriteTimeouts(std::int32_t port, std::int32_t& totalMs) override;
     std::int32_t sio_SetWriteTimeouts(std::int32_t port, std::int32_t totalMs) override;
+    bool isNetworkLine(std::int32_t port) const override;
 
 private:
     struct OpenPort;

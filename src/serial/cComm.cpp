@@ -133,9 +133,10 @@ std::int32_t cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::i
         m_oTimer->stop();
     if (const std::int32_t opened = m_library.sio_open(m_PortNo); opened != kSioOk) {
         m_library.sio_close(m_PortNo);
-        m_LastOpenError = opened == kSioBusy      ? OpenError::Busy
-                          : opened == kSioBadPort ? OpenError::NoDevice
-                                                  : OpenError::Refused;
+        m_LastOpenError = opened == kSioBusy          ? OpenError::Busy
+                          : opened == kSioBadPort     ? OpenError::NoDevice
+                          : opened == kSioUnreachable ? OpenError::Unreachable
+                                                      : OpenError::Refused;
         return kLibraryRefused;
     }
     if (!ConfigurePort()) {

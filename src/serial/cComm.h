@@ -45,7 +45,8 @@ public:
         NoDevice,
         Busy,
         Refused,
-        SettingRefused
+        SettingRefused,
+        Unreachable, // a network line's gateway refused, is unknown or did not answer
     };
 
     // Stops the timer, sets it to 50 ms and polls on its ticks from then on.
@@ -72,6 +73,9 @@ public:
     std::int32_t DataLen() const { return m_DataLen; }
     bool PortOpen() const { return m_PortOpen; }
     OpenError LastOpenError() const { return m_LastOpenError; }
+    // The open port is a network line (tcp://HOST:PORT): the gateway keeps line settings of its
+    // own, so the rate, stop bits and parity chosen here do not reach the module's line.
+    bool NetworkLine() const { return m_PortOpen && m_library.isNetworkLine(m_PortNo); }
     std::int32_t PortNo() const { return m_PortNo; }
     std::int16_t BaudCode() const { return m_BaudCode; }
     std::int16_t ParityCode() const { return m_ParityCode; }

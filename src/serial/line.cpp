@@ -1,6 +1,8 @@
 #include "line.h"
 
 #include <QDeadlineTimer>
+#include <QTcpSocket>
+#include <QUrl>
 #include <algorithm>
 
 namespace vx16t {
@@ -35,6 +37,10 @@ Line::~Line()
         m_serial->disconnect();
         m_serial->close();
     }
+    if (m_socket) {
+        m_socket->disconnect();
+        m_socket->abort();
+    }
     m_lock.release(); // after the port: the device stays ours until it is closed
 }
 
@@ -45,6 +51,8 @@ Line::Opened Line::open(const QString& device)
         result.error = LineError::NoDevice;
         return result;
     }
+    if (isNetworkName(device))
+        return openNetwork(device);
     std::unique_ptr<Line> line(new Line(device));
     switch (line->m_lock.acquire(device, &result.reason)) {
     case DeviceLock::Result::Held:
@@ -83,6 +91,56 @@ Line::Opened Line::open(const QString& device)
     return result;
 }
 
+bool Line::isNetworkName(const QString& device)
+{
+    return device.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive);
+}
+
+Line::Opened Line::openNetwork(const QString& device)
+{
+    Opened result;
+    const QUrl url(device.trimmed(), QUrl::StrictMode);
+    const int port = url.port();
+    if (!url.isValid() || url.host().isEmpty() || port <= 0 || !url.userInfo().isEmpty() ||
+        !(url.path().isEmpty() || url.path() == QLatin1String("/")) || url.hasQuery() ||
+        url.hasFragment()) {
+        result.error = LineError::NoDevice;
+        result.reason = QStringLiteral("not a gateway address tcp://HOST:PORT: %1").arg(device);
+        return result;
+    }
+    std::unique_ptr<Line> line(new Line(device));
+    line->m_socket = std::make_unique<QTcpSocket>();
+    QTcpSocket& socket = *line->m_socket;
+    socket.connectToHost(url.host(), quint16(port));
+    if (!socket.waitForConnected(kConnectTimeoutMs)) {
+        result.error = LineError::Unreachable;
+        result.reason = socket.error() == QAbstractSocket::SocketTimeoutError
+                            ? QStringLiteral("no answer within %1 s").arg(kConnectTimeoutMs / 1000)
+                            : socket.errorString();
+        return result;
+    }
+    // A frame goes out as one segment, at once.
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    line->m_io = &socket;
+    Line* raw = line.get();
+    QObject::connect(&socket, &QAbstractSocket::disconnected, &socket, [raw] {
+        if (!raw->m_lost)
+            raw->markLost();
+    });
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &socket,
+                     [raw](QAbstractSocket::SocketError error) {
+                         // A wait that ran out is no failure of the connection.
+                         if (raw->m_lost || error == QAbstractSocket::SocketTimeoutError)
+                             return;
+                         if (raw->m_socket->state() != QAbstractSocket::ConnectedState)
+                             raw->markLost();
+                     });
+    line->clearInput();
+    result.line = std::move(line);
+    return result;
+}
+
 bool Line::failed(const QString& reason)
 {
     m_errorString = reason;
@@ -106,6 +164,10 @@ bool Line::setRate(qint32 bitsPerSecond)
 {
     if (m_lost)
         return failed(QStringLiteral("the port is lost"));
+    if (isNetwork()) {
+        m_networkRate = bitsPerSecond;
+        return true;
+    }
     if (!m_serial->setBaudRate(bitsPerSecond))
         return failed(m_serial->errorString());
     if (!driverKept(bitsPerSecond, kKeep, kKeep, '\0'))
@@ -117,6 +179,8 @@ bool Line::setDataBits(QSerialPort::DataBits bits)
 {
     if (m_lost)
         return failed(QStringLiteral("the port is lost"));
+    if (isNetwork())
+        return true; // the gateway has its own line settings
     if (!m_serial->setDataBits(bits))
         return failed(m_serial->errorString());
     if (!driverKept(kKeep, int(bits), kKeep, '\0'))
@@ -128,6 +192,8 @@ bool Line::setParity(QSerialPort::Parity parity)
 {
     if (m_lost)
         return failed(QStringLiteral("the port is lost"));
+    if (isNetwork())
+        return true; // the gateway has its own line settings
     const bool held =
         m_serial->setParity(parity) && driverKept(kKeep, kKeep, kKeep, parityLetter(parity));
     // A pseudo-terminal keeps no parity: it drops it without a word.
@@ -141,6 +207,8 @@ bool Line::setStopBits(QSerialPort::StopBits bits)
 {
     if (m_lost)
         return failed(QStringLiteral("the port is lost"));
+    if (isNetwork())
+        return true; // the gateway has its own line settings
     const int count = bits == QSerialPort::TwoStop ? 2 : 1;
     if (!m_serial->setStopBits(bits))
         return failed(m_serial->errorString());
@@ -153,6 +221,8 @@ bool Line::setFlowControl(QSerialPort::FlowControl flow)
 {
     if (m_lost)
         return failed(QStringLiteral("the port is lost"));
+    if (isNetwork())
+        return true; // the gateway has its own line settings
     if (!m_serial->setFlowControl(flow))
         return failed(m_serial->errorString());
     return true;
@@ -162,6 +232,8 @@ bool Line::setDataTerminalReady(bool on)
 {
     if (m_lost)
         return failed(QStringLiteral("the port is lost"));
+    if (isNetwork())
+        return true; // the gateway has its own line settings
     // A pseudo-terminal has no modem lines.
     if (!m_serial->setDataTerminalReady(on) && !m_pseudoTerminal)
         return failed(m_serial->errorString());
@@ -173,6 +245,8 @@ bool Line::setRequestToSend(bool on)
 {
     if (m_lost)
         return failed(QStringLiteral("the port is lost"));
+    if (isNetwork())
+        return true; // the gateway has its own line settings
     if (!m_serial->setRequestToSend(on) && !m_pseudoTerminal)
         return failed(m_serial->errorString());
     m_serial->clearError();
@@ -189,7 +263,7 @@ bool Line::configure(const LineConfig& config)
 
 qint32 Line::rate() const
 {
-    return m_serial->baudRate();
+    return isNetwork() ? m_networkRate : m_serial->baudRate();
 }
 
 void Line::clearInput()
@@ -200,12 +274,15 @@ void Line::clearInput()
     if (m_serial) {
         m_serial->clear(QSerialPort::Input); // Qt's buffer and the driver's queue (tcflush)
         m_serial->clearError();
+    } else if (m_socket->bytesAvailable() == 0) {
+        m_socket->waitForReadyRead(0); // what the system holds for the socket now
     }
     m_io->readAll(); // anything that still reached Qt's buffer
 }
 
 void Line::clearOutput()
 {
+    // A socket cannot take back what it was given; only a serial port drops what is unsent.
     if (m_serial && m_serial->isOpen()) {
         m_serial->clear(QSerialPort::Output);
         m_serial->clearError();

@@ -1,10 +1,14 @@
 #pragma once
 // One line to the modules, opened one way for the whole tool: the window's serial library and the
-// command-line tool both open their lines here. Opening takes the device for this process (a
-// device held by another program is busy), configures it and checks what the driver kept, and
-// clears stale input. On a pseudo-terminal, parity and the modem lines may fail without failing
-// the open; on a real serial device every setting must hold. How a reply is framed (the window's
-// quiet gap, the command line's expected length) is left to the caller.
+// command-line tool both open their lines here. A line is a serial device (QSerialPort) or, for
+// a device name tcp://HOST:PORT, a TCP connection to a serial device server in transparent mode
+// (QTcpSocket) that carries the RTU frames as they are.
+// Opening a device takes it for this process (a device held by another program is busy),
+// configures it and checks what the driver kept, and clears stale input. On a pseudo-terminal,
+// parity and the modem lines may fail without failing the open; on a real serial device every
+// setting must hold. A network line takes no line settings (the gateway has its own): they are
+// accepted and only the rate is kept, for the time-outs worked out from it. How a reply is framed
+// (the window's quiet gap, the command line's expected length) is left to the caller.
 
 #include "ttydevice.h"
 
@@ -14,6 +18,7 @@
 #include <memory>
 
 class QIODevice;
+class QTcpSocket;
 
 namespace vx16t {
 
@@ -23,6 +28,7 @@ enum class LineError {
     Busy,           // another program (or another opener in this one) holds it
     Refused,        // the system would not open it (permissions, not a terminal, ...)
     SettingRefused, // a line setting was refused or not kept by the driver
+    Unreachable,    // a network line: the gateway refused, is unknown or did not answer in time
 };
 
 // 8 data bits, no flow control, DTR and RTS on unless said otherwise.
@@ -45,6 +51,9 @@ public:
     };
     // Opens, locks and clears the input of the device; no line settings are applied yet.
     static Opened open(const QString& device);
+    // Whether a device name is a network line ("tcp://HOST:PORT").
+    static bool isNetworkName(const QString& device);
+    static constexpr int kConnectTimeoutMs = 3000;
 
     ~Line();
     Line(const Line&) = delete;
@@ -52,6 +61,7 @@ public:
 
     const QString& device() const { return m_device; }
     bool isPseudoTerminal() const { return m_pseudoTerminal; }
+    bool isNetwork() const { return m_socket != nullptr; }
 
     // Each is true when the line holds the setting afterwards; false with errorString() set.
     bool setRate(qint32 bitsPerSecond);
@@ -91,6 +101,7 @@ public:
 
 private:
     explicit Line(const QString& device);
+    static Opened openNetwork(const QString& device);
     void onSerialError(QSerialPort::SerialPortError error);
     void markLost();
     void closeLost();
@@ -100,7 +111,9 @@ private:
     QString m_device;
     DeviceLock m_lock;
     std::unique_ptr<QSerialPort> m_serial;
-    QIODevice* m_io = nullptr; // the open transport
+    std::unique_ptr<QTcpSocket> m_socket;
+    qint32 m_networkRate = 9600; // a network line's rate, for time-outs only
+    QIODevice* m_io = nullptr;   // the open transport
     bool m_pseudoTerminal = false;
     bool m_lost = false;
     QByteArray m_leftover; // received before the loss, not yet read

@@ -16,6 +16,8 @@ inline constexpr std::int32_t kSioBadParam = -3; // a code or mode word the libr
 inline constexpr std::int32_t kSioWriteTimeout = -4; // the write did not finish within its time-out
 inline constexpr std::int32_t kSioPortLost = -5;
 inline constexpr std::int32_t kSioBusy = -6; // sio_open: another program holds the port
+inline constexpr std::int32_t kSioUnreachable =
+    -7; // sio_open: a network line's gateway did not answer
 
 // What sio_flush drops.
 inline constexpr std::int32_t kSioFlushInput = 0;
@@ -45,6 +47,14 @@ public:
     virtual std::int32_t sio_getbaud(std::int32_t port) = 0; // bits per second
     virtual std::int32_t sio_GetWriteTimeouts(std::int32_t port, std::int32_t& totalMs) = 0;
     virtual std::int32_t sio_SetWriteTimeouts(std::int32_t port, std::int32_t totalMs) = 0;
+
+    // Not a call of the vendor's library: whether the open port is a network line (a gateway
+    // with line settings of its own, which the sio_ioctl settings do not reach).
+    virtual bool isNetworkLine(std::int32_t port) const
+    {
+        (void)port;
+        return false;
+    }
 };
 
 } // namespace vx16t
