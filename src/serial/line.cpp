@@ -54,7 +54,8 @@ Line::Opened Line::open(const QString& device)
     if (isNetworkName(device))
         return openNetwork(device);
     std::unique_ptr<Line> line(new Line(device));
-    switch (line->m_lock.acquire(device, &result.reason)) {
+    const QString location = deviceLocation(device);
+    switch (line->m_lock.acquire(location, &result.reason)) {
     case DeviceLock::Result::Held:
         break;
     case DeviceLock::Result::Busy:
@@ -81,7 +82,7 @@ Line::Opened Line::open(const QString& device)
         return result;
     }
     line->m_io = &serial;
-    line->m_pseudoTerminal = vx16t::isPseudoTerminal(device);
+    line->m_pseudoTerminal = vx16t::isPseudoTerminal(location);
     Line* raw = line.get();
     QObject::connect(&serial, &QSerialPort::errorOccurred, &serial,
                      [raw](QSerialPort::SerialPortError error) { raw->onSerialError(error); });

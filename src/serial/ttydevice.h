@@ -7,6 +7,10 @@
 
 namespace vx16t {
 
+// Where the system keeps a device given by name: a bare name ("ttyUSB0") is looked up under /dev
+// as QSerialPort does; a path is taken as it is.
+QString deviceLocation(const QString& device);
+
 // A pty slave, or a link to one. Such a device has no modem lines and keeps no parity, so those
 // settings may fail on it without failing the open.
 bool isPseudoTerminal(const QString& device);

@@ -5,6 +5,11 @@
 
 namespace vx16t {
 
+QString deviceLocation(const QString& device)
+{
+    return device;
+}
+
 bool isPseudoTerminal(const QString&)
 {
     return false;

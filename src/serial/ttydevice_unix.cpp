@@ -39,6 +39,14 @@ QString systemReason(int error)
 
 } // namespace
 
+QString deviceLocation(const QString& device)
+{
+    const bool path = device.startsWith(QLatin1Char('/')) ||
+                      device.startsWith(QLatin1String("./")) ||
+                      device.startsWith(QLatin1String("../"));
+    return path ? device : QLatin1String("/dev/") + device;
+}
+
 bool isPseudoTerminal(const QString& device)
 {
     const QString target = QFileInfo(device).canonicalFilePath(); // follows links
@@ -68,12 +76,14 @@ DeviceLock::Result DeviceLock::acquire(const QString& device, QString* reason)
             return Result::Missing;
         return Result::Refused;
     }
+#ifdef TIOCGEXCL
     // Root passes TIOCEXCL on open; the holder's wish is respected all the same.
     int exclusive = 0;
     if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
         ::close(fd);
         return Result::Busy;
     }
+#endif
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);

@@ -162,16 +162,31 @@ private slots:
         QVERIFY(!isPseudoTerminal(dir.filePath("missing")));
     }
 
-    void opensThroughALink()
+    void opensThroughALinkOrABareName_data()
     {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("a link") << true;
+        QTest::newRow("a name under /dev") << false; // as QSerialPort takes it: pts/N
+    }
+    void opensThroughALinkOrABareName()
+    {
+        QFETCH(bool, link);
         QTemporaryDir dir;
-        const QString link = dir.filePath("COM9");
-        QVERIFY(QFile::link(m_peer->slavePath(), link));
+        QString device = m_peer->slavePath();
+        if (link) {
+            device = dir.filePath("COM9");
+            QVERIFY(QFile::link(m_peer->slavePath(), device));
+        } else {
+            QVERIFY(device.startsWith("/dev/"));
+            device.remove(0, 5);
+        }
         PortMap map;
-        map.setDevice(9, link);
+        map.setDevice(9, device);
         QtSioLibrary sio(map);
         QCOMPARE(sio.sio_open(9), 0);
-        QCOMPARE(sio.sio_DTR(9, 1), 0);
+        QCOMPARE(sio.sio_DTR(9, 1), 0); // known as a pty: no modem lines needed
+        QCOMPARE(sio.sio_write(9, "x", 1), 1);
+        QCOMPARE(m_peer->read(1), QByteArray("x"));
         QCOMPARE(sio.sio_close(9), 0);
     }
 
