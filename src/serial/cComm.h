@@ -48,6 +48,7 @@ public:
         SettingRefused,
         Unreachable, // a network line's gateway refused, is unknown or did not answer
     };
+    Q_ENUM(OpenError)
 
     // Stops the timer, sets it to 50 ms and polls on its ticks from then on.
     void InitObject(QTimer* oFrmTimer);
