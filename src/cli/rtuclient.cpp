@@ -1,6 +1,5 @@
 #include "rtuclient.h"
 
-#include "pty.h"
 #include "rtu.h"
 
 #include <QElapsedTimer>
@@ -28,60 +27,67 @@ bool RtuClient::open(const QString& device, const LineSettings& line, QString* e
 {
     close();
     m_line = line;
-    m_port.setPortName(device); // a path is taken as it is, a bare name is looked up under /dev
-    if (!m_port.open(QIODevice::ReadWrite)) {
-        *errorText = m_port.errorString();
+    Line::Opened opened = Line::open(device);
+    switch (opened.error) {
+    case LineError::None:
+        break;
+    case LineError::Busy:
+        *errorText = QStringLiteral("串口被其他程序占用 (the port is in use by another program)");
+        return false;
+    case LineError::NoDevice:
+        *errorText =
+            opened.reason.isEmpty() ? QStringLiteral("设备不存在 (no such device)") : opened.reason;
+        return false;
+    case LineError::Unreachable:
+        *errorText = QStringLiteral("无法连接网关 %1: %2 (cannot reach the gateway)")
+                         .arg(device, opened.reason);
+        return false;
+    default:
+        *errorText = opened.reason;
         return false;
     }
-    const bool configured =
-        m_port.setBaudRate(line.baud) && m_port.setDataBits(QSerialPort::Data8) &&
-        m_port.setStopBits(line.stopBits) && m_port.setFlowControl(QSerialPort::NoFlowControl);
-    // A pseudo-terminal keeps no parity and has no modem lines: there these may fail harmlessly;
-    // on a real serial device every setting must hold.
-    const bool pseudoTerminal = isPseudoTerminal(device);
-    const bool parityHeld = m_port.setParity(line.parity) || pseudoTerminal;
-    const bool linesHeld =
-        (m_port.setDataTerminalReady(true) && m_port.setRequestToSend(true)) || pseudoTerminal;
-    if (!configured || !parityHeld || !linesHeld) {
-        *errorText = m_port.errorString();
-        m_port.close();
+    LineConfig config;
+    config.rate = line.baud;
+    config.parity = line.parity;
+    config.stopBits = line.stopBits;
+    if (!opened.line->configure(config)) {
+        *errorText = QStringLiteral("串口不接受线路设置: %1 (line settings refused)")
+                         .arg(opened.line->errorString());
         return false;
     }
-    m_port.clearError();
+    m_port = std::move(opened.line);
     return true;
 }
 
 bool RtuClient::setBaudRate(qint32 baud)
 {
-    if (!m_port.setBaudRate(baud)) {
-        m_port.clearError();
+    if (!m_port || !m_port->setRate(baud))
         return false;
-    }
     m_line.baud = baud;
     return true;
 }
 
 void RtuClient::close()
 {
-    if (m_port.isOpen())
-        m_port.close();
+    m_port.reset();
 }
 
 Exchange RtuClient::transact(const Bytes& request, milliseconds timeout)
 {
     Exchange exchange;
-    m_port.clear(QSerialPort::Input);
-    m_port.readAll();
+    if (!m_port) {
+        exchange.outcome = Exchange::Outcome::WriteFailed;
+        return exchange;
+    }
+    m_port->clearInput();
 
     QElapsedTimer clock;
     clock.start();
-    const auto written =
-        m_port.write(reinterpret_cast<const char*>(request.data()), qint64(request.size()));
-    if (written != qint64(request.size()) || !m_port.waitForBytesWritten(int(timeout.count()))) {
-        exchange.outcome = m_port.error() == QSerialPort::ResourceError
-                               ? Exchange::Outcome::PortLost
-                               : Exchange::Outcome::WriteFailed;
-        m_port.clearError();
+    const Line::Written written = m_port->write(reinterpret_cast<const char*>(request.data()),
+                                                qint64(request.size()), int(timeout.count()));
+    if (written != Line::Written::All) {
+        exchange.outcome = written == Line::Written::Lost ? Exchange::Outcome::PortLost
+                                                          : Exchange::Outcome::WriteFailed;
         return exchange;
     }
     if (m_log)
@@ -94,21 +100,17 @@ Exchange RtuClient::transact(const Bytes& request, milliseconds timeout)
 
     std::size_t needed = ReplyLengthSoFar(request, exchange.reply);
     while (exchange.reply.size() < needed) {
-        if (m_port.bytesAvailable() == 0) {
+        if (m_port->bytesAvailable() == 0) {
             const qint64 leftNs = deadlineNs - clock.nsecsElapsed();
-            // waitForReadyRead takes whole milliseconds; round up so the last part is waited for.
-            if (leftNs <= 0 || !m_port.waitForReadyRead(int((leftNs + 999'999) / 1'000'000))) {
-                if (m_port.error() == QSerialPort::ResourceError) {
-                    exchange.outcome = Exchange::Outcome::PortLost;
-                    m_port.clearError();
-                } else {
-                    exchange.outcome = Exchange::Outcome::TimedOut;
-                }
-                if (m_port.bytesAvailable() == 0)
+            // waitForInput takes whole milliseconds; round up so the last part is waited for.
+            if (leftNs <= 0 || !m_port->waitForInput(int((leftNs + 999'999) / 1'000'000))) {
+                exchange.outcome =
+                    m_port->isLost() ? Exchange::Outcome::PortLost : Exchange::Outcome::TimedOut;
+                if (m_port->bytesAvailable() == 0)
                     break;
             }
         }
-        const QByteArray chunk = m_port.read(qint64(needed - exchange.reply.size()));
+        const QByteArray chunk = m_port->read(qint64(needed - exchange.reply.size()));
         exchange.reply.insert(exchange.reply.end(), chunk.begin(), chunk.end());
         needed = ReplyLengthSoFar(request, exchange.reply);
         if (exchange.outcome == Exchange::Outcome::PortLost)

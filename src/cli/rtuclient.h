@@ -4,11 +4,13 @@
 // five bytes); the tool never waits for the line to fall quiet.
 
 #include "frame.h"
+#include "line.h"
 
 #include <QSerialPort>
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace vx16t::cli {
 
@@ -37,13 +39,17 @@ public:
     RtuClient(const RtuClient&) = delete;
     RtuClient& operator=(const RtuClient&) = delete;
 
-    // Opens the device at the line settings, 8 data bits, no flow control, DTR and RTS on (a
-    // pseudo-terminal without modem lines is accepted). False with the reason in errorText.
+    // Opens the device at the line settings, 8 data bits, no flow control, DTR and RTS on, as the
+    // window opens its ports (line.h); tcp://HOST:PORT connects to a gateway instead. False with
+    // the reason in errorText, in plain words for a device that another program holds.
     bool open(const QString& device, const LineSettings& line, QString* errorText);
     // Changes the rate of the open port; false when the port cannot take it.
     bool setBaudRate(qint32 baud);
     void close();
-    bool isOpen() const { return m_port.isOpen(); }
+    bool isOpen() const { return m_port != nullptr; }
+    // A network line (tcp://HOST:PORT): the gateway keeps its own line settings, ours do not
+    // reach the module's line.
+    bool isNetwork() const { return m_port && m_port->isNetwork(); }
     const LineSettings& line() const { return m_line; }
 
     void setFrameLog(FrameLog log) { m_log = std::move(log); }
@@ -54,7 +60,7 @@ public:
     Exchange transact(const Bytes& request, std::chrono::milliseconds timeout);
 
 private:
-    QSerialPort m_port;
+    std::unique_ptr<Line> m_port;
     LineSettings m_line;
     FrameLog m_log;
 };

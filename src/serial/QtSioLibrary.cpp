@@ -1,11 +1,9 @@
 #include "QtSioLibrary.h"
 
 #include "Global.h"
-#include "pty.h"
+#include "line.h"
 
-#include <QDeadlineTimer>
 #include <QSerialPort>
-
 #include <algorithm>
 #include <optional>
 
@@ -77,42 +75,8 @@ std::optional<LineSettings> decodeLineSettings(std::int32_t baudCode, std::int32
 } // namespace
 
 struct QtSioLibrary::OpenPort {
-    std::unique_ptr<QSerialPort> serial;
-    bool pseudoTerminal = false;
-    bool lost = false;
-    QByteArray leftover; // received before the loss, not yet read
+    std::unique_ptr<Line> line;
     std::int32_t writeTimeoutMs = kDefaultWriteTimeoutMs;
-
-    // A device that fails keeps failing (a hung-up pty is readable forever), so the port is
-    // closed once, outside QSerialPort's own call chain, and stays lost until sio_close.
-    void onError(QSerialPort::SerialPortError error)
-    {
-        if (lost || (error != QSerialPort::ResourceError && error != QSerialPort::ReadError))
-            return;
-        lost = true;
-        QMetaObject::invokeMethod(serial.get(), [this] { closeLostPort(); }, Qt::QueuedConnection);
-    }
-    void closeLostPort()
-    {
-        if (!serial->isOpen())
-            return;
-        leftover += serial->readAll();
-        serial->close();
-    }
-    // Bytes that came before the loss are still handed out, then the loss is reported.
-    std::int32_t readLeftover(char* buffer, std::int32_t len)
-    {
-        if (!serial->isOpen() && leftover.isEmpty())
-            return kSioPortLost;
-        if (serial->isOpen())
-            leftover += serial->readAll();
-        const auto n = static_cast<std::int32_t>(std::min<qsizetype>(len, leftover.size()));
-        if (n == 0)
-            return kSioPortLost;
-        std::copy_n(leftover.constData(), n, buffer);
-        leftover.remove(0, n);
-        return n;
-    }
 };
 
 QtSioLibrary::QtSioLibrary(PortMap map) : m_map(std::move(map))
@@ -139,16 +103,21 @@ std::int32_t QtSioLibrary::sio_open(std::int32_t port)
     const QString device = m_map.device(port);
     if (device.isEmpty())
         return kSioBadPort;
-
-    auto entry = std::make_unique<OpenPort>();
-    entry->serial = std::make_unique<QSerialPort>();
-    entry->serial->setPortName(device);
-    if (!entry->serial->open(QIODevice::ReadWrite))
+    Line::Opened opened = Line::open(device);
+    switch (opened.error) {
+    case LineError::None:
+        break;
+    case LineError::Busy:
+        return kSioBusy;
+    case LineError::NoDevice:
+        return kSioBadPort;
+    case LineError::Unreachable:
+        return kSioUnreachable;
+    default:
         return kSioFailed;
-    entry->pseudoTerminal = isPseudoTerminal(device);
-    OpenPort* raw = entry.get();
-    QObject::connect(raw->serial.get(), &QSerialPort::errorOccurred, raw->serial.get(),
-                     [raw](QSerialPort::SerialPortError error) { raw->onError(error); });
+    }
+    auto entry = std::make_unique<OpenPort>();
+    entry->line = std::move(opened.line);
     m_ports.emplace(port, std::move(entry));
     return kSioOk;
 }
@@ -160,8 +129,6 @@ std::int32_t QtSioLibrary::sio_close(std::int32_t port)
         return kSioBadPort;
     std::unique_ptr<OpenPort> entry = std::move(it->second);
     m_ports.erase(it);
-    entry->serial->disconnect();
-    entry->serial->close();
     return kSioOk;
 }
 
@@ -170,19 +137,15 @@ std::int32_t QtSioLibrary::sio_ioctl(std::int32_t port, std::int32_t baudCode, s
     OpenPort* p = find(port);
     if (!p)
         return kSioBadPort;
-    if (p->lost)
+    if (p->line->isLost())
         return kSioPortLost;
     const auto settings = decodeLineSettings(baudCode, mode);
     if (!settings)
         return kSioBadParam;
-    QSerialPort& serial = *p->serial;
-    if (!serial.setBaudRate(settings->rate) || !serial.setDataBits(settings->dataBits)
-        || !serial.setStopBits(settings->stopBits))
-        return kSioFailed;
-    // A pseudo-terminal keeps no parity; its driver may refuse or drop it.
-    if (!serial.setParity(settings->parity) && !p->pseudoTerminal)
-        return kSioFailed;
-    return kSioOk;
+    Line& line = *p->line;
+    const bool held = line.setRate(settings->rate) && line.setDataBits(settings->dataBits) &&
+                      line.setStopBits(settings->stopBits) && line.setParity(settings->parity);
+    return held ? kSioOk : kSioFailed;
 }
 
 std::int32_t QtSioLibrary::sio_flowctrl(std::int32_t port, std::int32_t mode)
@@ -190,7 +153,7 @@ std::int32_t QtSioLibrary::sio_flowctrl(std::int32_t port, std::int32_t mode)
     OpenPort* p = find(port);
     if (!p)
         return kSioBadPort;
-    if (p->lost)
+    if (p->line->isLost())
         return kSioPortLost;
     QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
     if (mode == kFlowHardware)
@@ -199,7 +162,7 @@ std::int32_t QtSioLibrary::sio_flowctrl(std::int32_t port, std::int32_t mode)
         flow = QSerialPort::SoftwareControl;
     else if (mode != kFlowNone)
         return kSioBadParam; // QSerialPort cannot run both at once
-    return p->serial->setFlowControl(flow) ? kSioOk : kSioFailed;
+    return p->line->setFlowControl(flow) ? kSioOk : kSioFailed;
 }
 
 std::int32_t QtSioLibrary::sio_DTR(std::int32_t port, std::int32_t state)
@@ -207,12 +170,9 @@ std::int32_t QtSioLibrary::sio_DTR(std::int32_t port, std::int32_t state)
     OpenPort* p = find(port);
     if (!p)
         return kSioBadPort;
-    if (p->lost)
+    if (p->line->isLost())
         return kSioPortLost;
-    // A pseudo-terminal has no modem lines.
-    if (!p->serial->setDataTerminalReady(state != 0) && !p->pseudoTerminal)
-        return kSioFailed;
-    return kSioOk;
+    return p->line->setDataTerminalReady(state != 0) ? kSioOk : kSioFailed;
 }
 
 std::int32_t QtSioLibrary::sio_RTS(std::int32_t port, std::int32_t state)
@@ -220,11 +180,9 @@ std::int32_t QtSioLibrary::sio_RTS(std::int32_t port, std::int32_t state)
     OpenPort* p = find(port);
     if (!p)
         return kSioBadPort;
-    if (p->lost)
+    if (p->line->isLost())
         return kSioPortLost;
-    if (!p->serial->setRequestToSend(state != 0) && !p->pseudoTerminal)
-        return kSioFailed;
-    return kSioOk;
+    return p->line->setRequestToSend(state != 0) ? kSioOk : kSioFailed;
 }
 
 std::int32_t QtSioLibrary::sio_write(std::int32_t port, const char* data, std::int32_t len)
@@ -232,30 +190,19 @@ std::int32_t QtSioLibrary::sio_write(std::int32_t port, const char* data, std::i
     OpenPort* p = find(port);
     if (!p)
         return kSioBadPort;
-    if (p->lost)
-        return kSioPortLost;
     if (len <= 0)
-        return 0;
-
-    QSerialPort& serial = *p->serial;
-    const QDeadlineTimer deadline(p->writeTimeoutMs);
-    if (serial.write(data, len) != len) {
-        serial.clear(QSerialPort::Output);
-        return p->lost ? kSioPortLost : kSioFailed;
-    }
-    while (serial.bytesToWrite() > 0 && !p->lost) {
-        const auto remaining = static_cast<int>(deadline.remainingTime());
-        if (remaining <= 0 || !serial.waitForBytesWritten(remaining))
-            break;
-    }
-    if (p->lost)
-        return kSioPortLost;
-    if (serial.bytesToWrite() > 0) {
-        // Not finished in time: what is left must not go out later, in front of the next frame.
-        serial.clear(QSerialPort::Output);
+        return p->line->isLost() ? kSioPortLost : 0;
+    switch (p->line->write(data, len, p->writeTimeoutMs)) {
+    case Line::Written::All:
+        return len;
+    case Line::Written::TimedOut:
         return kSioWriteTimeout;
+    case Line::Written::Lost:
+        return kSioPortLost;
+    case Line::Written::Failed:
+        break;
     }
-    return len;
+    return kSioFailed;
 }
 
 std::int32_t QtSioLibrary::sio_read(std::int32_t port, char* buffer, std::int32_t len)
@@ -265,14 +212,24 @@ std::int32_t QtSioLibrary::sio_read(std::int32_t port, char* buffer, std::int32_
         return kSioBadPort;
     if (len <= 0)
         return 0;
-    if (p->lost)
-        return p->readLeftover(buffer, len);
-    QSerialPort& serial = *p->serial;
-    if (serial.bytesAvailable() == 0)
-        serial.waitForReadyRead(0); // takes what the driver holds now; never waits
-    if (p->lost)
-        return p->readLeftover(buffer, len);
-    return static_cast<std::int32_t>(serial.read(buffer, len));
+    const qint64 n = p->line->read(buffer, len);
+    return n == Line::kLost ? kSioPortLost : static_cast<std::int32_t>(n);
+}
+
+std::int32_t QtSioLibrary::sio_flush(std::int32_t port, std::int32_t func)
+{
+    OpenPort* p = find(port);
+    if (!p)
+        return kSioBadPort;
+    if (func != kSioFlushInput && func != kSioFlushOutput && func != kSioFlushBoth)
+        return kSioBadParam;
+    if (p->line->isLost())
+        return kSioPortLost;
+    if (func != kSioFlushOutput)
+        p->line->clearInput();
+    if (func != kSioFlushInput)
+        p->line->clearOutput();
+    return kSioOk;
 }
 
 std::int32_t QtSioLibrary::sio_getbaud(std::int32_t port)
@@ -280,7 +237,7 @@ std::int32_t QtSioLibrary::sio_getbaud(std::int32_t port)
     OpenPort* p = find(port);
     if (!p)
         return kSioBadPort;
-    return p->serial->baudRate();
+    return p->line->rate();
 }
 
 std::int32_t QtSioLibrary::sio_GetWriteTimeouts(std::int32_t port, std::int32_t& totalMs)
@@ -301,6 +258,12 @@ std::int32_t QtSioLibrary::sio_SetWriteTimeouts(std::int32_t port, std::int32_t 
         return kSioBadParam;
     p->writeTimeoutMs = totalMs;
     return kSioOk;
+}
+
+bool QtSioLibrary::isNetworkLine(std::int32_t port) const
+{
+    const OpenPort* p = find(port);
+    return p && p->line->isNetwork();
 }
 
 } // namespace vx16t

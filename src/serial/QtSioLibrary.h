@@ -1,9 +1,10 @@
 #pragma once
-// The serial library calls over QSerialPort. Port numbers reach devices through the PortMap.
-// Writes return within the total write time-out; reads never wait. A port whose device fails
-// (adapter unplugged, pseudo-terminal peer gone) is closed at once and answers kSioPortLost until
-// sio_close. On a pseudo-terminal, DTR, RTS and parity are accepted even where the driver cannot
-// hold them; on a real device every setting must succeed.
+// The serial library calls over the tool's lines (line.h). Port numbers reach devices through the
+// PortMap. Writes return within the total write time-out; reads never wait. A port whose device
+// fails (adapter unplugged, pseudo-terminal peer gone) is closed at once and answers kSioPortLost
+// until sio_close. A port that another program holds is busy (kSioBusy). A port whose device is
+// tcp://HOST:PORT is a network line to a transparent gateway; a gateway that does not answer is
+// kSioUnreachable.
 
 #include "portmap.h"
 #include "sio.h"
@@ -11,8 +12,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-
-class QSerialPort;
 
 namespace vx16t {
 
@@ -35,9 +34,11 @@ public:
     std::int32_t sio_RTS(std::int32_t port, std::int32_t state) override;
     std::int32_t sio_write(std::int32_t port, const char* data, std::int32_t len) override;
     std::int32_t sio_read(std::int32_t port, char* buffer, std::int32_t len) override;
+    std::int32_t sio_flush(std::int32_t port, std::int32_t func) override;
     std::int32_t sio_getbaud(std::int32_t port) override;
     std::int32_t sio_GetWriteTimeouts(std::int32_t port, std::int32_t& totalMs) override;
     std::int32_t sio_SetWriteTimeouts(std::int32_t port, std::int32_t totalMs) override;
+    bool isNetworkLine(std::int32_t port) const override;
 
 private:
     struct OpenPort;

@@ -107,8 +107,10 @@ std::int32_t cComm::GetComPortList(std::vector<std::int32_t>& outComPortList)
 std::int32_t cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::int32_t StopBit,
                              std::int32_t Parity)
 {
-    if (m_PortOpen)
+    if (m_PortOpen) {
+        m_LastOpenError = OpenError::AlreadyOpen;
         return kAlreadyOpen;
+    }
 
     m_PortNo = ComPort;
     m_BaudCode = static_cast<std::int16_t>(Global::LookupBaudCode(Baudrate));
@@ -122,20 +124,28 @@ std::int32_t cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::i
         m_ParityCode = codeOf(Global::ParityNameList, Global::ParityCodeList, "Odd");
     else if (Parity == 2)
         m_ParityCode = codeOf(Global::ParityNameList, Global::ParityCodeList, "Even");
-    if (m_BaudCode == -1)
+    if (m_BaudCode == -1) {
+        m_LastOpenError = OpenError::RateNotInTable;
         return kRateNotInTable;
+    }
 
     if (m_oTimer)
         m_oTimer->stop();
-    if (m_library.sio_open(m_PortNo) != kSioOk) {
+    if (const std::int32_t opened = m_library.sio_open(m_PortNo); opened != kSioOk) {
         m_library.sio_close(m_PortNo);
+        m_LastOpenError = opened == kSioBusy          ? OpenError::Busy
+                          : opened == kSioBadPort     ? OpenError::NoDevice
+                          : opened == kSioUnreachable ? OpenError::Unreachable
+                                                      : OpenError::Refused;
         return kLibraryRefused;
     }
     if (!ConfigurePort()) {
         m_library.sio_close(m_PortNo);
+        m_LastOpenError = OpenError::SettingRefused;
         return kLibraryRefused;
     }
     m_PortOpen = true;
+    m_LastOpenError = OpenError::None;
     if (m_oTimer)
         m_oTimer->start();
     return kOpened;
@@ -178,8 +188,8 @@ bool cComm::SendData(const Bytes& arrData)
 
 void cComm::poll()
 {
-    const std::int32_t n = m_library.sio_read(m_PortNo, m_ReadChunk.data(),
-                                              static_cast<std::int32_t>(kReadChunkSize));
+    const std::int32_t n =
+        m_library.sio_read(m_PortNo, m_ReadChunk.data(), static_cast<std::int32_t>(kReadChunkSize));
     if (n > 0) {
         // Bytes that find the store full are dropped until GetData empties it.
         const auto got = std::min(static_cast<std::size_t>(n), kReadChunkSize);
@@ -212,8 +222,9 @@ void cComm::noticeLostPort()
 Bytes cComm::GetData()
 {
     const auto n = static_cast<std::size_t>(m_DataLen);
-    Bytes result = n == 0 ? Bytes{m_RxBuffer[0]}
-                          : Bytes(m_RxBuffer.begin(), m_RxBuffer.begin() + static_cast<std::ptrdiff_t>(n));
+    Bytes result =
+        n == 0 ? Bytes{m_RxBuffer[0]}
+               : Bytes(m_RxBuffer.begin(), m_RxBuffer.begin() + static_cast<std::ptrdiff_t>(n));
     m_DataLen = 0;
     return result;
 }
@@ -221,6 +232,8 @@ Bytes cComm::GetData()
 void cComm::DiscardPending()
 {
     // The dropped bytes end their reception too: no OnComm follows for bytes nobody will see.
+    if (m_PortOpen)
+        m_library.sio_flush(m_PortNo, kSioFlushInput);
     m_DataLen = 0;
     m_RxIdle = true;
 }

@@ -10,7 +10,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -37,6 +36,20 @@ public:
     static constexpr std::int32_t kAlreadyOpen = 2;
     static constexpr std::int32_t kRateNotInTable = 3;
 
+    // Why the last OpenComm did not open, finer than its result: a port held by another program
+    // (Busy) is told apart from one that is missing or refused.
+    enum class OpenError {
+        None,
+        AlreadyOpen,
+        RateNotInTable,
+        NoDevice,
+        Busy,
+        Refused,
+        SettingRefused,
+        Unreachable, // a network line's gateway refused, is unknown or did not answer
+    };
+    Q_ENUM(OpenError)
+
     // Stops the timer, sets it to 50 ms and polls on its ticks from then on.
     void InitObject(QTimer* oFrmTimer);
     // Replaces the list by 100 elements: the ports 1..100 that open, ascending, then zeros.
@@ -44,7 +57,8 @@ public:
     std::int32_t GetComPortList(std::vector<std::int32_t>& outComPortList);
     // 0 opened, 1 the library refused (the port is closed again), 2 a port is already open,
     // 3 the rate is not in the rate table. StopBit 0/1 = one/two; Parity 0/1/2 = none/odd/even.
-    std::int32_t OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::int32_t StopBit, std::int32_t Parity);
+    std::int32_t OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::int32_t StopBit,
+                          std::int32_t Parity);
     void CloseComm();
     // Writes all bytes within the write time-out, then raises OnSend. False when the write failed
     // or did not finish in time.
@@ -52,12 +66,17 @@ public:
     // The bytes received since the last GetData, emptying the store. With nothing waiting, the one
     // byte at the start of the store (0 when nothing ever came).
     Bytes GetData();
-    // Drops whatever waits in the store, so that late bytes cannot spoil the next reply. A
-    // reception under way ends with them: no OnComm follows for bytes nobody will see.
+    // Drops whatever waits in the store, in the library and in the driver, so that late bytes
+    // cannot spoil the next reply. A reception under way ends with them: no OnComm follows for
+    // bytes nobody will see.
     void DiscardPending();
 
     std::int32_t DataLen() const { return m_DataLen; }
     bool PortOpen() const { return m_PortOpen; }
+    OpenError LastOpenError() const { return m_LastOpenError; }
+    // The open port is a network line (tcp://HOST:PORT): the gateway keeps line settings of its
+    // own, so the rate, stop bits and parity chosen here do not reach the module's line.
+    bool NetworkLine() const { return m_PortOpen && m_library.isNetworkLine(m_PortNo); }
     std::int32_t PortNo() const { return m_PortNo; }
     std::int16_t BaudCode() const { return m_BaudCode; }
     std::int16_t ParityCode() const { return m_ParityCode; }
@@ -87,6 +106,7 @@ private:
     std::int32_t m_QuietGap = kQuietGapMs;
     std::int32_t m_DataLen = 0;
     bool m_PortOpen = false;
+    OpenError m_LastOpenError = OpenError::None;
 
     // Line settings; the constructor gives them their first values from the line tables.
     std::int32_t m_PortNo = 0;

@@ -1,14 +1,19 @@
 #pragma once
-// A serial library that records every call the port object makes, with scripted results.
+// The serial library fake of all tests (the only fake, at the sio_* boundary): ports that open,
+// scripted results, the bytes written and the bytes the line brings in, and a record of every
+// call.
 
 #include "sio.h"
 #include "ticks.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
-
+#include <algorithm>
 #include <cstdint>
-#include <deque>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -21,20 +26,27 @@ struct SioCall {
 
 class FakeSio final : public SioLibrary {
 public:
-    std::set<std::int32_t> openable{1, 3};
+    QSet<int> ports{1, 3};  // port numbers that open
+    QSet<int> busyPorts;    // ports that another program holds: sio_open answers kSioBusy
+    QSet<int> refusedRates; // library rate codes that sio_ioctl refuses
     std::int32_t ioctlResult = 0;
     std::int32_t flowctrlResult = 0;
     std::int32_t dtrResult = 0;
     std::int32_t rtsResult = 0;
     std::int32_t reportedBaud = 9600;
-    std::int32_t writeTimeoutMs = 0;       // the library's current total write time-out
+    std::int32_t writeTimeoutMs = 100;     // the library's current total write time-out
     std::int32_t writeTimeoutAtWrite = -1; // as it stood during the last write
     std::int32_t forcedWriteResult = 1;    // 1: write all bytes; otherwise returned as it is
+    bool failWrites = false;               // every write fails (kSioFailed)
     bool lost = false;                     // the open port's device has gone away
-    std::deque<std::vector<char>> incoming; // one entry is handed to each read of an open port
-    std::vector<char> written;
+    QByteArray incoming;                   // arrived on the line; reads take up to their size
+    QList<QByteArray> writes;              // every write, in order
     std::vector<SioCall> calls;
     std::set<std::int32_t> openPorts;
+    int openPort = 0; // the port opened last and still open; 0: none
+    int lastOpened = 0;
+    int lastRateCode = -1;
+    int lastMode = -1;
 
     QStringList callNames() const
     {
@@ -57,21 +69,29 @@ public:
     std::int32_t sio_open(std::int32_t port) override
     {
         record("sio_open", {port});
-        if (!openable.count(port) || openPorts.count(port))
+        if (busyPorts.contains(port))
+            return kSioBusy;
+        if (!ports.contains(port) || openPorts.count(port))
             return kSioFailed;
         openPorts.insert(port);
+        openPort = port;
+        lastOpened = port;
         return kSioOk;
     }
     std::int32_t sio_close(std::int32_t port) override
     {
         record("sio_close", {port});
         lost = false;
+        if (port == openPort)
+            openPort = 0;
         return openPorts.erase(port) ? kSioOk : kSioBadPort;
     }
     std::int32_t sio_ioctl(std::int32_t port, std::int32_t baudCode, std::int32_t mode) override
     {
         record("sio_ioctl", {port, baudCode, mode});
-        return ioctlResult;
+        lastRateCode = baudCode;
+        lastMode = mode;
+        return refusedRates.contains(baudCode) ? kSioFailed : ioctlResult;
     }
     std::int32_t sio_flowctrl(std::int32_t port, std::int32_t mode) override
     {
@@ -92,7 +112,9 @@ public:
     {
         record("sio_write", {port, len});
         writeTimeoutAtWrite = writeTimeoutMs;
-        written.assign(data, data + len);
+        if (failWrites)
+            return kSioFailed;
+        writes << QByteArray(data, len);
         return forcedWriteResult == 1 ? len : forcedWriteResult;
     }
     std::int32_t sio_read(std::int32_t port, char* buffer, std::int32_t len) override
@@ -102,13 +124,19 @@ public:
             return kSioBadPort;
         if (lost)
             return kSioPortLost;
-        if (incoming.empty())
-            return 0;
-        std::vector<char> chunk = std::move(incoming.front());
-        incoming.pop_front();
-        const auto n = std::min<std::size_t>(chunk.size(), static_cast<std::size_t>(len));
-        std::copy_n(chunk.begin(), n, buffer);
-        return static_cast<std::int32_t>(n);
+        const auto n = static_cast<std::int32_t>(std::min<qsizetype>(len, incoming.size()));
+        std::memcpy(buffer, incoming.constData(), static_cast<std::size_t>(n));
+        incoming.remove(0, n);
+        return n;
+    }
+    std::int32_t sio_flush(std::int32_t port, std::int32_t func) override
+    {
+        record("sio_flush", {port, func});
+        if (!openPorts.count(port))
+            return kSioBadPort;
+        if (func == kSioFlushInput || func == kSioFlushBoth)
+            incoming.clear(); // what has arrived is gone
+        return kSioOk;
     }
     std::int32_t sio_getbaud(std::int32_t port) override
     {

@@ -3,16 +3,17 @@
 #include "Global.h"
 #include "QtSioLibrary.h"
 #include "ptypeer.h"
-#include "pty.h"
+#include "ttydevice.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <termios.h>
-
+#include <fcntl.h>
 #include <memory>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace vx16t;
 using vx16t::test::PtyPeer;
@@ -82,6 +83,7 @@ private slots:
         QVERIFY(sio.sio_read(71, buffer, 16) <= 0);
         sio.sio_close(71); // harmless on a port not open
         QVERIFY(sio.sio_write(71, "x", 1) < 0);
+        QVERIFY(sio.sio_flush(71, kSioFlushInput) < 0);
     }
 
     void opensOncePerPort()
@@ -160,16 +162,31 @@ private slots:
         QVERIFY(!isPseudoTerminal(dir.filePath("missing")));
     }
 
-    void opensThroughALink()
+    void opensThroughALinkOrABareName_data()
     {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("a link") << true;
+        QTest::newRow("a name under /dev") << false; // as QSerialPort takes it: pts/N
+    }
+    void opensThroughALinkOrABareName()
+    {
+        QFETCH(bool, link);
         QTemporaryDir dir;
-        const QString link = dir.filePath("COM9");
-        QVERIFY(QFile::link(m_peer->slavePath(), link));
+        QString device = m_peer->slavePath();
+        if (link) {
+            device = dir.filePath("COM9");
+            QVERIFY(QFile::link(m_peer->slavePath(), device));
+        } else {
+            QVERIFY(device.startsWith("/dev/"));
+            device.remove(0, 5);
+        }
         PortMap map;
-        map.setDevice(9, link);
+        map.setDevice(9, device);
         QtSioLibrary sio(map);
         QCOMPARE(sio.sio_open(9), 0);
-        QCOMPARE(sio.sio_DTR(9, 1), 0);
+        QCOMPARE(sio.sio_DTR(9, 1), 0); // known as a pty: no modem lines needed
+        QCOMPARE(sio.sio_write(9, "x", 1), 1);
+        QCOMPARE(m_peer->read(1), QByteArray("x"));
         QCOMPARE(sio.sio_close(9), 0);
     }
 
@@ -216,6 +233,91 @@ private slots:
                  kSioWriteTimeout);
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(clock.elapsed() >= 150);
+    }
+
+    void twoNamesOfOneDeviceExcludeEachOther_data()
+    {
+        QTest::addColumn<bool>("linkFirst");
+        QTest::newRow("the target held") << false;
+        QTest::newRow("the link held") << true;
+    }
+    void twoNamesOfOneDeviceExcludeEachOther()
+    {
+        QFETCH(bool, linkFirst);
+        QTemporaryDir dir;
+        const QString link = dir.filePath("COM8");
+        QVERIFY(QFile::link(m_peer->slavePath(), link));
+        PortMap map;
+        map.setDevice(7, m_peer->slavePath());
+        map.setDevice(8, link);
+        // Two libraries: two programs, as far as the device can tell.
+        QtSioLibrary holder(map);
+        QtSioLibrary other(map);
+        const int held = linkFirst ? 8 : 7;
+        const int otherName = linkFirst ? 7 : 8;
+        QCOMPARE(holder.sio_open(held), 0);
+        QCOMPARE(other.sio_open(otherName), kSioBusy);
+        QCOMPARE(other.sio_open(held), kSioBusy);
+        QCOMPARE(holder.sio_open(otherName), kSioBusy); // one program, two names: the same
+        // The refused attempts left the holder's line as it was.
+        QCOMPARE(holder.sio_write(held, "x", 1), 1);
+        QCOMPARE(m_peer->read(1), QByteArray("x"));
+        QCOMPARE(holder.sio_close(held), 0);
+        QCOMPARE(other.sio_open(otherName), 0);
+    }
+
+    void aDeviceKeptExclusiveByAnotherProgramIsBusy()
+    {
+        // Another program holds the device exclusive (TIOCEXCL); root would pass that on open.
+        const int fd = ::open(QFile::encodeName(m_peer->slavePath()).constData(),
+                              O_RDWR | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::ioctl(fd, TIOCEXCL), 0);
+        QCOMPARE(m_sio->sio_open(kPort), kSioBusy);
+        int exclusive = 0;
+        QCOMPARE(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+        QCOMPARE(exclusive, 1); // our refused attempt did not clear the holder's flag
+        ::ioctl(fd, TIOCNXCL);  // the holder lets go
+        ::close(fd);
+        QCOMPARE(m_sio->sio_open(kPort), 0);
+    }
+
+    void flushDropsWhatHasArrived_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("in the driver") << "driver";
+        QTest::newRow("in Qt's buffer") << "buffer";
+        QTest::newRow("before the open") << "open"; // a pty keeps it across close and reopen
+    }
+    void flushDropsWhatHasArrived()
+    {
+        QFETCH(QString, where);
+        if (where == "open") {
+            QVERIFY(m_peer->write("stale"));
+            ::usleep(100'000);
+            QCOMPARE(m_sio->sio_open(kPort), 0); // clears the input by itself
+        } else {
+            QCOMPARE(m_sio->sio_open(kPort), 0);
+            QVERIFY(m_peer->write("stale"));
+            if (where == "driver")
+                ::usleep(200'000); // no event loop: nothing reads them out of the driver
+            else
+                QTest::qWait(200); // QSerialPort takes them into its buffer on its own
+            QCOMPARE(m_sio->sio_flush(kPort, kSioFlushInput), 0);
+        }
+        QTest::qWait(100);
+        char buffer[16];
+        QCOMPARE(m_sio->sio_read(kPort, buffer, 16), 0);
+        QVERIFY(m_peer->write("new"));
+        QCOMPARE(readPort(3), QByteArray("new"));
+    }
+
+    void flushChecksItsArguments()
+    {
+        QCOMPARE(m_sio->sio_open(kPort), 0);
+        QCOMPARE(m_sio->sio_flush(kPort, kSioFlushOutput), 0);
+        QCOMPARE(m_sio->sio_flush(kPort, kSioFlushBoth), 0);
+        QCOMPARE(m_sio->sio_flush(kPort, 3), kSioBadParam);
     }
 
     void aPeerThatGoesAwayLosesThePort()

@@ -6,7 +6,6 @@
 
 #include <QSignalSpy>
 #include <QTest>
-
 #include <memory>
 
 using namespace vx16t;
@@ -31,7 +30,7 @@ private:
     {
         m_ticks->value += advanceMs;
         if (!arriving.empty())
-            m_sio->incoming.push_back(std::move(arriving));
+            m_sio->incoming.append(arriving.data(), qsizetype(arriving.size()));
         QVERIFY(QMetaObject::invokeMethod(m_timer.get(), "timeout"));
     }
     void openPort3()
@@ -86,8 +85,8 @@ private slots:
         QCOMPARE(m_comm->OpenComm(3, 9600, 0, 0), 0);
         QCOMPARE(m_comm->PortOpen(), true);
         QCOMPARE(m_timer->isActive(), true);
-        const QStringList expected{"sio_open", "sio_ioctl", "sio_flowctrl", "sio_DTR",
-                                   "sio_RTS", "sio_getbaud", "sio_SetWriteTimeouts"};
+        const QStringList expected{"sio_open", "sio_ioctl",   "sio_flowctrl",        "sio_DTR",
+                                   "sio_RTS",  "sio_getbaud", "sio_SetWriteTimeouts"};
         QCOMPARE(m_sio->callNames(), expected);
         QCOMPARE(m_sio->lastArgs("sio_open"), (Args{3}));
         QCOMPARE(m_sio->lastArgs("sio_ioctl"), (Args{3, 12, 3}));
@@ -154,6 +153,7 @@ private slots:
         QCOMPARE(m_comm->OpenComm(3, rate, 1, 2), 3);
         QCOMPARE(m_comm->PortNo(), 3);
         QCOMPARE(m_comm->BaudCode(), std::int16_t(-1));
+        QCOMPARE(m_comm->LastOpenError(), cComm::OpenError::RateNotInTable);
         QCOMPARE(m_comm->StopBitsCode(), std::int16_t(4));
         QCOMPARE(m_comm->ParityCode(), std::int16_t(24));
         QCOMPARE(m_comm->PortOpen(), false);
@@ -165,6 +165,7 @@ private slots:
     {
         openPort3();
         QCOMPARE(m_comm->OpenComm(5, 19200, 1, 2), 2);
+        QCOMPARE(m_comm->LastOpenError(), cComm::OpenError::AlreadyOpen);
         QCOMPARE(m_comm->PortOpen(), true);
         QCOMPARE(m_comm->PortNo(), 3);
         QCOMPARE(m_comm->BaudCode(), std::int16_t(12));
@@ -178,20 +179,32 @@ private slots:
     {
         QTest::addColumn<QString>("failing");
         QTest::addColumn<QString>("lastStep");
-        QTest::newRow("no such port") << "open" << "sio_open";
-        QTest::newRow("line settings") << "ioctl" << "sio_ioctl";
-        QTest::newRow("flow control") << "flowctrl" << "sio_flowctrl";
-        QTest::newRow("DTR") << "DTR" << "sio_DTR";
-        QTest::newRow("RTS") << "RTS" << "sio_RTS";
+        QTest::addColumn<cComm::OpenError>("why");
+        QTest::newRow("no such port") << "open"
+                                      << "sio_open" << cComm::OpenError::Refused;
+        QTest::newRow("held by another program") << "busy"
+                                                 << "sio_open" << cComm::OpenError::Busy;
+        QTest::newRow("line settings") << "ioctl"
+                                       << "sio_ioctl" << cComm::OpenError::SettingRefused;
+        QTest::newRow("flow control") << "flowctrl"
+                                      << "sio_flowctrl" << cComm::OpenError::SettingRefused;
+        QTest::newRow("DTR") << "DTR"
+                             << "sio_DTR" << cComm::OpenError::SettingRefused;
+        QTest::newRow("RTS") << "RTS"
+                             << "sio_RTS" << cComm::OpenError::SettingRefused;
     }
     void openFails()
     {
         QFETCH(QString, failing);
         QFETCH(QString, lastStep);
+        QFETCH(cComm::OpenError, why);
         QCOMPARE(m_comm->OpenComm(3, 9600, 0, 0), 0); // leaves the poll timer running
+        QCOMPARE(m_comm->LastOpenError(), cComm::OpenError::None);
         m_comm->CloseComm();
         m_sio->calls.clear();
         const int port = failing == "open" ? 7 : 3;
+        if (failing == "busy")
+            m_sio->busyPorts = {3};
         m_sio->ioctlResult = failing == "ioctl" ? -1 : 0;
         m_sio->flowctrlResult = failing == "flowctrl" ? -1 : 0;
         m_sio->dtrResult = failing == "DTR" ? -1 : 0;
@@ -199,6 +212,7 @@ private slots:
 
         QCOMPARE(m_comm->OpenComm(port, 9600, 0, 0), 1);
         QCOMPARE(m_comm->PortOpen(), false);
+        QCOMPARE(m_comm->LastOpenError(), why);
         QCOMPARE(m_timer->isActive(), false);
         const QStringList names = m_sio->callNames();
         QCOMPARE(names.size() >= 2, true);
@@ -257,7 +271,7 @@ private slots:
         QCOMPARE(m_sio->writeTimeoutAtWrite, writeTimeoutMs);
         QCOMPARE(m_sio->writeTimeoutMs, standing);
         QCOMPARE(m_sio->lastArgs("sio_write"), (Args{3, 8}));
-        QCOMPARE(Bytes(m_sio->written.begin(), m_sio->written.end()), frame);
+        QCOMPARE(Bytes(m_sio->writes.back().begin(), m_sio->writes.back().end()), frame);
         QCOMPARE(sent.count(), 1);
         QCOMPARE(sent.at(0).at(0).value<Bytes>(), frame);
     }
@@ -283,7 +297,7 @@ private slots:
 
     void comPortList()
     {
-        m_sio->openable = {1, 3, 12};
+        m_sio->ports = {1, 3, 12};
         std::vector<std::int32_t> list(7, -5);
         QCOMPARE(m_comm->GetComPortList(list), 3);
         std::vector<std::int32_t> expected(100, 0);
@@ -453,8 +467,11 @@ private slots:
         openPort3();
         QSignalSpy comm(m_comm.get(), &cComm::OnComm);
         pollAfter(0, {'o', 'l', 'd'});
+        m_sio->incoming = "late"; // arrived in the driver, not yet polled
         m_comm->DiscardPending();
         QCOMPARE(m_comm->DataLen(), 0);
+        QCOMPARE(m_sio->lastArgs("sio_flush"), (Args{3, kSioFlushInput}));
+        QVERIFY(m_sio->incoming.isEmpty());
         for (int i = 0; i < 4; ++i)
             pollAfter(50);
         QCOMPARE(comm.count(), 0);

@@ -4,12 +4,16 @@
 #include "cComm.h"
 #include "ptypeer.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <sys/resource.h>
-
+#include <atomic>
+#include <fcntl.h>
 #include <memory>
+#include <poll.h>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace vx16t;
 using vx16t::test::PtyPeer;
@@ -23,7 +27,9 @@ qint64 cpuTimeMs()
 {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& t) { return qint64(t.tv_sec) * 1000 + t.tv_usec / 1000; };
+    const auto ms = [](const timeval& t) {
+        return qint64(t.tv_sec) * 1000 + t.tv_usec / 1000;
+    };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
@@ -117,6 +123,56 @@ private slots:
         QCOMPARE(lost.count(), 1);
         // Reopening is not checked here: the kernel hands the freed pty number to the next pty
         // that any other test opens, so the same path may lead to a new device at once.
+    }
+
+    void anotherReaderOfTheDeviceIsNoLoss()
+    {
+        QCOMPARE(m_comm->OpenComm(kPort, 9600, 0, 0), 0);
+        QSignalSpy lost(m_comm.get(), &cComm::PortLost);
+        // Another program reads the same device (root passes the exclusive flag): it takes bytes
+        // between the driver's "readable" and our read, which then comes back empty.
+        const int reader = ::open(QFile::encodeName(m_peer->slavePath()).constData(),
+                                  O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        if (reader < 0)
+            QSKIP("only root can open a device held exclusive");
+        std::atomic<bool> stop{false};
+        std::atomic<int> taken{0};
+        std::thread thief([&] {
+            char buffer[64];
+            while (!stop) {
+                pollfd p{reader, POLLIN, 0};
+                if (::poll(&p, 1, 5) > 0 && (p.revents & POLLIN)) {
+                    const ssize_t n = ::read(reader, buffer, sizeof buffer);
+                    if (n > 0)
+                        taken += int(n);
+                }
+            }
+        });
+        for (int i = 0; i < 200; ++i) {
+            QVERIFY(m_peer->write(QByteArray("\x55\xAA", 2)));
+            QTest::qWait(5);
+        }
+        stop = true;
+        thief.join();
+        ::close(reader);
+        QVERIFY(taken > 0);
+        QCOMPARE(lost.count(), 0);
+        QVERIFY(m_comm->PortOpen());
+
+        // Still a working line.
+        m_comm->DiscardPending();
+        QSignalSpy comm(m_comm.get(), &cComm::OnComm);
+        QVERIFY(m_comm->SendData(Bytes{0x01, 0x03, 0x00, 0x28, 0x00, 0x01, 0x04, 0x02}));
+        QCOMPARE(m_peer->read(8).size(), 8);
+        QVERIFY(m_peer->write(QByteArray("\x01\x03\x02\x01\x2C\xB8\x09", 7)));
+        QTRY_COMPARE_WITH_TIMEOUT(comm.count(), 1, 5000);
+        QCOMPARE(m_comm->GetData().size(), std::size_t(7));
+
+        // The peer really gone is noticed, once.
+        m_peer->close();
+        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 5000);
+        QTest::qWait(300);
+        QCOMPARE(lost.count(), 1);
     }
 
     void aReplyJustBeforeTheLossIsNotLost()

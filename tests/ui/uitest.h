@@ -2,6 +2,7 @@
 // Helpers of the window tests: a serial library fake (the only fake the tests use, at the sio_*
 // boundary), a recorder for the window's message boxes, and a private settings directory.
 
+#include "../serial/fakesio.h"
 #include "frmMain.h"
 #include "notice.h"
 #include "settingsfile.h"
@@ -19,87 +20,20 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
 namespace vx16t::test {
 
-// Ports that open, the bytes written to them and bytes that the line brings in.
-class FakeSio final : public SioLibrary {
-public:
-    QSet<int> ports;        // port numbers that open
-    QSet<int> refusedRates; // library rate codes that sio_ioctl refuses
-    bool failWrites = false;
-    int openPort = 0;       // 0: none
-    int lastOpened = 0;
-    int lastRateCode = -1;
-    int lastMode = -1;
-    QList<QByteArray> writes;
-    QByteArray incoming;    // handed out by the next reads
-
-    std::int32_t sio_open(std::int32_t port) override
-    {
-        if (!ports.contains(port))
-            return -1;
-        openPort = port;
-        lastOpened = port;
-        return 0;
-    }
-    std::int32_t sio_close(std::int32_t port) override
-    {
-        if (port == openPort)
-            openPort = 0;
-        return 0;
-    }
-    std::int32_t sio_ioctl(std::int32_t, std::int32_t baudCode, std::int32_t mode) override
-    {
-        lastRateCode = baudCode;
-        lastMode = mode;
-        return refusedRates.contains(baudCode) ? -1 : 0;
-    }
-    std::int32_t sio_flowctrl(std::int32_t, std::int32_t) override { return 0; }
-    std::int32_t sio_DTR(std::int32_t, std::int32_t) override { return 0; }
-    std::int32_t sio_RTS(std::int32_t, std::int32_t) override { return 0; }
-    std::int32_t sio_write(std::int32_t, const char* data, std::int32_t len) override
-    {
-        if (failWrites)
-            return -1;
-        writes << QByteArray(data, len);
-        return len;
-    }
-    std::int32_t sio_read(std::int32_t port, char* buffer, std::int32_t len) override
-    {
-        if (port != openPort || incoming.isEmpty())
-            return 0;
-        const auto n = static_cast<std::int32_t>(std::min<qsizetype>(len, incoming.size()));
-        std::memcpy(buffer, incoming.constData(), static_cast<std::size_t>(n));
-        incoming.remove(0, n);
-        return n;
-    }
-    std::int32_t sio_getbaud(std::int32_t) override { return 9600; }
-    std::int32_t sio_GetWriteTimeouts(std::int32_t, std::int32_t& totalMs) override
-    {
-        totalMs = m_timeout;
-        return 0;
-    }
-    std::int32_t sio_SetWriteTimeouts(std::int32_t, std::int32_t totalMs) override
-    {
-        m_timeout = totalMs;
-        return 0;
-    }
-
-private:
-    std::int32_t m_timeout = 100;
-};
-
 // The window's message boxes, recorded instead of shown.
 struct NoticeLog {
     QList<Notice> notices;
     NoticeHook hook()
     {
-        return [this](const Notice& n) { notices << n; };
+        return [this](const Notice& n) {
+            notices << n;
+        };
     }
     QStringList texts() const
     {
@@ -133,7 +67,10 @@ inline void clearSettings()
 }
 
 // Bytes from hex text "01 03 00 28".
-inline QByteArray bytes(const char* hex) { return QByteArray::fromHex(QByteArray(hex).replace(' ', "")); }
+inline QByteArray bytes(const char* hex)
+{
+    return QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
+}
 
 // CRC-16/MODBUS worked out here, independently of the protocol core: frame text plus CRC.
 inline QByteArray withCrc(const QByteArray& data)
@@ -142,17 +79,24 @@ inline QByteArray withCrc(const QByteArray& data)
     for (char c : data) {
         crc ^= static_cast<quint8>(c);
         for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? static_cast<quint16>((crc >> 1) ^ 0xA001) : static_cast<quint16>(crc >> 1);
+            crc = (crc & 1) ? static_cast<quint16>((crc >> 1) ^ 0xA001)
+                            : static_cast<quint16>(crc >> 1);
     }
     QByteArray frame = data;
     frame.append(static_cast<char>(crc & 0xFF));
     frame.append(static_cast<char>(crc >> 8));
     return frame;
 }
-inline QByteArray frameOf(const char* hex) { return withCrc(bytes(hex)); }
+inline QByteArray frameOf(const char* hex)
+{
+    return withCrc(bytes(hex));
+}
 
 // Hex text as the monitor shows it.
-inline QString hexText(const QByteArray& frame) { return QString::fromLatin1(frame.toHex(' ').toUpper()); }
+inline QString hexText(const QByteArray& frame)
+{
+    return QString::fromLatin1(frame.toHex(' ').toUpper());
+}
 
 // A window over the fake library, with its controls at hand by control name.
 class Window {
@@ -170,8 +114,7 @@ public:
         window = std::make_unique<frmMain>(frmMainServices{sio, ticks, portMap, log.hook()});
         return *window;
     }
-    template <typename T = QWidget>
-    T* control(const char* name) const
+    template <typename T = QWidget> T* control(const char* name) const
     {
         T* widget = window->findChild<T*>(QString::fromLatin1(name));
         if (!widget)

@@ -1,0 +1,123 @@
+#pragma once
+// One line to the modules, opened one way for the whole tool: the window's serial library and the
+// command-line tool both open their lines here. A line is a serial device (QSerialPort) or, for
+// a device name tcp://HOST:PORT, a TCP connection to a serial device server in transparent mode
+// (QTcpSocket) that carries the RTU frames as they are.
+// Opening a device takes it for this process (a device held by another program is busy),
+// configures it and checks what the driver kept, and clears stale input. On a pseudo-terminal,
+// parity and the modem lines may fail without failing the open; on a real serial device every
+// setting must hold. A network line takes no line settings (the gateway has its own): they are
+// accepted and only the rate is kept, for the time-outs worked out from it. How a reply is framed
+// (the window's quiet gap, the command line's expected length) is left to the caller.
+
+#include "ttydevice.h"
+
+#include <QByteArray>
+#include <QSerialPort>
+#include <QString>
+#include <memory>
+
+class QIODevice;
+class QTcpSocket;
+
+namespace vx16t {
+
+enum class LineError {
+    None,
+    NoDevice,       // no such device
+    Busy,           // another program (or another opener in this one) holds it
+    Refused,        // the system would not open it (permissions, not a terminal, ...)
+    SettingRefused, // a line setting was refused or not kept by the driver
+    Unreachable,    // a network line: the gateway refused, is unknown or did not answer in time
+};
+
+// 8 data bits, no flow control, DTR and RTS on unless said otherwise.
+struct LineConfig {
+    qint32 rate = 9600;
+    QSerialPort::DataBits dataBits = QSerialPort::Data8;
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+    QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
+    bool dataTerminalReady = true;
+    bool requestToSend = true;
+};
+
+class Line {
+public:
+    struct Opened {
+        std::unique_ptr<Line> line; // null unless the open succeeded
+        LineError error = LineError::None;
+        QString reason; // the system's words for the failure
+    };
+    // Opens, locks and clears the input of the device; no line settings are applied yet.
+    static Opened open(const QString& device);
+    // Whether a device name is a network line ("tcp://HOST:PORT").
+    static bool isNetworkName(const QString& device);
+    static constexpr int kConnectTimeoutMs = 3000;
+
+    ~Line();
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
+
+    const QString& device() const { return m_device; }
+    bool isPseudoTerminal() const { return m_pseudoTerminal; }
+    bool isNetwork() const { return m_socket != nullptr; }
+
+    // Each is true when the line holds the setting afterwards; false with errorString() set.
+    bool setRate(qint32 bitsPerSecond);
+    bool setDataBits(QSerialPort::DataBits bits);
+    bool setParity(QSerialPort::Parity parity);
+    bool setStopBits(QSerialPort::StopBits bits);
+    bool setFlowControl(QSerialPort::FlowControl flow);
+    bool setDataTerminalReady(bool on);
+    bool setRequestToSend(bool on);
+    // All of the above in that order, stopping at the first that fails.
+    bool configure(const LineConfig& config);
+    qint32 rate() const;
+
+    // Drops received bytes at every level: what we hold, Qt's buffer and the driver's queue.
+    void clearInput();
+    // Drops bytes not yet sent.
+    void clearOutput();
+
+    enum class Written { All, Failed, TimedOut, Lost };
+    // Writes all bytes within timeoutMs. What did not go out in time is dropped, so that it
+    // cannot reach the line later in front of the next frame.
+    Written write(const char* data, qint64 len, int timeoutMs);
+
+    static constexpr qint64 kLost = -1;
+    // Copies what has arrived, at most len bytes, without waiting: their number, 0 for none, or
+    // kLost once the line is lost and the bytes that came before the loss are handed out.
+    qint64 read(char* buffer, qint64 len);
+    QByteArray read(qint64 maxLen);
+    qint64 bytesAvailable() const;
+    // Waits until bytes are there (true), the time is up or the line is lost (false). An empty
+    // read caused by another reader of the device does not end the wait.
+    bool waitForInput(int timeoutMs);
+
+    // The device failed: adapter unplugged, peer gone. Noticed once; stays so until destruction.
+    bool isLost() const { return m_lost; }
+    QString errorString() const { return m_errorString; }
+
+private:
+    explicit Line(const QString& device);
+    static Opened openNetwork(const QString& device);
+    void onSerialError(QSerialPort::SerialPortError error);
+    void markLost();
+    void closeLost();
+    bool driverKept(qint32 rate, int dataBits, int stopBits, char parity) const;
+    bool failed(const QString& reason);
+
+    QString m_device;
+    DeviceLock m_lock;
+    std::unique_ptr<QSerialPort> m_serial;
+    std::unique_ptr<QTcpSocket> m_socket;
+    qint32 m_networkRate = 9600; // a network line's rate, for time-outs only
+    QIODevice* m_io = nullptr;   // the open transport
+    bool m_pseudoTerminal = false;
+    bool m_lost = false;
+    QByteArray m_leftover; // received before the loss, not yet read
+    QString m_errorString;
+};
+
+} // namespace vx16t
