@@ -36,6 +36,7 @@ private slots:
     void lateReplyAfterTimeOutIsStray();
     void lineStaysQuietAfterTimeOut();
     void pressesWaitTheirTurn();
+    void silenceBeforeEachRequest();
     void clrThenRequest();
     void monitorKeepsNewestLines();
 
@@ -252,6 +253,25 @@ void TestExchange::pressesWaitTheirTurn()
     QCOMPARE(w().text("CH1")->text(), QStringLiteral("1"));
     QCOMPARE(w().text("CH2")->text(), QStringLiteral("2"));
     QCOMPARE(w().monitor().count(QStringLiteral("接收: ")), 3);
+}
+
+void TestExchange::silenceBeforeEachRequest()
+{
+    // At 300 baud 3.5 characters of 11 bits take 128.3 ms: a press right after a byte came in
+    // waits that long from the byte before its frame goes out.
+    w().click("cmdClosePort");
+    w().open("300");
+    QVERIFY(w().window->oComm()->PortOpen());
+    w().sio.incoming = bytes("AA");
+    QTRY_VERIFY_WITH_TIMEOUT(w().sio.incoming.isEmpty(), kPatience);
+    QElapsedTimer sinceByte;
+    sinceByte.start();
+    w().click("Command8");
+    QVERIFY(w().sio.writes.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(w().sio.writes.size(), qsizetype{1}, kPatience);
+    QVERIFY2(sinceByte.elapsed() >= 129 - 50,
+             qPrintable(QString::number(sinceByte.elapsed()))); // less one poll
+    QVERIFY(w().monitor().startsWith(QStringLiteral("收到无效数据: AA\n发送: \n")));
 }
 
 void TestExchange::clrThenRequest()
