@@ -114,6 +114,15 @@ void LineQueue::afterPoll()
     if (m_standingAside)
         return;
     drain();
+    const bool collecting = m_state == State::AwaitingReply || m_state == State::Settling;
+    if (collecting && m_rx.size() > kMaxFrameBytes) {
+        complete(); // a flood, not a reply: its check fails and the line must go quiet
+        return;
+    }
+    if (!collecting && m_rx.size() >= kStrayPieceBytes) {
+        reportStray();
+        return;
+    }
     if (m_state == State::AwaitingReply && m_current->request.framing == Framing::ExpectedLength) {
         const std::size_t needed = ReplyLengthSoFar(m_current->request.frame, m_rx);
         if (needed > 0 && m_rx.size() >= needed)

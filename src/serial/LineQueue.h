@@ -61,6 +61,11 @@ public:
         QPointer<QObject> client;
     };
 
+    // No Modbus RTU frame is longer: a reception that grows past it is no reply.
+    static constexpr std::size_t kMaxFrameBytes = 256;
+    // Stray bytes that keep coming without a pause are reported in pieces of at most this size.
+    static constexpr std::size_t kStrayPieceBytes = 1024;
+
     // Time a module gets to begin its answer, as Modbus masters commonly allow.
     static constexpr std::chrono::milliseconds kAnswerAllowance{500};
 

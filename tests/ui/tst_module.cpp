@@ -66,6 +66,7 @@ private slots:
     void lateReplies();
     void queuedPressesInOrder();
     void trendAndWindowShareTheLine();
+    void floodHoldsTheNextRequest();
     void moduleVanishesWhileOpen();
 
 private:
@@ -560,6 +561,30 @@ void TestModule::trendAndWindowShareTheLine()
     checkFields("CH1=25.3;CH2=25;CH3=x;CH4=x;CH5=x;CH6=x;CH7=x;CH8=x");
     QVERIFY(!monitorText().contains(hexText(replies[1])));
     QCOMPARE(monitorText().count(QStringLiteral("发送: ")), 2);
+}
+
+void TestModule::floodHoldsTheNextRequest()
+{
+    // Bytes without a pause: the reception is cut where no reply can be that long and is not
+    // decoded, and the next press waits until the line has been quiet for the reply time-out.
+    SimulatedModule::Misbehaviour misbehave;
+    misbehave.flood = true;
+    m_module->setMisbehaviour(misbehave);
+    QTest::qWait(200);
+    click("Command8");
+    // Cut at 256 bytes that came faster than a reply could: stale, or failing its check.
+    QTRY_COMPARE_WITH_TIMEOUT(endsOfRequests(monitorText()), 1, kPatience);
+    click("Command9");
+    QTest::qWait(1500);
+    QCOMPARE(monitorText().count(QStringLiteral("发送: ")), 1);
+    QVERIFY(monitorText().contains(QStringLiteral("收到无效数据: ")));
+    QCOMPARE(fieldText("CH1"), QStringLiteral(" "));
+    QCOMPARE(fieldText("CH2"), QStringLiteral(" "));
+
+    m_module->setMisbehaviour({});
+    QTRY_COMPARE_WITH_TIMEOUT(fieldText("CH2"), QStringLiteral("25"), kPatience);
+    QCOMPARE(monitorText().count(QStringLiteral("发送: ")), 2);
+    QCOMPARE(fieldText("CH1"), QStringLiteral(" "));
 }
 
 void TestModule::moduleVanishesWhileOpen()
