@@ -20,6 +20,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QUrl>
+
 #include <algorithm>
 #include <vector>
 
@@ -41,10 +42,7 @@ QFont windowSystemFont(double pointSize, bool bold)
     return SongtiFont(pointSize, bold);
 }
 
-QString settingsKey(const char* key)
-{
-    return QString::fromLatin1(kSettingsSection) + '/' + QString::fromLatin1(key);
-}
+QString settingsKey(const char* key) { return QString::fromLatin1(kSettingsSection) + '/' + QString::fromLatin1(key); }
 
 QSettings toolSettings()
 {
@@ -76,22 +74,20 @@ QString fieldMeaning(Field field)
     }
 }
 
-QString hexText(const Bytes& bytes)
-{
-    return fromStd(GetHEXString(bytes));
-}
+QString hexText(const Bytes& bytes) { return fromStd(GetHEXString(bytes)); }
 
 } // namespace
 
 frmMain::frmMain(frmMainServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_notify(std::move(services.notify)), m_sio(services.sio), m_ticks(services.ticks),
-      m_portMap(std::move(services.portMap))
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_notify(std::move(services.notify))
+    , m_sio(services.sio)
+    , m_ticks(services.ticks)
+    , m_portMap(std::move(services.portMap))
 {
     setObjectName("frmMain");
-    setWindowTitle(QString::fromUtf8(kWindowCaption) +
-                   QUrl(QString::fromUtf8(kMakerUrl)).host().toUpper());
+    setWindowTitle(QString::fromUtf8(kWindowCaption) + QUrl(QString::fromUtf8(kMakerUrl)).host().toUpper());
     setWindowIcon(AppIcon());
     setFont(windowSystemFont(kWindowFontPt, false));
     setFixedSize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
@@ -124,10 +120,7 @@ void frmMain::showEvent(QShowEvent* event)
     }
 }
 
-frmMain::~frmMain()
-{
-    unload();
-}
+frmMain::~frmMain() { unload(); }
 
 cAutoComm* frmMain::oAC() const
 {
@@ -516,10 +509,7 @@ void frmMain::setPendingRequest(std::int32_t kind)
         m_line->standAside();
 }
 
-void frmMain::clearMonitor()
-{
-    m_txtMonitor->setPlainText(QStringLiteral(" "));
-}
+void frmMain::clearMonitor() { m_txtMonitor->setPlainText(QStringLiteral(" ")); }
 
 void frmMain::resetOffsets()
 {
@@ -604,13 +594,7 @@ void frmMain::notify(const Notice& notice)
         ShowModalNotice(notice, this);
 }
 
-QLineEdit* frmMain::textBox(Field field) const
-{
-    return static_cast<QLineEdit*>(m_fields[index(field)]);
-}
-QComboBox* frmMain::list(Field field) const
-{
-    return static_cast<QComboBox*>(m_fields[index(field)]);
-}
+QLineEdit* frmMain::textBox(Field field) const { return static_cast<QLineEdit*>(m_fields[index(field)]); }
+QComboBox* frmMain::list(Field field) const { return static_cast<QComboBox*>(m_fields[index(field)]); }
 
 } // namespace vx16t

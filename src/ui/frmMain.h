@@ -17,6 +17,7 @@
 
 #include <QHash>
 #include <QWidget>
+
 #include <array>
 #include <cstdint>
 #include <memory>

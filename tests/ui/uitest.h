@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -30,12 +31,12 @@ public:
     QSet<int> ports;        // port numbers that open
     QSet<int> refusedRates; // library rate codes that sio_ioctl refuses
     bool failWrites = false;
-    int openPort = 0; // 0: none
+    int openPort = 0;       // 0: none
     int lastOpened = 0;
     int lastRateCode = -1;
     int lastMode = -1;
     QList<QByteArray> writes;
-    QByteArray incoming; // handed out by the next reads
+    QByteArray incoming;    // handed out by the next reads
 
     std::int32_t sio_open(std::int32_t port) override
     {
@@ -97,9 +98,7 @@ struct NoticeLog {
     QList<Notice> notices;
     NoticeHook hook()
     {
-        return [this](const Notice& n) {
-            notices << n;
-        };
+        return [this](const Notice& n) { notices << n; };
     }
     QStringList texts() const
     {
@@ -132,10 +131,7 @@ inline void clearSettings()
 }
 
 // Bytes from hex text "01 03 00 28".
-inline QByteArray bytes(const char* hex)
-{
-    return QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
-}
+inline QByteArray bytes(const char* hex) { return QByteArray::fromHex(QByteArray(hex).replace(' ', "")); }
 
 // CRC-16/MODBUS worked out here, independently of the protocol core: frame text plus CRC.
 inline QByteArray withCrc(const QByteArray& data)
@@ -144,24 +140,17 @@ inline QByteArray withCrc(const QByteArray& data)
     for (char c : data) {
         crc ^= static_cast<quint8>(c);
         for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? static_cast<quint16>((crc >> 1) ^ 0xA001)
-                            : static_cast<quint16>(crc >> 1);
+            crc = (crc & 1) ? static_cast<quint16>((crc >> 1) ^ 0xA001) : static_cast<quint16>(crc >> 1);
     }
     QByteArray frame = data;
     frame.append(static_cast<char>(crc & 0xFF));
     frame.append(static_cast<char>(crc >> 8));
     return frame;
 }
-inline QByteArray frameOf(const char* hex)
-{
-    return withCrc(bytes(hex));
-}
+inline QByteArray frameOf(const char* hex) { return withCrc(bytes(hex)); }
 
 // Hex text as the monitor shows it.
-inline QString hexText(const QByteArray& frame)
-{
-    return QString::fromLatin1(frame.toHex(' ').toUpper());
-}
+inline QString hexText(const QByteArray& frame) { return QString::fromLatin1(frame.toHex(' ').toUpper()); }
 
 // The steady clock's ticks, or a tick held where a test puts it.
 class HoldableTicks final : public TickCounter {
@@ -189,7 +178,8 @@ public:
         window = std::make_unique<frmMain>(frmMainServices{sio, ticks, portMap, log.hook()});
         return *window;
     }
-    template <typename T = QWidget> T* control(const char* name) const
+    template <typename T = QWidget>
+    T* control(const char* name) const
     {
         T* widget = window->findChild<T*>(QString::fromLatin1(name));
         if (!widget)
