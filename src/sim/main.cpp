@@ -58,12 +58,14 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vx16t-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VX16T_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "A simulated VX16-T thermocouple module on a pseudo-terminal. Prints the device to open "
         "(one line) and answers Modbus RTU until SIGINT or SIGTERM."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QList<QCommandLineOption> options{
         {QStringLiteral("link"),
          QStringLiteral("Also make a symlink to the device at <path>; removed on exit."),
