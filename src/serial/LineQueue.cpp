@@ -159,7 +159,7 @@ void LineQueue::onPortLost()
 {
     if (m_standingAside || !m_current || m_state == State::Gate)
         return;
-    finish(Reply{Outcome::Cancelled, {}, true});
+    finish(Reply{Outcome::PortClosed, {}, true});
 }
 
 void LineQueue::pump()
@@ -212,7 +212,7 @@ void LineQueue::write()
         return;
     }
     if (!m_comm.PortOpen()) {
-        finish(Reply{Outcome::Cancelled, {}, false});
+        finish(Reply{Outcome::PortClosed, {}, false});
         return;
     }
     // Nothing that waits now can be this request's reply: report it, then clear every level.
@@ -241,7 +241,7 @@ void LineQueue::onDeadline()
         return;
     drain();
     if (!m_comm.PortOpen()) {
-        finish(Reply{Outcome::Cancelled, {}, true});
+        finish(Reply{Outcome::PortClosed, {}, true});
     } else if (m_rx.empty()) {
         finish(Reply{Outcome::NoReply, {}, true});
     } else if (!m_extended) {
@@ -265,6 +265,10 @@ void LineQueue::complete()
 {
     // The last byte was taken at m_lastRxTick, at or after it came; a ms of tick truncation on
     // each side is allowed for, so that only a reply surely too early counts as stale.
+    if (m_rx.empty()) {
+        finish(Reply{Outcome::NoReply, {}, true});
+        return;
+    }
     const std::int64_t tookUs = (static_cast<std::int64_t>(m_lastRxTick - m_writeTick) + 1) * 1000;
     const std::int64_t leastUs =
         MinimumExchangeMicros(m_current->request.frame.size(), m_rx.size(), m_rate);

@@ -38,8 +38,9 @@ public:
         Reply,     // bytes came: the client judges them
         NoReply,   // nothing came within the reply time-out
         Stale,     // bytes complete sooner than request and reply could cross the line
-        NotSent,   // the write failed
-        Cancelled, // the port closed, or the queue stood aside, before the request was done
+        NotSent,    // the write failed
+        PortClosed, // the port closed or was lost before the request was done
+        Cancelled,  // the queue stood aside for someone else before the request was done
     };
 
     struct Reply {

@@ -513,10 +513,14 @@ bool frmMain::ParseReply(const PreparedRequest& request, const LineQueue::Reply&
             AppendMonitor(text);
     };
     switch (reply.outcome) {
-    case LineQueue::Outcome::Cancelled:
-        // Sent and then the port closed, or the scan took it: the window has said so already.
+    case LineQueue::Outcome::PortClosed:
+        // Sent and then the port was lost: the window says so once, for the port.
         if (!reply.written)
             log(QStringLiteral("串口未打开，未发送: ") + fromStd(request.monitorText));
+        return true;
+    case LineQueue::Outcome::Cancelled: // the scan took the port
+        if (!reply.written)
+            log(QStringLiteral("检测中，未发送: ") + fromStd(request.monitorText));
         return true;
     case LineQueue::Outcome::NotSent:
         return true; // logged as "发送失败"
