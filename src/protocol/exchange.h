@@ -1,17 +1,36 @@
 #pragma once
 // The decisions of the exchange of one request and its reply, apart from any port or window.
 
+#include "catalogue.h"
 #include "decoder.h"
 #include "frame.h"
 #include "modbus.h"
 
 #include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
 
 namespace vx16t {
 
+// One press, ready for the line: what the window stores, blanks, writes and logs, worked out in
+// one call so that the window never stitches frame text, CRC and hex text together itself.
+struct PreparedRequest {
+    std::int32_t kind = kKindNone; // stored in PendingRequest when it is written
+    std::vector<Field> blanked;    // fields the request blanks
+    Bytes frame;                   // the command text's bytes and their CRC-16, low byte first
+    std::string monitorText;       // the frame as the monitor shows it (GetHEXString)
+};
+using PreparedResult = std::variant<PreparedRequest, Refused, UnreadableInput>;
+
+// The handler steps of one button (RunHandler), then the frame and its monitor text. Refused and
+// UnreadableInput pass through unchanged; a command text with a format error, which no operation
+// of the catalogue makes, gives Refused.
+PreparedResult PrepareRequest(const Operation& op, const FieldValues& fields);
+
 enum class Verdict : std::uint8_t {
-    TooShort, // fewer than 2 bytes: dropped without a trace
-    BadCrc,   // dropped without a trace
+    TooShort, // fewer than 2 bytes
+    BadCrc,
     Accepted, // decoded and logged
 };
 

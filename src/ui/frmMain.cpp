@@ -357,8 +357,6 @@ void frmMain::wireControls()
     connect(bt, &QComboBox::currentIndexChanged, this, &frmMain::applyBaudGuard);
     connect(bt, &QComboBox::activated, this, &frmMain::applyBaudGuard);
     bt->installEventFilter(this);
-
-    connect(m_Timer1, &QTimer::timeout, this, &frmMain::onTimer1);
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
@@ -375,13 +373,14 @@ void frmMain::load()
     m_AllowMonitor = true;
     m_oComm = std::make_unique<cComm>(m_sio, m_ticks);
     m_scan = std::make_unique<frmMainScan>(*this);
-    connect(m_oComm.get(), &cComm::OnComm, this, &frmMain::onComm);
     // Queued: the port object finishes closing itself before the window looks at it.
     connect(m_oComm.get(), &cComm::PortLost, this, &frmMain::onPortLost, Qt::QueuedConnection);
 
     m_StopBit->setCurrentIndex(0);
     m_Parity->setCurrentIndex(0);
     m_oComm->InitObject(m_timerPCComm);
+    m_line = std::make_unique<LineQueue>(*m_oComm, m_ticks, m_timerPCComm);
+    connect(m_line.get(), &LineQueue::strayBytes, this, &frmMain::logStray);
     SetButtonState();
 
     std::vector<std::int32_t> ports;
@@ -419,6 +418,7 @@ void frmMain::unload()
         return;
     m_Timer1->stop();
     m_scan.reset();
+    m_line.reset();
     m_oComm->CloseComm();
     m_oComm.reset();
 }
@@ -433,7 +433,7 @@ void frmMain::closeEvent(QCloseEvent* event)
 
 void frmMain::runOperation(const Operation& op)
 {
-    const HandlerResult result = RunHandler(op, snapshot());
+    const PreparedResult result = PrepareRequest(op, snapshot());
     if (std::holds_alternative<Refused>(result)) {
         notify({QStringLiteral("请先选择\r\n"), {}, QMessageBox::NoIcon});
         return;
@@ -445,11 +445,13 @@ void frmMain::runOperation(const Operation& op)
                 QMessageBox::Information});
         return;
     }
-    const Request& request = std::get<Request>(result);
-    m_PendingRequest = request.kind;
+    const PreparedRequest& request = std::get<PreparedRequest>(result);
+    // The fields are blanked at the press, also when the request has to wait its turn: from now
+    // on what they showed is no longer the module's answer, and the value that fills them again
+    // can only be this request's reply.
     for (Field field : request.blanked)
         blank(field);
-    SendCommand(request.commandText);
+    SendCommand(request);
 }
 
 FieldValues frmMain::snapshot() const
@@ -493,22 +495,31 @@ void frmMain::applyBaudGuard()
 
 // ---- the exchange ----
 
-void frmMain::SendCommand(const std::string& commandText)
+void frmMain::SendCommand(const PreparedRequest& request)
 {
-    const std::optional<Bytes> frame = FrameFromCommandText(commandText);
-    if (!frame)
-        return;
-    if (!m_oComm || !m_oComm->PortOpen()) {
+    if (!m_oComm || !m_oComm->PortOpen() || !m_line) {
+        m_PendingRequest = request.kind;
         notify({QStringLiteral("串口未打开!"), {}, QMessageBox::Information});
         return;
     }
-    // Whatever waits from before cannot belong to this request; neither can the reception that
-    // Timer1 may be timing.
-    m_oComm->DiscardPending();
-    m_Timer1->stop();
-    const bool written = m_oComm->SendData(*frame);
-    if (m_AllowMonitor)
-        AppendMonitor((written ? QStringLiteral("发送: \r\n") : QStringLiteral("发送失败: \r\n")) + hexText(*frame));
+    // PendingRequest and the frame-sent entry follow the line: they change when the frame is
+    // written, so the monitor shows the frames in the order the module got them, and a reply is
+    // always judged under the kind of the request it answers.
+    LineQueue::Request line;
+    line.frame = request.frame;
+    line.framing = LineQueue::Framing::QuietGap;
+    line.settle = std::chrono::milliseconds(m_Timer1->interval()); // the reply timer's 300 ms
+    line.client = this;
+    line.sent = [this, text = fromStd(request.monitorText), kind = request.kind](bool written) {
+        m_PendingRequest = kind;
+        if (m_AllowMonitor)
+            AppendMonitor(
+                (written ? QStringLiteral("发送: \r\n") : QStringLiteral("发送失败: \r\n")) + text);
+    };
+    line.done = [this, request](const LineQueue::Reply& reply) {
+        return ParseReply(request, reply);
+    };
+    m_line->submit(std::move(line));
 }
 
 void frmMain::AppendMonitor(const QString& text)
@@ -535,38 +546,62 @@ void frmMain::AppendMonitor(const QString& text)
     m_txtMonitor->moveCursor(QTextCursor::End);
 }
 
-void frmMain::ParseReply()
+bool frmMain::ParseReply(const PreparedRequest& request, const LineQueue::Reply& reply)
 {
-    if (m_PendingRequest == kKindScan || !m_oComm)
-        return;
-    m_RxFrame = m_oComm->GetData();
-    const Reception reception = JudgeReception(m_RxFrame, m_PendingRequest);
-    if (reception.verdict != Verdict::Accepted)
-        return;
+    const auto log = [this](const QString& text) {
+        if (m_AllowMonitor)
+            AppendMonitor(text);
+    };
+    switch (reply.outcome) {
+    case LineQueue::Outcome::PortClosed:
+        // Sent and then the port was lost: the window says so once, for the port.
+        if (!reply.written)
+            log(QStringLiteral("串口未打开，未发送: ") + fromStd(request.monitorText));
+        return true;
+    case LineQueue::Outcome::Cancelled: // the scan took the port
+        if (!reply.written)
+            log(QStringLiteral("检测中，未发送: ") + fromStd(request.monitorText));
+        return true;
+    case LineQueue::Outcome::NotSent:
+        return true; // logged as "发送失败"
+    case LineQueue::Outcome::NoReply:
+        log(QStringLiteral("无应答"));
+        return false;
+    case LineQueue::Outcome::Stale:
+        log(QStringLiteral("应答来得过早，已丢弃: ") + hexText(reply.bytes));
+        return false;
+    case LineQueue::Outcome::Reply:
+        break;
+    }
+    m_RxFrame = reply.bytes;
+    const Reception reception = JudgeReception(m_RxFrame, request.kind);
+    if (reception.verdict != Verdict::Accepted) {
+        log(QStringLiteral("应答校验错误: ") + hexText(m_RxFrame));
+        return false;
+    }
     for (const FieldUpdate& update : reception.decoded.updates)
         apply(update);
     applyBaudGuard();
-    if (!m_AllowMonitor)
-        return;
-    AppendMonitor(QStringLiteral("接收: \r\n") + hexText(m_RxFrame));
+    log(QStringLiteral("接收: \r\n") + hexText(m_RxFrame));
     if (const std::optional<std::uint8_t> code = reception.decoded.exceptionCode) {
-        const QString codeText = QStringLiteral("%1").arg(static_cast<uint>(*code), 2, 16, QLatin1Char('0')).toUpper();
-        AppendMonitor(QStringLiteral("异常应答: %1 %2").arg(codeText, fromStd(ExceptionName(*code))));
+        const QString codeText =
+            QStringLiteral("%1").arg(static_cast<uint>(*code), 2, 16, QLatin1Char('0')).toUpper();
+        log(QStringLiteral("异常应答: %1 %2").arg(codeText, fromStd(ExceptionName(*code))));
     }
+    return true;
 }
 
-void frmMain::onComm()
+void frmMain::logStray(const Bytes& bytes)
 {
-    if (m_PendingRequest == kKindScan)
-        return;
-    m_Timer1->start(); // a running timer counts its interval afresh
+    if (m_AllowMonitor)
+        AppendMonitor(QStringLiteral("收到无效数据: ") + hexText(bytes));
 }
 
-void frmMain::onTimer1()
+void frmMain::setPendingRequest(std::int32_t kind)
 {
-    m_Timer1->stop();
-    if (m_PendingRequest != kKindScan)
-        ParseReply();
+    m_PendingRequest = kind;
+    if (kind == kKindScan && m_line)
+        m_line->standAside();
 }
 
 void frmMain::clearMonitor() { m_txtMonitor->setPlainText(QStringLiteral(" ")); }

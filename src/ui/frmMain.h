@@ -3,9 +3,11 @@
 // catalogue, the exchange of one request and its reply with the monitor log, and the port panel
 // with its two saved settings.
 
+#include "LineQueue.h"
 #include "cComm.h"
 #include "catalogue.h"
 #include "decoder.h"
+#include "exchange.h"
 #include "fields.h"
 #include "frame.h"
 #include "notice.h"
@@ -55,27 +57,31 @@ public:
     explicit frmMain(frmMainServices services, QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // Turns the command text into a frame with CRC-16, drops bytes still waiting, writes it and
-    // logs it; with the port closed shows "串口未打开!" instead. A text with a format error does
-    // nothing.
-    void SendCommand(const std::string& commandText);
+    // Hands the request to the line queue, which writes it once the requests before it are done
+    // and the line is quiet; it is logged when written. With the port closed, stores its kind and
+    // shows "串口未打开!" instead.
+    void SendCommand(const PreparedRequest& request);
     // Appends the text and CR LF to the monitor and puts the caret at the end.
     void AppendMonitor(const QString& text);
-    // Takes the collected bytes, judges them, fills the fields of an accepted reply and logs it.
-    void ParseReply();
+    // The end of a request: judges its reply, fills the fields of an accepted one and logs it;
+    // says in one line when the reply did not come, came too early or failed its check. True
+    // when the reply passed its check (the line queue keeps the line quiet after a false).
+    bool ParseReply(const PreparedRequest& request, const LineQueue::Reply& reply);
     // Enables the port list and the open button while the port is closed, the close button while
     // it is open.
     void SetButtonState();
 
     std::int32_t PendingRequest() const { return m_PendingRequest; }
-    // The scan sets kKindScan while it owns the port.
-    void setPendingRequest(std::int32_t kind) { m_PendingRequest = kind; }
+    // The scan sets kKindScan while it owns the port; the window's requests then stand aside.
+    void setPendingRequest(std::int32_t kind);
     // The detector of the scan under way; null when none runs.
     cAutoComm* oAC() const;
     const Bytes& RxFrame() const { return m_RxFrame; }
     bool AllowMonitor() const { return m_AllowMonitor; }
     void setAllowMonitor(bool allow) { m_AllowMonitor = allow; }
     cComm* oComm() const { return m_oComm.get(); }
+    // The one queue of requests on oComm's line; other clients (the trend) submit there too.
+    LineQueue* lineQueue() const { return m_line.get(); }
 
     // The menu bar above the described window, and the area below it that holds every control
     // at its declared place. The menu bar adds height; nothing below it moves.
@@ -136,8 +142,7 @@ private:
     void apply(const FieldUpdate& update);
     void applyBaudGuard();
 
-    void onComm();
-    void onTimer1();
+    void logStray(const Bytes& bytes);
     void onOpenPort();
     void onClosePort();
     void onPortLost();
@@ -175,6 +180,7 @@ private:
     QTimer* m_Timer2 = nullptr;
 
     std::unique_ptr<cComm> m_oComm;
+    std::unique_ptr<LineQueue> m_line;   // borrows m_oComm and the poll timer
     std::unique_ptr<frmMainScan> m_scan; // borrows m_oComm: declared after it, so it goes first
     bool m_shownOnce = false;
     bool m_AllowMonitor = false;

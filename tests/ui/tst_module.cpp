@@ -1,7 +1,9 @@
 // The window against the simulated module on a real pseudo-terminal: every button that sends,
 // the frame the module received and the fields after its reply; an exception reply, split
-// replies, the reply timing, and a module that vanishes while the port is open.
+// replies, the reply timing, late replies with presses that overlap them, presses served in
+// order, a second client on the same line, and a module that vanishes while the port is open.
 
+#include "LineQueue.h"
 #include "QtSioLibrary.h"
 #include "SimulatedModule.h"
 #include "catalogue.h"
@@ -61,6 +63,11 @@ private slots:
     void splitReply_data();
     void splitReply();
     void fieldsChangeAfterQuietGapAndTimer();
+    void lateReplies_data();
+    void lateReplies();
+    void queuedPressesInOrder();
+    void trendAndWindowShareTheLine();
+    void floodHoldsTheNextRequest();
     void moduleVanishesWhileOpen();
 
 private:
@@ -68,6 +75,15 @@ private:
     void checkFields(const QString& expected);
     int simValue(const QString& name) const;
     void prepareModule(const QString& setup);
+    QString monitorText() const
+    {
+        return m_window->findChild<QPlainTextEdit*>("txtMonitor")->toPlainText();
+    }
+    QString fieldText(const char* name) const
+    {
+        return m_window->findChild<QLineEdit*>(name)->text();
+    }
+    void click(const char* name) const { m_window->findChild<QPushButton*>(name)->click(); }
 
     QTemporaryDir m_dir;
     std::unique_ptr<SimulatedModule> m_module;
@@ -377,6 +393,180 @@ void TestModule::fieldsChangeAfterQuietGapAndTimer()
     // (less a millisecond of tick truncation, and some slack).
     QVERIFY2(replyWritten.load() > 0 && filledAfter >= 395, qPrintable(QString::number(filledAfter)));
     QVERIFY2(filledAfter < kPatience, qPrintable(QString::number(filledAfter)));
+}
+
+namespace {
+
+// The monitor lines that end a request: its reply, its silence, a failed check or a stale reply.
+int endsOfRequests(const QString& monitor)
+{
+    int ends = 0;
+    for (const QString& line : monitor.split('\n')) {
+        if (line.startsWith(QStringLiteral("接收: ")) || line == QStringLiteral("无应答") ||
+            line.startsWith(QStringLiteral("应答校验错误")) ||
+            line.startsWith(QStringLiteral("应答来得过早")))
+            ++ends;
+    }
+    return ends;
+}
+
+} // namespace
+
+void TestModule::lateReplies_data()
+{
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<int>("pressedAfterMs");
+    for (int late : {0, 300, 700, 1200}) {
+        for (int after : {0, 50, 600, 900})
+            QTest::addRow("late %d, CH2 pressed after %d ms", late, after) << late << after;
+    }
+}
+
+void TestModule::lateReplies()
+{
+    // CH1 reads 25.3 and CH2 25. A module that answers late, and a second press while the first
+    // waits: neither field ever shows the other's value, and each shows its own once its reply
+    // has come within the reply time-out (669 ms at 9600 baud for these reads).
+    QFETCH(int, lateMs);
+    QFETCH(int, pressedAfterMs);
+    SimulatedModule::Misbehaviour misbehave;
+    misbehave.lateBy = std::chrono::milliseconds(lateMs);
+    m_module->setMisbehaviour(misbehave);
+
+    // Before its press a field shows "-"; from then on blank or its own value, nothing else.
+    m_window->findChild<QLineEdit*>("CH1")->setText(QStringLiteral("-"));
+    m_window->findChild<QLineEdit*>("CH2")->setText(QStringLiteral("-"));
+    const auto fieldsShow = [this] {
+        const QString ch1 = fieldText("CH1");
+        const QString ch2 = fieldText("CH2");
+        const bool right = (ch1 == "-" || ch1 == " " || ch1 == "25.3") &&
+                           (ch2 == "-" || ch2 == " " || ch2 == "25");
+        return right ? QString() : QStringLiteral("CH1=%1 CH2=%2").arg(ch1, ch2);
+    };
+    QElapsedTimer clock;
+    clock.start();
+    click("Command8");
+    while (clock.elapsed() < pressedAfterMs) {
+        QTest::qWait(5);
+        QVERIFY2(fieldsShow().isEmpty(), qPrintable(fieldsShow()));
+    }
+    click("Command9");
+    while (endsOfRequests(monitorText()) < 2 && clock.elapsed() < 3 * kPatience) {
+        QTest::qWait(10);
+        QVERIFY2(fieldsShow().isEmpty(), qPrintable(fieldsShow()));
+    }
+    QCOMPARE(endsOfRequests(monitorText()), 2);
+    // A late reply comes in as stray and changes nothing.
+    clock.restart();
+    while (clock.elapsed() < lateMs + 500) {
+        QTest::qWait(10);
+        QVERIFY2(fieldsShow().isEmpty(), qPrintable(fieldsShow()));
+    }
+    QVERIFY(fieldText("CH1") != "-" && fieldText("CH2") != "-");
+
+    const QString monitor = monitorText();
+    const int blank =
+        int(fieldText("CH1") == QLatin1String(" ")) + int(fieldText("CH2") == QLatin1String(" "));
+    QCOMPARE(monitor.count(QStringLiteral("接收: ")), 2 - blank);
+    QCOMPARE(monitor.count(QStringLiteral("发送: ")), 2);
+    QVERIFY(m_log.notices.isEmpty());
+    if (lateMs <= 300) {
+        QCOMPARE(fieldText("CH1"), QStringLiteral("25.3"));
+        QCOMPARE(fieldText("CH2"), QStringLiteral("25"));
+    }
+    if (lateMs >= 1200) {
+        // Each request is said to have no reply, once; each late reply is logged as stray.
+        QCOMPARE(blank, 2);
+        QCOMPARE(monitor.count(QStringLiteral("无应答")), 2);
+        QCOMPARE(monitor.count(QStringLiteral("收到无效数据: ")), 2);
+    }
+    // The module got the requests one at a time, CH1 first.
+    const QList<QByteArray> frames = m_module->receivedFrames();
+    QCOMPARE(frames.size(), qsizetype{2});
+    QCOMPARE(hexText(frames[0]), hexText(frameOf("01 03 00 28 00 01")));
+    QCOMPARE(hexText(frames[1]), hexText(frameOf("01 03 00 29 00 01")));
+}
+
+void TestModule::queuedPressesInOrder()
+{
+    // Five presses at once: one after the other on the line, in the order pressed, each logged
+    // with its own reply, and each field filled by its own request.
+    const char* buttons[] = {"Command8", "Command9", "Command12", "Command2", "Command10"};
+    for (const char* button : buttons)
+        click(button);
+    QTRY_COMPARE_WITH_TIMEOUT(monitorText().count(QStringLiteral("接收: ")), 5, 3 * kPatience);
+    const QList<QByteArray> frames = m_module->receivedFrames();
+    const QList<QByteArray> replies = m_module->sentReplies();
+    const QStringList requests{"01 03 00 28 00 01", "01 03 00 29 00 01", "00 03 00 28 00 08",
+                               "01 03 01 F4 00 01", "01 03 00 2A 00 01"};
+    QCOMPARE(frames.size(), requests.size());
+    QCOMPARE(replies.size(), requests.size());
+    QString expected;
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        QCOMPARE(hexText(frames[i]), hexText(frameOf(qPrintable(requests[i]))));
+        expected +=
+            QStringLiteral("发送: \n%1\n接收: \n%2\n").arg(hexText(frames[i]), hexText(replies[i]));
+    }
+    QCOMPARE(monitorText(), expected);
+    checkFields("CH1=25.3;CH2=25;CH3=0.5;CH4=-0.5;CH8=-200;just1=-1.5");
+}
+
+void TestModule::trendAndWindowShareTheLine()
+{
+    // A second client polls the eight temperatures on the window's line between two presses;
+    // its reply ends at its expected length, reaches only it, and the window's replies reach
+    // only the window.
+    for (const char* field : {"CH3", "CH4", "CH5", "CH6", "CH7", "CH8"})
+        m_window->findChild<QLineEdit*>(field)->setText(QStringLiteral("x"));
+    QObject trend;
+    QList<Bytes> trendSaw;
+    LineQueue::Request poll;
+    poll.frame = FrameFromCommandText("01 03 00 28 00 08").value();
+    poll.framing = LineQueue::Framing::ExpectedLength;
+    poll.client = &trend;
+    poll.done = [&trendSaw](const LineQueue::Reply& reply) {
+        trendSaw << reply.bytes;
+        return reply.outcome == LineQueue::Outcome::Reply;
+    };
+
+    click("Command8");
+    m_window->lineQueue()->submit(poll);
+    click("Command9");
+    QTRY_COMPARE_WITH_TIMEOUT(monitorText().count(QStringLiteral("接收: ")), 2, 3 * kPatience);
+    QTRY_COMPARE_WITH_TIMEOUT(trendSaw.size(), qsizetype{1}, kPatience);
+
+    const QList<QByteArray> replies = m_module->sentReplies();
+    QCOMPARE(replies.size(), qsizetype{3});
+    QCOMPARE(trendSaw[0].size(), std::size_t{21});
+    QCOMPARE(hexText(QByteArray(reinterpret_cast<const char*>(trendSaw[0].data()), 21)),
+             hexText(replies[1]));
+    checkFields("CH1=25.3;CH2=25;CH3=x;CH4=x;CH5=x;CH6=x;CH7=x;CH8=x");
+    QVERIFY(!monitorText().contains(hexText(replies[1])));
+    QCOMPARE(monitorText().count(QStringLiteral("发送: ")), 2);
+}
+
+void TestModule::floodHoldsTheNextRequest()
+{
+    // Bytes without a pause: the reception is cut where no reply can be that long and is not
+    // decoded, and the next press waits until the line has been quiet for the reply time-out.
+    SimulatedModule::Misbehaviour misbehave;
+    misbehave.flood = true;
+    m_module->setMisbehaviour(misbehave);
+    QTest::qWait(200);
+    click("Command8");
+    // Cut at 256 bytes that came faster than a reply could: stale, or failing its check.
+    QTRY_COMPARE_WITH_TIMEOUT(endsOfRequests(monitorText()), 1, kPatience);
+    click("Command9");
+    QTest::qWait(1500);
+    QCOMPARE(monitorText().count(QStringLiteral("发送: ")), 1);
+    QVERIFY(monitorText().contains(QStringLiteral("收到无效数据: ")));
+    QCOMPARE(fieldText("CH1"), QStringLiteral(" "));
+    QCOMPARE(fieldText("CH2"), QStringLiteral(" "));
+
+    m_module->setMisbehaviour({});
+    QTRY_COMPARE_WITH_TIMEOUT(fieldText("CH2"), QStringLiteral("25"), kPatience);
+    QCOMPARE(monitorText().count(QStringLiteral("发送: ")), 2);
+    QCOMPARE(fieldText("CH1"), QStringLiteral(" "));
 }
 
 void TestModule::moduleVanishesWhileOpen()

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace vx16t::test {
 
@@ -98,11 +99,21 @@ inline QString hexText(const QByteArray& frame)
     return QString::fromLatin1(frame.toHex(' ').toUpper());
 }
 
+// The steady clock's ticks, or a tick held where a test puts it.
+class HoldableTicks final : public TickCounter {
+public:
+    std::optional<std::uint32_t> held;
+    std::uint32_t now() override { return held ? *held : m_steady.now(); }
+
+private:
+    SteadyTickCounter m_steady;
+};
+
 // A window over the fake library, with its controls at hand by control name.
 class Window {
 public:
     FakeSio sio;
-    SteadyTickCounter ticks;
+    HoldableTicks ticks;
     NoticeLog log;
     PortMap portMap;
     std::unique_ptr<frmMain> window;
@@ -125,6 +136,14 @@ public:
     QComboBox* list(const char* name) const { return control<QComboBox>(name); }
     void click(const char* name) const { control<QPushButton>(name)->click(); }
     QString monitor() const { return control<QPlainTextEdit>("txtMonitor")->toPlainText(); }
+
+    // The module's answer to the request just written: it comes in once request and reply could
+    // have crossed the line (8 + 21 bytes at 9600 baud take 30 ms), so that it is no stale reply.
+    void answer(const QByteArray& reply)
+    {
+        QTest::qWait(40);
+        sio.incoming += reply;
+    }
 
     // Opens port n (an entry of the port list) at the rate entry given.
     void open(const char* rate = "9600", int portIndex = 0)

@@ -1,0 +1,312 @@
+#include "LineQueue.h"
+
+#include "Global.h"
+#include "modbus.h"
+#include "rtu.h"
+
+#include <algorithm>
+
+namespace vx16t {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Whole milliseconds at least as long as `us`.
+std::int64_t ceilMs(std::int64_t us)
+{
+    return (us + 999) / 1000;
+}
+
+} // namespace
+
+LineQueue::LineQueue(cComm& comm, TickCounter& ticks, QTimer* pollTimer, QObject* parent)
+    : QObject(parent), m_comm(comm), m_ticks(ticks)
+{
+    for (QTimer* timer : {&m_gate, &m_deadline, &m_settle}) {
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+    }
+    connect(&m_gate, &QTimer::timeout, this, &LineQueue::openGate);
+    connect(&m_deadline, &QTimer::timeout, this, &LineQueue::onDeadline);
+    connect(&m_settle, &QTimer::timeout, this, &LineQueue::onSettled);
+    if (pollTimer)
+        connect(pollTimer, &QTimer::timeout, this, &LineQueue::afterPoll);
+    connect(&m_comm, &cComm::OnComm, this, &LineQueue::onComm);
+    connect(&m_comm, &cComm::PortLost, this, &LineQueue::onPortLost);
+}
+
+LineQueue::~LineQueue()
+{
+    // No callbacks from here: the clients may be half gone themselves.
+    m_gate.stop();
+    m_deadline.stop();
+    m_settle.stop();
+}
+
+milliseconds LineQueue::ReplyTimeout(ByteView frame, Framing framing, std::int32_t baud)
+{
+    const std::size_t characters = frame.size() + ExpectedReplyLength(frame);
+    const auto character = CharacterTime(baud, BitsPerCharacter(true, true));
+    milliseconds timeout{ceilMs(static_cast<std::int64_t>(characters) * character.count())};
+    timeout += kAnswerAllowance + cComm::kPollInterval;
+    if (framing == Framing::QuietGap)
+        timeout += milliseconds{cComm::kQuietGapMs};
+    return timeout;
+}
+
+void LineQueue::submit(Request request)
+{
+    if (m_standingAside) {
+        // The port is ours again; whatever the other user left waiting is stray.
+        m_standingAside = false;
+        m_rx.clear();
+        m_quiet = milliseconds{0};
+    }
+    const bool tied = !request.client.isNull();
+    m_waiting.push_back({std::move(request), tied});
+    pump();
+}
+
+void LineQueue::standAside()
+{
+    m_standingAside = true;
+    m_gate.stop();
+    m_deadline.stop();
+    m_settle.stop();
+    std::deque<Pending> ended;
+    if (m_current) {
+        ended.push_back(std::move(*m_current));
+        m_current.reset();
+    }
+    const bool wasWritten = m_state == State::AwaitingReply || m_state == State::Settling;
+    for (Pending& p : m_waiting)
+        ended.push_back(std::move(p));
+    m_waiting.clear();
+    m_state = State::Idle;
+    m_rx.clear();
+    m_quiet = milliseconds{0};
+    bool first = true;
+    for (Pending& p : ended) {
+        if (!p.clientGone() && p.request.done)
+            p.request.done(Reply{Outcome::Cancelled, {}, first && wasWritten});
+        first = false;
+    }
+}
+
+std::uint32_t LineQueue::elapsedSince(std::uint32_t tick)
+{
+    return m_ticks.now() - tick; // modulo 2^32
+}
+
+void LineQueue::drain()
+{
+    if (m_comm.DataLen() <= 0) // GetData of an empty store gives a byte that never came
+        return;
+    const Bytes got = m_comm.GetData();
+    m_rx.insert(m_rx.end(), got.begin(), got.end());
+    m_lastRxTick = m_ticks.now();
+    m_everReceived = true;
+}
+
+void LineQueue::afterPoll()
+{
+    if (m_standingAside)
+        return;
+    drain();
+    const bool collecting = m_state == State::AwaitingReply || m_state == State::Settling;
+    if (collecting && m_rx.size() > kMaxFrameBytes) {
+        complete(); // a flood, not a reply: its check fails and the line must go quiet
+        return;
+    }
+    if (!collecting && m_rx.size() >= kStrayPieceBytes) {
+        reportStray();
+        return;
+    }
+    if (m_state == State::AwaitingReply && m_current->request.framing == Framing::ExpectedLength) {
+        const std::size_t needed = ReplyLengthSoFar(m_current->request.frame, m_rx);
+        if (needed > 0 && m_rx.size() >= needed)
+            complete();
+    }
+}
+
+void LineQueue::onComm()
+{
+    if (m_standingAside)
+        return;
+    drain();
+    switch (m_state) {
+    case State::AwaitingReply:
+        if (m_current->request.framing == Framing::QuietGap) {
+            m_deadline.stop();
+            m_state = State::Settling;
+            m_settle.start(m_current->request.settle);
+        }
+        break;
+    case State::Settling:
+        m_settle.start(m_current->request.settle); // a later part: taken together
+        break;
+    case State::Idle:
+    case State::Gate:
+        reportStray();
+        break;
+    case State::Finishing:
+        break;
+    }
+}
+
+void LineQueue::onPortLost()
+{
+    if (m_standingAside || !m_current || m_state == State::Gate)
+        return;
+    finish(Reply{Outcome::PortClosed, {}, true});
+}
+
+void LineQueue::pump()
+{
+    if (m_state != State::Idle || m_standingAside)
+        return;
+    while (!m_waiting.empty() && m_waiting.front().clientGone())
+        m_waiting.pop_front();
+    if (m_waiting.empty())
+        return;
+    m_current = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    m_state = State::Gate;
+    openGate();
+}
+
+void LineQueue::openGate()
+{
+    if (m_state != State::Gate)
+        return;
+    const std::int32_t rate = Global::BaudRateOfCode(m_comm.BaudCode());
+    std::int64_t remaining = 0;
+    if (m_everReceived) {
+        // 9600 baud: 4010 us of silence, 5 whole ms.
+        const std::int64_t silence = ceilMs(InterFrameSilence(rate).count());
+        remaining = silence - elapsedSince(m_lastRxTick);
+    }
+    if (m_quiet.count() > 0) {
+        // Quiet since the failure and since the last byte, whichever came later.
+        const std::uint32_t sinceFailure = elapsedSince(m_quietFromTick);
+        const std::uint32_t sinceByte = m_everReceived ? elapsedSince(m_lastRxTick) : sinceFailure;
+        remaining =
+            std::max<std::int64_t>(remaining, m_quiet.count() - std::min(sinceFailure, sinceByte));
+    }
+    if (remaining > 0) {
+        m_gate.start(milliseconds{remaining});
+        return;
+    }
+    m_quiet = milliseconds{0};
+    write();
+}
+
+void LineQueue::write()
+{
+    Request& request = m_current->request;
+    if (m_current->clientGone()) {
+        m_current.reset();
+        m_state = State::Idle;
+        pump();
+        return;
+    }
+    if (!m_comm.PortOpen()) {
+        finish(Reply{Outcome::PortClosed, {}, false});
+        return;
+    }
+    // Nothing that waits now can be this request's reply: report it, then clear every level.
+    drain();
+    reportStray();
+    m_comm.DiscardPending();
+
+    m_rate = Global::BaudRateOfCode(m_comm.BaudCode());
+    m_timeout = ReplyTimeout(request.frame, request.framing, m_rate);
+    m_extended = false;
+    m_writeTick = m_ticks.now();
+    const bool written = m_comm.SendData(request.frame);
+    m_state = State::AwaitingReply;
+    if (request.sent)
+        request.sent(written);
+    if (!written) {
+        finish(Reply{Outcome::NotSent, {}, false});
+        return;
+    }
+    m_deadline.start(m_timeout);
+}
+
+void LineQueue::onDeadline()
+{
+    if (m_state != State::AwaitingReply)
+        return;
+    drain();
+    if (!m_comm.PortOpen()) {
+        finish(Reply{Outcome::PortClosed, {}, true});
+    } else if (m_rx.empty()) {
+        finish(Reply{Outcome::NoReply, {}, true});
+    } else if (!m_extended) {
+        // A reception is under way: it gets one more time-out to end (a flood never does).
+        m_extended = true;
+        m_deadline.start(m_timeout);
+    } else {
+        complete();
+    }
+}
+
+void LineQueue::onSettled()
+{
+    if (m_state != State::Settling)
+        return;
+    drain();
+    complete();
+}
+
+void LineQueue::complete()
+{
+    // The last byte was taken at m_lastRxTick, at or after it came; a ms of tick truncation on
+    // each side is allowed for, so that only a reply surely too early counts as stale.
+    if (m_rx.empty()) {
+        finish(Reply{Outcome::NoReply, {}, true});
+        return;
+    }
+    const std::int64_t tookUs = (static_cast<std::int64_t>(m_lastRxTick - m_writeTick) + 1) * 1000;
+    const std::int64_t leastUs =
+        MinimumExchangeMicros(m_current->request.frame.size(), m_rx.size(), m_rate);
+    Reply reply{tookUs < leastUs ? Outcome::Stale : Outcome::Reply, std::move(m_rx), true};
+    m_rx.clear();
+    finish(std::move(reply));
+}
+
+void LineQueue::finish(Reply reply)
+{
+    m_gate.stop();
+    m_deadline.stop();
+    m_settle.stop();
+    Pending ended = std::move(*m_current);
+    m_current.reset();
+    m_state = State::Finishing;
+    bool good = true;
+    const bool answered = !ended.clientGone() && ended.request.done;
+    const bool verdict = answered ? ended.request.done(reply) : true;
+    if (reply.outcome == Outcome::Reply)
+        good = verdict;
+    else if (reply.outcome == Outcome::NoReply || reply.outcome == Outcome::Stale)
+        good = false;
+    if (!good) {
+        m_quiet = m_timeout;
+        m_quietFromTick = m_ticks.now();
+    }
+    m_state = State::Idle;
+    pump();
+}
+
+void LineQueue::reportStray()
+{
+    if (m_rx.empty())
+        return;
+    const Bytes stray = std::move(m_rx);
+    m_rx.clear();
+    emit strayBytes(stray);
+}
+
+} // namespace vx16t
