@@ -41,7 +41,8 @@ void writeReadings(Output& out, const QList<Reading>& readings, Format format)
         break;
     case Format::Csv: {
         const CsvTable table = ReadingsCsv(readings);
-        out.csvRow(table.names) && out.csvRow(table.values);
+        out.csvRow(table.names);
+        out.csvRow(table.values); // written only when the names were
         break;
     }
     }
@@ -76,7 +77,8 @@ int runSet(const Options& options, Session& session, Output& out)
             out.text(QStringLiteral("restart     已发送重启命令\n"));
             break;
         case Format::Csv:
-            out.csvRow({QStringLiteral("restart")}) && out.csvRow({QStringLiteral("sent")});
+            out.csvRow({QStringLiteral("restart")});
+            out.csvRow({QStringLiteral("sent")});
             break;
         case Format::Json:
             out.json({{QStringLiteral("restart"), QStringLiteral("sent")}});

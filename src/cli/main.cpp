@@ -13,7 +13,7 @@ int main(int argc, char** argv)
     // Unbuffered, so that every row reaches standard output when written and a failed write (a
     // full disk) is seen at once.
     QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!out.open(fileno(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered))
         return vx16t::cli::kExitUsage;
     QTextStream err(stderr);
     return vx16t::cli::Main(app.arguments(), out, err);

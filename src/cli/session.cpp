@@ -83,9 +83,10 @@ int Session::open()
 {
     if (m_options.device.isEmpty()) {
         complain(
-            QStringLiteral("%1 没有对应的设备: 请在 vx16t.ini 的 [%2] 中设置，或直接给出设备路径。"
+            QStringLiteral("%1 没有对应的设备: 请在 %2.ini 的 [%3] 中设置，或直接给出设备路径。"
                            "(no device for this port)")
-                .arg(m_options.port, QString::fromLatin1(settings::kPortsSection)));
+                .arg(m_options.port, QString::fromLatin1(settings::kDesktopTool),
+                     QString::fromLatin1(settings::kPortsSection)));
         return kExitUsage;
     }
     QString reason;
