@@ -419,12 +419,12 @@ void TestArguments::lineRatesOfTheTable()
     QFETCH(bool, accepted);
     const ParseResult read = parse("--port /dev/null --baud " + rate + " read temps");
     QCOMPARE(bool(read.options), accepted);
-    if (accepted)
-        QCOMPARE(read.options->line.baud, rate.toInt());
+    QCOMPARE(read.options ? read.options->line.baud : 0, accepted ? rate.toInt() : 0);
+    QCOMPARE(read.error.contains("--baud"), !accepted);
     const ParseResult scan = parse("scan --ports /dev/null --bauds " + rate);
     QCOMPARE(bool(scan.options), accepted);
-    if (accepted)
-        QCOMPARE(scan.options->scanBauds, QList<qint32>{rate.toInt()});
+    QCOMPARE(scan.options ? scan.options->scanBauds : QList<qint32>{},
+             accepted ? QList<qint32>{rate.toInt()} : QList<qint32>{});
 }
 
 void TestArguments::scanTimeout_data()
