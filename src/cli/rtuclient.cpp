@@ -76,6 +76,8 @@ void RtuClient::noteActivity()
 
 bool RtuClient::waitForQuiet(microseconds quiet, milliseconds limit)
 {
+    if (!m_port.isOpen())
+        return false;
     const auto start = steady_clock::now();
     if (!m_lastActivity)
         m_lastActivity = start;
