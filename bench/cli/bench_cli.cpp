@@ -1,8 +1,9 @@
 // Reads the eight temperatures from the simulated module many times, at 9600 and at 115200:
 // vx16t-cli and mbpoll as whole processes, side by side, and vx16t-cli watch per request, each
-// beside the time the bytes take on the wire.
+// beside the time the bytes take on the wire; watch also against the least a poll can take.
 
 #include "SimulatedModule.h"
+#include "modbus.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -26,6 +27,17 @@ double wireMs(int baud)
 {
     return kWireBits * 1000.0 / baud;
 }
+
+// The least time one poll of watch can take: request and reply on the wire, the module's
+// turnaround, and the inter-frame silence the tool keeps before each request (9600: 30.21 + 2 +
+// 4.01 = 36.22 ms).
+double pollFloorMs(int baud, int turnaroundMs)
+{
+    return wireMs(baud) + turnaroundMs + double(vx16t::InterFrameSilence(baud).count()) / 1000.0;
+}
+
+// Above the floor, watch may take this much for its own work per poll.
+constexpr double kWatchOverheadMs = 3.0;
 
 struct Stats {
     double median = 0;
@@ -184,12 +196,18 @@ int main(int argc, char** argv)
         printRow("vx16t-cli read temps (process)", cli, wire);
         printRow("mbpoll -1 (process)", mb, wire);
         printRow("vx16t-cli watch (per request)", watch, wire);
+        const double floor = pollFloorMs(baud, turnaround);
+        const double ratio = watch.median / floor;
+        const double limit = (floor + kWatchOverheadMs) / floor;
+        std::printf(
+            "  watch per request / line floor (%.2f ms): %.3f, limit %.3f (floor + %.0f ms)\n",
+            floor, ratio, limit, kWatchOverheadMs);
         cliFaster = cliFaster && cli.failures == 0 && mb.failures == 0 && cli.median < mb.median;
-        watchNearWire = watchNearWire && watch.failures == 0 && watch.median - wire <= 3.0;
+        watchNearWire = watchNearWire && watch.failures == 0 && ratio <= limit;
         sim.stop();
     }
     std::printf("\nvx16t-cli median below mbpoll's at both rates: %s\n", cliFaster ? "yes" : "NO");
-    std::printf("watch median within 3 ms of the wire time at both rates: %s\n",
-                watchNearWire ? "yes" : "NO");
+    std::printf("watch median within %.0f ms of the line floor at both rates: %s\n",
+                kWatchOverheadMs, watchNearWire ? "yes" : "NO");
     return 0;
 }

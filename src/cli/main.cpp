@@ -3,13 +3,18 @@
 #include "cli.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
+    // Unbuffered, so that every row reaches standard output when written and a failed write (a
+    // full disk) is seen at once.
+    QFile out;
+    if (!out.open(fileno(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return vx16t::cli::kExitUsage;
     QTextStream err(stderr);
     return vx16t::cli::Main(app.arguments(), out, err);
 }

@@ -1,7 +1,11 @@
 #include "readings.h"
 
+#include "csvwriter.h"
 #include "decoder.h"
 #include "registers.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
 
 namespace vx16t::cli {
 
@@ -13,7 +17,7 @@ QString fromView(std::string_view text)
 }
 
 ReadBlock block(std::uint16_t first, std::uint16_t count, ValueKind kind, const char* key,
-              const char* jsonKey, int firstChannel = 0)
+                const char* jsonKey, int firstChannel = 0)
 {
     return {first,       count, kind, QString::fromLatin1(key), QString::fromLatin1(jsonKey),
             firstChannel};
@@ -44,6 +48,12 @@ const QList<ReadWord>& readTable()
     return table;
 }
 
+// Tenths as a json number: 253 -> 25.3.
+QJsonValue tenthsValue(int tenths)
+{
+    return QString::fromStdString(TenthsText(tenths)).toDouble();
+}
+
 QString codeText(std::uint16_t raw)
 {
     return QStringLiteral("未知代码 %1").arg(raw);
@@ -51,7 +61,7 @@ QString codeText(std::uint16_t raw)
 
 ShownValue unknownCode(std::uint16_t raw)
 {
-    return {codeText(raw), QStringLiteral("code:%1").arg(raw), QStringLiteral("null"), false};
+    return {codeText(raw), QStringLiteral("code:%1").arg(raw), QJsonValue(QJsonValue::Null), false};
 }
 
 template <typename Table>
@@ -62,7 +72,7 @@ ShownValue listEntry(const Table& entries, std::uint16_t raw, bool lowerCase)
     QString name = fromView(entries[raw]);
     if (lowerCase)
         name = name.toLower();
-    return {name, name, JsonString(name), true};
+    return {name, name, QJsonValue(name), true};
 }
 
 } // namespace
@@ -90,10 +100,10 @@ ReadBlock ChannelSpec(ValueKind kind, int channel)
 {
     const auto ch = static_cast<std::uint16_t>(channel - 1);
     if (kind == ValueKind::TypeCode)
-        return block(static_cast<std::uint16_t>(reg::kTypeFirst + ch), 1, kind, "type_CH", "type_CH",
-                    channel);
+        return block(static_cast<std::uint16_t>(reg::kTypeFirst + ch), 1, kind, "type_CH",
+                     "type_CH", channel);
     return block(static_cast<std::uint16_t>(reg::kOffsetFirst + ch), 1, ValueKind::Tenths,
-                "offset_CH", "offset_CH", channel);
+                 "offset_CH", "offset_CH", channel);
 }
 
 ShownValue ShowValue(ValueKind kind, std::uint16_t raw)
@@ -103,17 +113,22 @@ ShownValue ShowValue(ValueKind kind, std::uint16_t raw)
     case ValueKind::Temperature: {
         if (value == kNoReading)
             return {QStringLiteral("错误 (open)"), QStringLiteral("open"),
-                    QStringLiteral("{\"value\":null,\"open\":true}"), true};
+                    QJsonObject{{QStringLiteral("value"), QJsonValue::Null},
+                                {QStringLiteral("open"), true}},
+                    true};
         const QString number = QString::fromStdString(TenthsText(value));
-        return {number, number, QStringLiteral("{\"value\":%1,\"open\":false}").arg(number), true};
+        return {number, number,
+                QJsonObject{{QStringLiteral("value"), tenthsValue(value)},
+                            {QStringLiteral("open"), false}},
+                true};
     }
     case ValueKind::Tenths: {
         const QString number = QString::fromStdString(TenthsText(value));
-        return {number, number, number, true};
+        return {number, number, tenthsValue(value), true};
     }
     case ValueKind::Unsigned: {
         const QString number = QString::number(raw);
-        return {number, number, number, true};
+        return {number, number, int(raw), true};
     }
     case ValueKind::BaudCode: {
         if (raw >= kBaudCodeEntries.size())
@@ -121,15 +136,15 @@ ShownValue ShowValue(ValueKind kind, std::uint16_t raw)
         const BaudCodeEntry& entry = kBaudCodeEntries[raw];
         if (entry.rate <= 0)
             return {QStringLiteral("%1 (代码 %2)").arg(fromView(entry.text)).arg(raw),
-                    QStringLiteral("code:%1").arg(raw), QStringLiteral("null"), true};
+                    QStringLiteral("code:%1").arg(raw), QJsonValue(QJsonValue::Null), true};
         const QString rate = QString::number(entry.rate);
-        return {rate, rate, rate, true};
+        return {rate, rate, entry.rate, true};
     }
     case ValueKind::StopCode: {
         if (raw >= kStopCodeEntries.size())
             return unknownCode(raw);
         const QString bits = fromView(kStopCodeEntries[raw]);
-        return {bits, bits, bits, true};
+        return {bits, bits, bits.toDouble(), true};
     }
     case ValueKind::ParityCode:
         return listEntry(kParityCodeEntries, raw, true);
@@ -141,7 +156,39 @@ ShownValue ShowValue(ValueKind kind, std::uint16_t raw)
 
 QString ColumnName(const ReadBlock& block, int i)
 {
-    return block.firstChannel == 0 ? block.key : block.key + QString::number(block.firstChannel + i);
+    return block.firstChannel == 0 ? block.key
+                                   : block.key + QString::number(block.firstChannel + i);
+}
+
+QJsonObject ReadingsJson(const QList<Reading>& readings)
+{
+    QJsonObject object;
+    for (const Reading& reading : readings) {
+        const ReadBlock& s = reading.block;
+        if (s.firstChannel != 0 && s.count > 1) {
+            QJsonArray items;
+            for (std::uint16_t raw : reading.registers)
+                items.append(ShowValue(s.kind, raw).json);
+            object.insert(s.jsonKey, items);
+        } else if (!reading.registers.empty()) {
+            const QString name =
+                s.firstChannel == 0 ? s.jsonKey : s.jsonKey + QString::number(s.firstChannel);
+            object.insert(name, ShowValue(s.kind, reading.registers.front()).json);
+        }
+    }
+    return object;
+}
+
+CsvTable ReadingsCsv(const QList<Reading>& readings)
+{
+    CsvTable table;
+    for (const Reading& reading : readings) {
+        for (std::size_t i = 0; i < reading.registers.size(); ++i) {
+            table.names << ColumnName(reading.block, int(i));
+            table.values << ShowValue(reading.block.kind, reading.registers[i]).csv;
+        }
+    }
+    return table;
 }
 
 QString FormatReadings(const QList<Reading>& readings, Format format)
@@ -156,36 +203,16 @@ QString FormatReadings(const QList<Reading>& readings, Format format)
         }
         break;
     case Format::Csv: {
-        QStringList names;
-        QStringList values;
-        for (const Reading& reading : readings) {
-            for (std::size_t i = 0; i < reading.registers.size(); ++i) {
-                names << ColumnName(reading.block, int(i));
-                values << ShowValue(reading.block.kind, reading.registers[i]).csv;
-            }
-        }
-        out = names.join(',') + '\n' + values.join(',') + '\n';
+        const CsvTable table = ReadingsCsv(readings);
+        out = QString::fromUtf8(record::CsvWriter::rowText(table.names) +
+                                record::CsvWriter::rowText(table.values));
         break;
     }
-    case Format::Json: {
-        QStringList members;
-        for (const Reading& reading : readings) {
-            const ReadBlock& s = reading.block;
-            if (s.firstChannel != 0 && s.count > 1) {
-                QStringList items;
-                for (std::uint16_t raw : reading.registers)
-                    items << ShowValue(s.kind, raw).json;
-                members << JsonString(s.jsonKey) + ":[" + items.join(',') + ']';
-            } else if (!reading.registers.empty()) {
-                const QString name =
-                    s.firstChannel == 0 ? s.jsonKey : s.jsonKey + QString::number(s.firstChannel);
-                members << JsonString(name) + ':' +
-                               ShowValue(s.kind, reading.registers.front()).json;
-            }
-        }
-        out = '{' + members.join(',') + "}\n";
+    case Format::Json:
+        out = QString::fromUtf8(
+                  QJsonDocument(ReadingsJson(readings)).toJson(QJsonDocument::Compact)) +
+              '\n';
         break;
-    }
     }
     return out;
 }
@@ -202,36 +229,6 @@ QStringList UnknownCodes(const QList<Reading>& readings)
         }
     }
     return unknown;
-}
-
-QString JsonString(const QString& text)
-{
-    QString out = QStringLiteral("\"");
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '"':
-            out += QStringLiteral("\\\"");
-            break;
-        case '\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case '\n':
-            out += QStringLiteral("\\n");
-            break;
-        case '\r':
-            out += QStringLiteral("\\r");
-            break;
-        case '\t':
-            out += QStringLiteral("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    return out + '"';
 }
 
 } // namespace vx16t::cli

@@ -2,8 +2,11 @@
 // What the command-line tool reads from the module, and how each register value is shown in
 // engineering units in the three output formats.
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -49,7 +52,7 @@ struct Reading {
 struct ShownValue {
     QString text;
     QString csv;
-    QString json;
+    QJsonValue json;
     bool known = true;
 };
 ShownValue ShowValue(ValueKind kind, std::uint16_t raw);
@@ -57,14 +60,21 @@ ShownValue ShowValue(ValueKind kind, std::uint16_t raw);
 // The name of register i of a reading in text and csv ("CH3", "offset_CH3", "station").
 QString ColumnName(const ReadBlock& block, int i);
 
-// The readings as text ("name  value" lines), json (one object) or csv (a header row and a value
-// row). Each ends with a line break.
+// The readings as one json object: a block of channels as an array under its json name, a single
+// value under its name ("offset_CH3" for one channel's).
+QJsonObject ReadingsJson(const QList<Reading>& readings);
+// The readings as a csv table: the column names and the values, in reading order.
+struct CsvTable {
+    QStringList names;
+    QStringList values;
+};
+CsvTable ReadingsCsv(const QList<Reading>& readings);
+
+// The readings as text ("name  value" lines), json (one compact object) or csv (a header row and
+// a value row). Each ends with a line break.
 QString FormatReadings(const QList<Reading>& readings, Format format);
 
 // A list of codes that no entry of the module's lists matches, as "type_CH3 = 12" items.
 QStringList UnknownCodes(const QList<Reading>& readings);
-
-// Text of a json string, quotes included.
-QString JsonString(const QString& text);
 
 } // namespace vx16t::cli

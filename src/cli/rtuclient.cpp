@@ -1,8 +1,10 @@
 #include "rtuclient.h"
 
+#include "modbus.h"
 #include "rtu.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 
 namespace vx16t::cli {
 
@@ -72,12 +74,90 @@ void RtuClient::close()
     m_port.reset();
 }
 
+void RtuClient::noteActivity()
+{
+    m_lastActivity = steady_clock::now();
+}
+
+bool RtuClient::waitForQuiet(microseconds quiet, milliseconds limit)
+{
+    if (!m_port)
+        return false;
+    const auto start = steady_clock::now();
+    if (!m_lastActivity)
+        m_lastActivity = start;
+    Bytes stray;
+    bool quietReached = false;
+    for (;;) {
+        if (m_port->bytesAvailable() > 0) {
+            const QByteArray chunk = m_port->read(m_port->bytesAvailable());
+            stray.insert(stray.end(), chunk.begin(), chunk.end());
+            noteActivity();
+        }
+        const auto now = steady_clock::now();
+        const auto silent = now - *m_lastActivity;
+        if (silent >= quiet) {
+            quietReached = true;
+            break;
+        }
+        if (now - start >= limit)
+            break;
+        const auto wait = std::min<nanoseconds>(quiet - silent, limit - (now - start));
+        // waitForInput takes whole milliseconds; round up so the quiet is never cut short.
+        const auto waitMs = duration_cast<milliseconds>(wait + nanoseconds(999'999)).count();
+        if (!m_port->waitForInput(int(std::max<std::int64_t>(1, waitMs))) && m_port->isLost())
+            break; // the port is gone; the write that follows says so
+    }
+    if (m_log && !stray.empty())
+        m_log(LineEvent::Stray, stray);
+    return quietReached;
+}
+
+bool RtuClient::settleAfterOpen(milliseconds limit)
+{
+    m_owedQuiet.reset();
+    m_lastActivity.reset(); // the quiet counts from now: nothing is known of the line before
+    const bool quiet = waitForQuiet(InterFrameSilence(m_line.baud), limit);
+    if (m_port)
+        m_port->clearInput();
+    return quiet;
+}
+
+void RtuClient::oweQuiet(milliseconds quiet)
+{
+    m_owedQuiet = OwedQuiet{quiet, m_line.baud};
+}
+
+bool RtuClient::settle()
+{
+    if (!m_owedQuiet || !m_port)
+        return true;
+    const OwedQuiet owed = *m_owedQuiet;
+    m_owedQuiet.reset();
+    if (owed.baud != m_line.baud)
+        return true;
+    // A line that never falls quiet is given up after twice the quiet asked.
+    return waitForQuiet(owed.quiet, 2 * owed.quiet);
+}
+
 Exchange RtuClient::transact(const Bytes& request, milliseconds timeout)
 {
     Exchange exchange;
     if (!m_port) {
         exchange.outcome = Exchange::Outcome::WriteFailed;
         return exchange;
+    }
+
+    // A quiet line first. The quiet owed by a failed exchange at another rate is not waited: what
+    // it waits for would come as noise at this rate, and the cleared input drops it.
+    microseconds quiet = InterFrameSilence(m_line.baud);
+    if (m_owedQuiet && m_owedQuiet->baud == m_line.baud)
+        quiet = std::max<microseconds>(quiet, m_owedQuiet->quiet);
+    m_owedQuiet.reset();
+    waitForQuiet(quiet, duration_cast<milliseconds>(quiet) + timeout);
+    if (m_port->bytesAvailable() > 0 && m_log) {
+        const QByteArray left = m_port->read(m_port->bytesAvailable());
+        m_log(LineEvent::Stray, Bytes(left.begin(), left.end()));
     }
     m_port->clearInput();
 
@@ -88,10 +168,11 @@ Exchange RtuClient::transact(const Bytes& request, milliseconds timeout)
     if (written != Line::Written::All) {
         exchange.outcome = written == Line::Written::Lost ? Exchange::Outcome::PortLost
                                                           : Exchange::Outcome::WriteFailed;
+        noteActivity();
         return exchange;
     }
     if (m_log)
-        m_log(true, request);
+        m_log(LineEvent::Sent, request);
 
     const auto replyWire = microseconds(WireTimeMicros(ExpectedReplyLength(request), m_line.baud));
     const auto requestWire = microseconds(WireTimeMicros(request.size(), m_line.baud));
@@ -99,28 +180,48 @@ Exchange RtuClient::transact(const Bytes& request, milliseconds timeout)
                               duration_cast<nanoseconds>(timeout + requestWire + replyWire).count();
 
     std::size_t needed = ReplyLengthSoFar(request, exchange.reply);
-    while (exchange.reply.size() < needed) {
-        if (m_port->bytesAvailable() == 0) {
-            const qint64 leftNs = deadlineNs - clock.nsecsElapsed();
-            // waitForInput takes whole milliseconds; round up so the last part is waited for.
-            if (leftNs <= 0 || !m_port->waitForInput(int((leftNs + 999'999) / 1'000'000))) {
-                exchange.outcome =
-                    m_port->isLost() ? Exchange::Outcome::PortLost : Exchange::Outcome::TimedOut;
-                if (m_port->bytesAvailable() == 0)
-                    break;
+    for (;;) {
+        while (exchange.reply.size() < needed) {
+            if (m_port->bytesAvailable() == 0) {
+                const qint64 leftNs = deadlineNs - clock.nsecsElapsed();
+                // waitForInput takes whole milliseconds; round up so the last part is waited for.
+                if (leftNs <= 0 || !m_port->waitForInput(int((leftNs + 999'999) / 1'000'000))) {
+                    exchange.outcome = m_port->isLost() ? Exchange::Outcome::PortLost
+                                                        : Exchange::Outcome::TimedOut;
+                    if (m_port->bytesAvailable() == 0)
+                        break;
+                }
             }
+            const QByteArray chunk = m_port->read(qint64(needed - exchange.reply.size()));
+            exchange.reply.insert(exchange.reply.end(), chunk.begin(), chunk.end());
+            needed = ReplyLengthSoFar(request, exchange.reply);
+            if (exchange.outcome == Exchange::Outcome::PortLost)
+                break;
         }
-        const QByteArray chunk = m_port->read(qint64(needed - exchange.reply.size()));
-        exchange.reply.insert(exchange.reply.end(), chunk.begin(), chunk.end());
-        needed = ReplyLengthSoFar(request, exchange.reply);
-        if (exchange.outcome == Exchange::Outcome::PortLost)
+        if (exchange.reply.size() < needed || needed == 0 ||
+            exchange.outcome == Exchange::Outcome::PortLost)
             break;
+        // Complete. Sooner than request and reply could take on the line, it answers an older
+        // request (one that timed out, or another client's): it is dropped, and this request's
+        // own reply is waited for.
+        const auto least =
+            MinimumExchangeMicros(request.size(), exchange.reply.size(), m_line.baud);
+        if (clock.nsecsElapsed() / 1000 >= least) {
+            exchange.outcome = Exchange::Outcome::Complete;
+            break;
+        }
+        if (m_log)
+            m_log(LineEvent::Stray, exchange.reply);
+        exchange.reply.clear();
+        exchange.outcome = Exchange::Outcome::TimedOut;
+        needed = ReplyLengthSoFar(request, exchange.reply);
     }
-    if (exchange.reply.size() >= needed && needed > 0)
-        exchange.outcome = Exchange::Outcome::Complete;
     exchange.elapsed = duration_cast<microseconds>(nanoseconds(clock.nsecsElapsed()));
+    noteActivity();
+    if (exchange.outcome != Exchange::Outcome::Complete)
+        oweQuiet(timeout);
     if (m_log && !exchange.reply.empty())
-        m_log(false, exchange.reply);
+        m_log(LineEvent::Received, exchange.reply);
     return exchange;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The command-line tool's own transport: one request, then its reply, as fast as the line allows.
 // A reply is complete when it has the length that its request calls for (or an exception reply's
-// five bytes); the tool never waits for the line to fall quiet.
+// five bytes). A request goes out only on a quiet line (the inter-frame silence, and after a failed
+// exchange the whole reply time-out), on input cleared at every level; a reply complete sooner
+// than the line could carry request and reply is an older request's and is dropped.
 
 #include "frame.h"
 #include "line.h"
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vx16t::cli {
 
@@ -30,10 +33,13 @@ struct Exchange {
     std::chrono::microseconds elapsed{0}; // from the write to the end of the reply or the time-out
 };
 
+// What the frame log is told of: a request written, a reply read, or bytes that came when no
+// reply was due (or a stale reply) and were dropped undecoded.
+enum class LineEvent { Sent, Received, Stray };
+
 class RtuClient {
 public:
-    // sent is true for a request, false for the bytes of a reply.
-    using FrameLog = std::function<void(bool sent, const Bytes& frame)>;
+    using FrameLog = std::function<void(LineEvent event, const Bytes& bytes)>;
 
     RtuClient() = default;
     RtuClient(const RtuClient&) = delete;
@@ -54,15 +60,44 @@ public:
 
     void setFrameLog(FrameLog log) { m_log = std::move(log); }
 
-    // Drops stale input, writes the request and collects its reply until it is complete or the
-    // time-out has passed. The time-out starts once the request is written and is extended by
-    // the time the reply itself takes on the line, so slow rates do not cut a reply short.
+    // Waits, once the port is open, for the line to be quiet for the inter-frame silence, and
+    // drops what came before; gives up after `limit` on a line that never falls quiet. False
+    // then, or when the port is lost.
+    bool settleAfterOpen(std::chrono::milliseconds limit);
+
+    // Waits for the line to be quiet for the inter-frame silence, and for the reply time-out
+    // after a failed exchange, so that a reply still on its way is dropped and not taken for the
+    // next request's. Then writes the request on cleared input and collects its reply until it is
+    // complete or the time-out has passed. The time-out starts once the request is written and
+    // is extended by the time request and reply take on the line, so slow rates do not cut a
+    // reply short. Bytes while waiting, and a complete reply that came sooner than
+    // MinimumExchangeMicros, are logged as stray and never decoded.
     Exchange transact(const Bytes& request, std::chrono::milliseconds timeout);
 
+    // The reply of the last exchange failed its check: the next request (or settle()) first
+    // waits for the line to be quiet for `quiet`. A time-out owes it without being told.
+    void oweQuiet(std::chrono::milliseconds quiet);
+    // Waits now for the quiet that the line still owes, before the port is closed, so that a
+    // late reply reaches no later client of the line. True when none was owed or it came.
+    bool settle();
+
 private:
+    // Reads and drops what comes until nothing has come for `quiet`; gives up after `limit`.
+    bool waitForQuiet(std::chrono::microseconds quiet, std::chrono::milliseconds limit);
+    void noteActivity();
+
+    // A quiet owed at a rate: when the rate has changed since, the late bytes it waits for would
+    // arrive as noise at the new rate, and only the inter-frame silence is waited.
+    struct OwedQuiet {
+        std::chrono::milliseconds quiet{0};
+        qint32 baud = 0;
+    };
+
     std::unique_ptr<Line> m_port;
     LineSettings m_line;
     FrameLog m_log;
+    std::optional<OwedQuiet> m_owedQuiet;
+    std::optional<std::chrono::steady_clock::time_point> m_lastActivity; // the last byte in or out
 };
 
 } // namespace vx16t::cli

@@ -3,6 +3,9 @@
 #include "cli.h"
 #include "frame.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace vx16t;
@@ -44,6 +47,15 @@ private slots:
     void readBack();
     void helpAndVersion();
     void scanTargets();
+    void emptyScanLists_data();
+    void emptyScanLists();
+    void lineRatesOfTheTable_data();
+    void lineRatesOfTheTable();
+    void scanTimeout_data();
+    void scanTimeout();
+    void offsetsOutsideTheModulesRange_data();
+    void offsetsOutsideTheModulesRange();
+    void settingsFileThatCannotBeParsed();
 };
 
 void TestArguments::usageErrors_data()
@@ -70,6 +82,19 @@ void TestArguments::usageErrors_data()
                                          << "abc";
     QTest::newRow("offset out of range") << "--port /dev/null set offset 1 3276.8"
                                          << "3276.8";
+    QTest::newRow("offset beyond the module's range") << "--port /dev/null set offset 1 100"
+                                                      << "-12.8~12.7";
+    QTest::newRow("offset just above the module's range") << "--port /dev/null set offset 1 12.8"
+                                                          << "--force";
+    QTest::newRow("offset just below the module's range") << "--port /dev/null set offset 1 -12.9"
+                                                          << "--force";
+    QTest::newRow("one of eight offsets beyond the range")
+        << "--port /dev/null set offsets 0 0 0 0 0 0 0 13"
+        << "-12.8~12.7";
+    QTest::newRow("--force for anything but offsets") << "--port /dev/null --force set type 1 K"
+                                                      << "--force";
+    QTest::newRow("--force for a read") << "--port /dev/null --force read temps"
+                                        << "--force";
     QTest::newRow("seven offsets") << "--port /dev/null set offsets 1 2 3 4 5 6 7"
                                    << "set offsets";
     QTest::newRow("type X") << "--port /dev/null set type 1 X"
@@ -96,6 +121,17 @@ void TestArguments::usageErrors_data()
                                   << "--station";
     QTest::newRow("--baud 0") << "--port /dev/null --baud 0 read temps"
                               << "--baud";
+    QTest::newRow("--baud 1 is no rate of the line table") << "--port /dev/null --baud 1 read temps"
+                                                           << "921600";
+    QTest::newRow("--baud 14400 is no rate of the line table")
+        << "--port /dev/null --baud 14400 read temps"
+        << "--baud";
+    QTest::newRow("--bauds with a rate outside the table") << "--bauds 9600,1 scan"
+                                                           << "--bauds";
+    QTest::newRow("--bauds only commas") << "--bauds ,,, scan"
+                                         << "--bauds";
+    QTest::newRow("--ports only commas") << "--ports ,, scan"
+                                         << "--ports";
     QTest::newRow("--stop 1.5 on the PC side") << "--port /dev/null --stop 1.5 read temps"
                                                << "--stop";
     QTest::newRow("--parity space") << "--port /dev/null --parity space read temps"
@@ -173,8 +209,10 @@ void TestArguments::writeFrames_data()
                                      << "Command15" << framed("01 06 01 F6 FF F1");
     QTest::newRow("offset CH1 ties to even") << "--station 1 set offset 1 0.25"
                                              << "Command3" << framed("01 06 01 F4 00 02");
-    QTest::newRow("offset CH8 at the top") << "set offset CH8 3276.7"
-                                           << "Command33" << framed("00 06 01 FB 7F FF");
+    QTest::newRow("offset CH8 at the top, forced") << "--force set offset CH8 3276.7"
+                                                   << "Command33" << framed("00 06 01 FB 7F FF");
+    QTest::newRow("offset at the module's top") << "set offset 2 12.7"
+                                                << "Command13" << framed("00 06 01 F5 00 7F");
     QTest::newRow("all offsets -1")
         << "--station 1 set offsets -1 -1 -1 -1 -1 -1 -1 -1"
         << "Command19"
@@ -253,15 +291,12 @@ void TestArguments::readFrames()
     QVERIFY2(result.options, qPrintable(result.error));
     const Options& o = *result.options;
     QList<Bytes> built;
-    for (const ReadBlock& block : o.command.reads) {
-        const Operation* op = nullptr;
-        for (const Operation& candidate : Operations()) {
-            if (candidate.function == 0x03 && candidate.firstRegister == block.firstRegister &&
-                candidate.registerCount == block.count)
-                op = &candidate;
-        }
-        QVERIFY(op);
-        built << RequestFrame(*op, {}, o.station).value();
+    for (const PlannedRead& read : o.command.reads) {
+        QVERIFY(read.op);
+        QCOMPARE(int(read.op->function), 0x03);
+        QCOMPARE(read.op->firstRegister, read.block.firstRegister);
+        QCOMPARE(read.op->registerCount, read.block.count);
+        built << RequestFrame(*read.op, {}, o.station).value();
     }
     QCOMPARE(built, frames);
 }
@@ -292,18 +327,21 @@ void TestArguments::readBack()
     QVERIFY2(result.options, qPrintable(result.error));
     const SetPlan& plan = result.options->command.set;
     QVERIFY(plan.readBack);
-    QCOMPARE(int(plan.readBack->firstRegister), firstRegister);
-    QCOMPARE(int(plan.readBack->count), count);
+    QCOMPARE(int(plan.readBack->block.firstRegister), firstRegister);
+    QCOMPARE(int(plan.readBack->block.count), count);
     QList<int> wanted;
     for (std::uint16_t v : plan.expected)
         wanted << v;
     QCOMPARE(wanted, expected);
     QVERIFY(plan.takesEffectAtRestart == (firstRegister < 0x0028));
     // Read back at the station asked, also where the window's own read goes to station 0 (CH4).
-    for (const Operation& op : Operations()) {
-        if (op.function == 0x03 && op.firstRegister == firstRegister && op.registerCount == count)
-            QCOMPARE(int(RequestFrame(op, {}, result.options->station).value().front()), 5);
-    }
+    const Operation* read = plan.readBack->op;
+    QVERIFY(read);
+    QCOMPARE(int(read->function), 0x03);
+    QCOMPARE(int(read->firstRegister), firstRegister);
+    QCOMPARE(int(read->registerCount), count);
+    const Bytes frame = RequestFrame(*read, {}, result.options->station).value();
+    QCOMPARE(int(frame.front()), 5);
 }
 
 void TestArguments::helpAndVersion()
@@ -336,7 +374,140 @@ void TestArguments::scanTargets()
     const ParseResult defaults = parse("scan");
     QVERIFY2(defaults.options, qPrintable(defaults.error));
     QCOMPARE(defaults.options->scanTargets.size(), 16);
-    QCOMPARE(defaults.options->scanBauds, DefaultScanBauds());
+    QCOMPARE(defaults.options->scanTargets.front().label, QStringLiteral("COM1"));
+    QCOMPARE(defaults.options->scanTargets.back().label, QStringLiteral("COM16"));
+    // The window's scan list, slowest first; 56000 stays in, for the port to refuse.
+    QCOMPARE(defaults.options->scanBauds,
+             (QList<qint32>{300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 56000, 57600, 115200}));
+}
+
+void TestArguments::emptyScanLists_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("--ports empty") << QStringList{"scan", "--ports", ""} << "--ports";
+    QTest::newRow("--ports blank") << QStringList{"scan", "--ports", " , "} << "--ports";
+    QTest::newRow("--bauds empty") << QStringList{"scan", "--bauds", ""} << "--bauds";
+    QTest::newRow("--bauds commas") << QStringList{"scan", "--bauds", ",,,"} << "--bauds";
+}
+
+void TestArguments::emptyScanLists()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, mentions);
+    const ParseResult result = ParseArguments(QStringList{"vx16t-cli"} + arguments);
+    QVERIFY(!result.options);
+    QCOMPARE(result.exitCode, int(kExitUsage));
+    QVERIFY2(result.error.contains(mentions), qPrintable(result.error));
+}
+
+void TestArguments::lineRatesOfTheTable_data()
+{
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("50, the table's slowest") << "50" << true;
+    QTest::newRow("9600") << "9600" << true;
+    QTest::newRow("921600, the table's fastest") << "921600" << true;
+    QTest::newRow("1") << "1" << false;
+    QTest::newRow("56000 is not in the table") << "56000" << false;
+    QTest::newRow("4000000") << "4000000" << false;
+}
+
+void TestArguments::lineRatesOfTheTable()
+{
+    QFETCH(QString, rate);
+    QFETCH(bool, accepted);
+    const ParseResult read = parse("--port /dev/null --baud " + rate + " read temps");
+    QCOMPARE(bool(read.options), accepted);
+    QCOMPARE(read.options ? read.options->line.baud : 0, accepted ? rate.toInt() : 0);
+    QCOMPARE(read.error.contains("--baud"), !accepted);
+    const ParseResult scan = parse("scan --ports /dev/null --bauds " + rate);
+    QCOMPARE(bool(scan.options), accepted);
+    QCOMPARE(scan.options ? scan.options->scanBauds : QList<qint32>{},
+             accepted ? QList<qint32>{rate.toInt()} : QList<qint32>{});
+}
+
+void TestArguments::scanTimeout_data()
+{
+    QTest::addColumn<QString>("timeout");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("ms");
+    // The probe's 8 bytes at 10 bits: 4.5 times their time on the line, at least 100 ms.
+    QTest::newRow("300: 8 * 10 / 300 s * 4.5") << "" << 300 << 1200;
+    QTest::newRow("1200: 300 ms") << "" << 1200 << 300;
+    QTest::newRow("2400: 150 ms") << "" << 2400 << 150;
+    QTest::newRow("4800: 75 ms, raised to 100") << "" << 4800 << 100;
+    QTest::newRow("115200: 100 ms") << "" << 115200 << 100;
+    QTest::newRow("--timeout wins") << "--timeout 40" << 300 << 40;
+}
+
+void TestArguments::scanTimeout()
+{
+    QFETCH(QString, timeout);
+    QFETCH(int, baud);
+    QFETCH(int, ms);
+    const ParseResult result = parse("scan --ports /dev/null " + timeout);
+    QVERIFY2(result.options, qPrintable(result.error));
+    QCOMPARE(ScanTimeout(*result.options, baud).count(), ms);
+}
+
+void TestArguments::offsetsOutsideTheModulesRange_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<Bytes>("frame");
+    QTest::newRow("100 forced") << "--force --station 1 set offset 1 100"
+                                << framed("01 06 01 F4 03 E8");
+    QTest::newRow("-12.9 forced") << "--station 1 set offset 1 -12.9 --force"
+                                  << framed("01 06 01 F4 FF 7F");
+    QTest::newRow("the range's ends need no force")
+        << "--station 1 set offsets -12.8 12.7 0 0 0 0 0 0"
+        << framed("01 10 01 F4 00 08 10 FF 80 00 7F "
+                  "00 00 00 00 00 00 00 00 00 00 00 00");
+}
+
+void TestArguments::offsetsOutsideTheModulesRange()
+{
+    QFETCH(QString, line);
+    QFETCH(Bytes, frame);
+    const ParseResult result = parse("--port /dev/null " + line);
+    QVERIFY2(result.options, qPrintable(result.error));
+    const SetPlan& plan = result.options->command.set;
+    QVERIFY(plan.write);
+    QCOMPARE(RequestFrame(*plan.write, plan.fields, result.options->station),
+             std::optional<Bytes>(frame));
+}
+
+void TestArguments::settingsFileThatCannotBeParsed()
+{
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QVERIFY(!config.isEmpty());
+    QDir().mkpath(config + "/vx16t");
+    QFile file(config + "/vx16t/vx16t.ini");
+    // Each write has a length of its own, so that Qt sees a changed file and reads it again.
+    auto write = [&](const QByteArray& text) {
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+    };
+    write("[Ports\nCOM5=/dev/ttyUSB3\n"); // the section is never closed
+    const ParseResult broken = parse("--port COM5 read temps");
+    QVERIFY2(broken.warning.contains("vx16t.ini"), qPrintable(broken.warning));
+
+    write("[Ports]\nCOM5\n"); // a key without a value
+    const std::optional<QString> problem = SettingsProblem();
+    QVERIFY(problem);
+    QVERIFY2(problem->contains("vx16t.ini"), qPrintable(*problem));
+
+    // A port given as a path uses no port map: nothing to tell.
+    write("[Ports\nCOM5=/dev/ttyUSB33\n");
+    QVERIFY(parse("--port /dev/ttyUSB3 read temps").warning.isEmpty());
+
+    write("[Ports]\nCOM5=/dev/ttyUSB3\n");
+    QVERIFY(!SettingsProblem());
+    const ParseResult good = parse("--port COM5 read temps");
+    QVERIFY(good.warning.isEmpty());
+    QCOMPARE(good.options->device, QStringLiteral("/dev/ttyUSB3"));
+    QFile::remove(file.fileName());
 }
 
 QTEST_GUILESS_MAIN(TestArguments)

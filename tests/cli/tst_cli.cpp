@@ -5,11 +5,13 @@
 #include "frame.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -47,6 +49,32 @@ QString framed(const char* text)
     return QString::fromStdString(vx16t::GetHEXString(frame));
 }
 
+// The csv rows of watch after the header, each split into its fields.
+QList<QStringList> csvRows(const QByteArray& out)
+{
+    QList<QStringList> rows;
+    const QList<QByteArray> lines = out.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (!lines[i].isEmpty())
+            rows << QString::fromUtf8(lines[i]).split(',');
+    }
+    return rows;
+}
+
+const QStringList kTempsShown{"25.3", "25.0", "-0.5", "open", "100.0", "3276.7", "-3276.8", "0.1"};
+
+// Runs vx16t-cli until `done` holds for what it wrote (or the time is up), then ends it.
+struct Running {
+    QProcess process;
+    QByteArray out;
+    QByteArray err;
+    void collect()
+    {
+        out += process.readAllStandardOutput();
+        err += process.readAllStandardError();
+    }
+};
+
 } // namespace
 
 using Check = std::function<bool(const SimulatedModule&)>;
@@ -77,17 +105,30 @@ private slots:
     void setThatTheModuleDoesNotHold();
     void restartBringsTheNewStationIntoEffect();
 
+    void lateReplyIsNotTakenByTheNextRun_data();
+    void lateReplyIsNotTakenByTheNextRun();
+    void lateRepliesDoNotShiftReadAll();
+    void timeOutTellsTheWholeWait();
+    void offsetOutsideTheModulesRange();
+    void outputThatCannotBeWritten_data();
+    void outputThatCannotBeWritten();
+    void settingsFileThatCannotBeParsedIsToldOnce();
+
     void watchCsv();
     void watchJsonLines();
     void watchText();
     void watchGoesOnAfterASilence();
+    void watchDropsRepliesToOlderRequests();
+    void watchKeepsItsIntervalAfterAnOutage();
+    void watchCountCountsRows();
 
     void scanFindsTheModule();
     void scanPassesOverNoise();
     void scanFindsNothing();
 
 private:
-    Result cli(const QStringList& arguments, int timeoutMs = 30000);
+    Result cli(const QStringList& arguments, int timeoutMs = 30000,
+               const QString& outputFile = QString());
     Result cliAtSim(QStringList arguments)
     {
         return cli(QStringList{"--port", m_link} + arguments);
@@ -131,9 +172,11 @@ void TestCli::cleanup()
     m_sim.reset();
 }
 
-Result TestCli::cli(const QStringList& arguments, int timeoutMs)
+Result TestCli::cli(const QStringList& arguments, int timeoutMs, const QString& outputFile)
 {
     QProcess process;
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
     process.start(QStringLiteral(VX16T_CLI_PROGRAM), arguments);
     Result result;
     if (!process.waitForFinished(timeoutMs)) {
@@ -196,7 +239,10 @@ void TestCli::reads()
     QFETCH(QString, out);
     const Result r = cliAtSim(arguments);
     QCOMPARE(r.err, QString());
-    QCOMPARE(r.out, out);
+    if (arguments.contains("json"))
+        QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()), QJsonDocument::fromJson(out.toUtf8()));
+    else
+        QCOMPARE(r.out, out);
     QCOMPARE(r.exitCode, 0);
 }
 
@@ -231,10 +277,15 @@ void TestCli::readAll()
     QFETCH(QString, out);
     const Result r = cliAtSim({"read", "all", "--format", format});
     QCOMPARE(r.err, QString());
-    QCOMPARE(r.out, out);
     QCOMPARE(r.exitCode, 0);
-    if (format == QLatin1String("json"))
+    if (format == QLatin1String("json")) {
+        // One line; json leaves the order of keys open.
+        QCOMPARE(r.out.count('\n'), 1);
         QVERIFY(QJsonDocument::fromJson(r.out.toUtf8()).isObject());
+        QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()), QJsonDocument::fromJson(out.toUtf8()));
+    } else {
+        QCOMPARE(r.out, out);
+    }
 }
 
 void TestCli::stationIsUsedForEveryRequest()
@@ -451,7 +502,10 @@ void TestCli::sets()
     QFETCH(bool, atRestart);
     const Result r = cliAtSim(arguments);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QCOMPARE(r.out, out);
+    if (arguments.contains("json"))
+        QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()), QJsonDocument::fromJson(out.toUtf8()));
+    else
+        QCOMPARE(r.out, out);
     QVERIFY(held(*m_sim));
     QCOMPARE(r.err.contains("重启"), atRestart);
 }
@@ -486,20 +540,31 @@ void TestCli::restartBringsTheNewStationIntoEffect()
 
 void TestCli::watchCsv()
 {
-    const Result r = cliAtSim({"watch", "--interval", "0", "--count", "3", "--format", "csv"});
+    const Result r =
+        cliAtSim({"--station", "1", "watch", "--interval", "0", "--count", "3", "--format", "csv"});
     QCOMPARE(r.exitCode, 0);
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4);
-    QCOMPARE(lines[0], QStringLiteral("time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8"));
+    QCOMPARE(lines[0], QStringLiteral("time,seconds,station,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8"));
     QDateTime previous;
+    double previousSeconds = -1;
+    static const QRegularExpression localTime(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d$"));
+    static const QRegularExpression threeDecimals(QStringLiteral("^\\d+\\.\\d{3}$"));
     for (int i = 1; i < 4; ++i) {
         const QStringList fields = lines[i].split(',');
-        QCOMPARE(fields.mid(1),
-                 (QStringList{"25.3", "25", "-0.5", "open", "100", "3276.7", "-3276.8", "0.1"}));
+        QCOMPARE(fields.size(), 11);
+        QVERIFY2(localTime.match(fields[0]).hasMatch(), qPrintable(fields[0]));
         const QDateTime time = QDateTime::fromString(fields[0], Qt::ISODateWithMs);
         QVERIFY2(time.isValid(), qPrintable(fields[0]));
+        QVERIFY(qAbs(time.secsTo(QDateTime::currentDateTime())) < 60);
         QVERIFY(!previous.isValid() || time >= previous);
         previous = time;
+        QVERIFY2(threeDecimals.match(fields[1]).hasMatch(), qPrintable(fields[1]));
+        QVERIFY(fields[1].toDouble() >= previousSeconds);
+        previousSeconds = fields[1].toDouble();
+        QCOMPARE(fields[2], QStringLiteral("1"));
+        QCOMPARE(fields.mid(3), kTempsShown);
     }
 }
 
@@ -549,12 +614,220 @@ void TestCli::watchGoesOnAfterASilence()
         err += process.readAllStandardError();
     };
     QTRY_VERIFY_WITH_TIMEOUT((collect(), err.contains("通讯超时")), 20000);
-    QCOMPARE(out.count('\n'), 1); // the header only
+    // A poll without a reply is a row without values.
+    QTRY_VERIFY_WITH_TIMEOUT((collect(), !csvRows(out).isEmpty()), 20000);
+    QCOMPARE(csvRows(out).front().mid(2), (QStringList{"0", "", "", "", "", "", "", "", ""}));
     m_sim->setMisbehaviour(Misbehaviour{});
-    QTRY_VERIFY_WITH_TIMEOUT((collect(), out.count('\n') >= 3), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (collect(), !csvRows(out).isEmpty() && csvRows(out).back()[3] == "25.3"), 20000);
+    QCOMPARE(csvRows(out).back().mid(3), kTempsShown);
     QCOMPARE(process.state(), QProcess::Running);
     process.kill();
     process.waitForFinished();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TestCli::watchDropsRepliesToOlderRequests()
+{
+    // A client asks for the offsets and leaves before the module, busy for 600 ms, answers; the
+    // module answers everything after that in turn. Each reply that comes sooner than request and
+    // reply take on the line answers an older request: watch drops it and takes its own.
+    for (int ch = 1; ch <= 8; ++ch)
+        m_sim->setOffset(ch, std::int16_t(ch));
+    m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.lateBy = 600ms; }));
+    QCOMPARE(cliAtSim({"--timeout", "1", "--retries", "0", "read", "offsets"}).exitCode, 2);
+    m_sim->setMisbehaviour(Misbehaviour{});
+    for (int ch = 1; ch <= 8; ++ch)
+        m_sim->setOffset(ch, 0);
+    const Result r = cliAtSim({"--timeout", "2000", "--retries", "0", "watch", "--interval", "0",
+                               "--count", "6", "--format", "csv"});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QList<QStringList> rows = csvRows(r.out.toUtf8());
+    QCOMPARE(rows.size(), 6);
+    // The first reply may be the offsets' (nothing tells them apart); every later one is its own
+    // request's, and the line needs 30 ms for each: 29 bytes of 10 bits at 9600.
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].mid(3), kTempsShown);
+        const double gap = rows[i][1].toDouble() - rows[i - 1][1].toDouble();
+        QVERIFY2(gap >= 0.030,
+                 qPrintable(QStringLiteral("row %1: %2 s after the last").arg(i).arg(gap)));
+    }
+}
+
+void TestCli::watchKeepsItsIntervalAfterAnOutage()
+{
+    // Each poll without a reply takes longer than the interval; once the module answers again,
+    // the polls keep their interval instead of making up for the missed ones.
+    m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.silent = true; }));
+    Running run;
+    run.process.start(QStringLiteral(VX16T_CLI_PROGRAM),
+                      {"--port", m_link, "--timeout", "300", "--retries", "0", "watch",
+                       "--interval", "200", "--format", "csv"});
+    QVERIFY(run.process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT((run.collect(), run.err.count("通讯超时") >= 3), 30000);
+    m_sim->setMisbehaviour(Misbehaviour{});
+    auto answered = [&] {
+        int n = 0;
+        for (const QStringList& row : csvRows(run.out))
+            n += row.value(3).isEmpty() ? 0 : 1;
+        return n;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT((run.collect(), answered() >= 6), 30000);
+    run.process.kill();
+    run.process.waitForFinished();
+    // A poll that ends after the next one was due is followed by one poll at once (here the
+    // first answered, which waited for the quiet line first); the polls missed while the module
+    // was silent are not made up for.
+    const QList<QStringList> rows = csvRows(run.out);
+    int close = 0;
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        const double gap = rows[i][1].toDouble() - rows[i - 1][1].toDouble();
+        close += gap < 0.150 ? 1 : 0;
+    }
+    QVERIFY2(close <= 1, qPrintable(QString::fromUtf8(run.out)));
+}
+
+void TestCli::watchCountCountsRows()
+{
+    // Silent first: the polls that get no reply are no rows of text, and --count waits for three.
+    m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.silent = true; }));
+    Running run;
+    run.process.start(QStringLiteral(VX16T_CLI_PROGRAM),
+                      {"--port", m_link, "--timeout", "100", "--retries", "0", "watch",
+                       "--interval", "0", "--count", "3"});
+    QVERIFY(run.process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT((run.collect(), run.err.count("通讯超时") >= 3), 30000);
+    QCOMPARE(run.process.state(), QProcess::Running);
+    m_sim->setMisbehaviour(Misbehaviour{});
+    QVERIFY(run.process.waitForFinished(30000));
+    run.collect();
+    QCOMPARE(run.process.exitCode(), 2); // the polls without a reply are told in the exit code
+    const QStringList lines = QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4); // the header and three rows
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        QVERIFY2(lines[i].mid(24).startsWith("    25.3"), qPrintable(lines[i]));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TestCli::lateReplyIsNotTakenByTheNextRun_data()
+{
+    QTest::addColumn<int>("station");
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QStringList>("second");
+    // Offsets and temperatures are both eight registers; the station (7) read as a rate code is
+    // 38400.
+    QTest::newRow("offsets, then temperatures")
+        << 1 << QStringList{"read", "offsets"} << QStringList{"read", "temps"};
+    QTest::newRow("station, then rate")
+        << 7 << QStringList{"read", "station"} << QStringList{"read", "baud"};
+}
+
+void TestCli::lateReplyIsNotTakenByTheNextRun()
+{
+    QFETCH(int, station);
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, second);
+    QVERIFY(m_sim->setConfig(
+        {.station = std::uint8_t(station), .baudCode = 5, .stopCode = 0, .parityCode = 0}));
+    for (int ch = 1; ch <= 8; ++ch)
+        m_sim->setOffset(ch, std::int16_t(10 * ch));
+    m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.lateBy = 600ms; }));
+    const QStringList at{"--station", QString::number(station)};
+    const Result r1 = cliAtSim(at + QStringList{"--retries", "0"} + first);
+    QCOMPARE(r1.exitCode, 2);
+    QCOMPARE(r1.out, QString());
+    // Every reply of this module comes after the time-out: nothing may be shown.
+    const Result r2 = cliAtSim(at + second);
+    QVERIFY2(r2.exitCode == 2, qPrintable(r2.out + r2.err));
+    QCOMPARE(r2.out, QString());
+}
+
+void TestCli::lateRepliesDoNotShiftReadAll()
+{
+    // 530 ms late: each reply comes just after its request's time-out, while the next request
+    // would be waiting.
+    m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.lateBy = 530ms; }));
+    const Result late = cliAtSim({"read", "all", "--format", "csv"});
+    QVERIFY2(late.exitCode == 2, qPrintable(late.out + late.err));
+    QCOMPARE(late.out, QString());
+    // Given time enough, every value is its own request's.
+    const Result r = cliAtSim({"--timeout", "900", "read", "all", "--format", "csv"});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out.split('\n').value(1),
+             QStringLiteral("1,9600,1.0,none,4660,31.5,25.3,25,-0.5,open,100,3276.7,-3276.8,0.1,"
+                            "0,0,0,0,0,0,0,0,K,J,R,S,T,E,B,N"));
+}
+
+void TestCli::timeOutTellsTheWholeWait()
+{
+    m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.silent = true; }));
+    QElapsedTimer clock;
+    clock.start();
+    const Result r = cliAtSim({"--timeout", "200", "--retries", "1", "read", "id"});
+    const qint64 ran = clock.elapsed();
+    QCOMPARE(r.exitCode, 2);
+    static const QRegularExpression waited(
+        QStringLiteral("在 (\\d+) ms 内没有应答 \\(2 次请求\\)"));
+    const auto match = waited.match(r.err);
+    QVERIFY2(match.hasMatch(), qPrintable(r.err));
+    // Two time-outs and the quiet between them, and no more than the run took.
+    const qint64 told = match.captured(1).toLongLong();
+    QVERIFY2(told >= 3 * 200 && told <= ran,
+             qPrintable(QStringLiteral("%1 of %2 ms").arg(told).arg(ran)));
+}
+
+void TestCli::offsetOutsideTheModulesRange()
+{
+    m_sim->clearReceivedFrames();
+    Result r = cliAtSim({"set", "offset", "1", "100"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("-12.8~12.7") && r.err.contains("--force"), qPrintable(r.err));
+    QCOMPARE(m_sim->receivedFrames().size(), 0);
+    QCOMPARE(m_sim->offset(1), std::int16_t(0));
+    r = cliAtSim({"set", "offset", "1", "-12.8"});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(m_sim->offset(1), std::int16_t(-128));
+}
+
+void TestCli::outputThatCannotBeWritten_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("read temps") << QStringList{"read", "temps"};
+    QTest::newRow("read all json") << QStringList{"read", "all", "--format", "json"};
+    QTest::newRow("set") << QStringList{"set", "type", "1", "J"};
+    QTest::newRow("watch") << QStringList{"watch", "--interval", "10"};
+    QTest::newRow("watch csv") << QStringList{"watch", "--interval", "10", "--format", "csv"};
+    QTest::newRow("scan") << QStringList{"scan", "--bauds", "9600"};
+}
+
+void TestCli::outputThatCannotBeWritten()
+{
+    QFETCH(QStringList, arguments);
+    if (!QFile::exists("/dev/full"))
+        QSKIP("no /dev/full here");
+    // watch would go on for ever: it must stop at the first row it cannot write.
+    const Result r = cli(QStringList{"--port", m_link} + arguments, 20000, "/dev/full");
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("无法写出结果"), qPrintable(r.err));
+    QCOMPARE(r.err.count("无法写出结果"), 1);
+}
+
+void TestCli::settingsFileThatCannotBeParsedIsToldOnce()
+{
+    QDir().mkpath(m_dir.filePath("config/vx16t"));
+    QFile file(m_dir.filePath("config/vx16t/vx16t.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[Ports\nCOM5=" + m_link.toUtf8() + "\n"); // the section is never closed
+    file.close();
+    const Result r = cli({"scan", "--ports", "5-7", "--bauds", "9600", "--timeout", "50"});
+    QCOMPARE(r.err.count("vx16t.ini"), 1);
+    QVERIFY2(r.err.contains("格式错误"), qPrintable(r.err));
+    // A port given as a path uses no port map: nothing to tell.
+    const Result path = cliAtSim({"read", "station"});
+    QCOMPARE(path.exitCode, 0);
+    QCOMPARE(path.err, QString());
 }
 
 // ---------------------------------------------------------------------------------------------

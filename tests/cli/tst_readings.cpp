@@ -2,6 +2,8 @@
 
 #include "readings.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 using namespace vx16t::cli;
@@ -18,6 +20,12 @@ Reading reading(const QString& what, std::vector<std::uint16_t> registers)
 
 const std::vector<std::uint16_t> kTemps{250, 0xF800, 0xFFFB, 0, 1000, 0x7FFF, 0x8000, 253};
 
+// The json value that a json text (one value) stands for.
+QJsonValue jsonValue(const QString& text)
+{
+    return QJsonDocument::fromJson(('[' + text + ']').toUtf8()).array().first();
+}
+
 } // namespace
 
 class TestReadings : public QObject {
@@ -29,7 +37,6 @@ private slots:
     void formats_data();
     void formats();
     void unknownCodes();
-    void jsonString();
 };
 
 void TestReadings::shown_data()
@@ -113,7 +120,8 @@ void TestReadings::shown()
     const ShownValue shown = ShowValue(kind, std::uint16_t(raw));
     QCOMPARE(shown.text, text);
     QCOMPARE(shown.csv, csv);
-    QCOMPARE(shown.json, json);
+    QVERIFY2(!jsonValue(json).isUndefined(), qPrintable(json));
+    QCOMPARE(shown.json, jsonValue(json));
     QCOMPARE(shown.known, known);
 }
 
@@ -183,7 +191,18 @@ void TestReadings::formats()
     QFETCH(QList<Reading>, readings);
     QFETCH(Format, format);
     QFETCH(QString, expected);
-    QCOMPARE(FormatReadings(readings, format), expected);
+    const QString formatted = FormatReadings(readings, format);
+    QVERIFY(formatted.endsWith('\n'));
+    if (format == Format::Json) {
+        // The same keys and values; json leaves the order of an object's keys open.
+        QVERIFY(!formatted.chopped(1).contains('\n'));
+        const QJsonDocument wanted = QJsonDocument::fromJson(expected.toUtf8());
+        QVERIFY(wanted.isObject());
+        QCOMPARE(QJsonDocument::fromJson(formatted.toUtf8()), wanted);
+        QCOMPARE(ReadingsJson(readings), wanted.object());
+    } else {
+        QCOMPARE(formatted, expected);
+    }
 }
 
 void TestReadings::unknownCodes()
@@ -191,14 +210,6 @@ void TestReadings::unknownCodes()
     const QList<Reading> readings{reading("types", {0, 9, 2, 3, 4, 5, 6, 7}), reading("baud", {5})};
     QCOMPARE(UnknownCodes(readings), QStringList{"type_CH2 = 9"});
     QVERIFY(UnknownCodes({reading("temps", kTemps)}).isEmpty());
-}
-
-void TestReadings::jsonString()
-{
-    QCOMPARE(JsonString(QStringLiteral("\\\\.\\COM5")), QStringLiteral("\"\\\\\\\\.\\\\COM5\""));
-    QCOMPARE(JsonString(QStringLiteral("a\"b\n")), QStringLiteral("\"a\\\"b\\n\""));
-    QCOMPARE(JsonString(QStringLiteral("\x01")), QStringLiteral("\"\\u0001\""));
-    QCOMPARE(JsonString(QStringLiteral("错误")), QStringLiteral("\"错误\""));
 }
 
 QTEST_APPLESS_MAIN(TestReadings)

@@ -1,0 +1,606 @@
+#include "arguments.h"
+
+#include "Global.h"
+#include "modbus.h"
+#include "portmap.h"
+#include "portname.h"
+#include "probe.h"
+#include "registers.h"
+#include "settingsfile.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+#include <limits>
+
+namespace vx16t::cli {
+
+namespace {
+
+QString fromView(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// QCommandLineParser would take "-1.5" for a cluster of short options; negative numbers are
+// hidden behind this mark while it parses and restored afterwards.
+constexpr QChar kNegativeMark(0xE000);
+
+QString restored(QString text)
+{
+    if (text.startsWith(kNegativeMark))
+        text.remove(0, 1);
+    return text;
+}
+
+struct UsageError {
+    QString message;
+};
+
+std::optional<int> wholeNumber(const QString& text, int low, int high)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+int numberOption(const QCommandLineParser& parser, const QString& name, int low, int high)
+{
+    const QString text = restored(parser.value(name));
+    const auto value = wholeNumber(text, low, high);
+    if (!value)
+        throw UsageError{
+            QStringLiteral("--%1 %2: 应为 %3~%4 的整数。(--%1 takes a whole number from %3 to %4)")
+                .arg(name, text)
+                .arg(low)
+                .arg(high)};
+    return *value;
+}
+
+// The rates of the line table, "50|75|...|921600".
+QString lineRatesText()
+{
+    Global::InitLineTables();
+    QStringList rates;
+    for (const QString& rate : Global::BaudRateList)
+        rates << rate;
+    return rates.join('|');
+}
+
+// A rate of the line table, or nullopt.
+std::optional<qint32> lineRate(const QString& text)
+{
+    bool ok = false;
+    const int rate = text.trimmed().toInt(&ok, 10);
+    if (!ok || Global::LookupBaudCode(rate) < 0)
+        return std::nullopt;
+    return rate;
+}
+
+int channelNumber(const QString& text)
+{
+    QString t = text;
+    if (t.startsWith(QLatin1String("CH"), Qt::CaseInsensitive))
+        t.remove(0, 2);
+    const auto channel = wholeNumber(t, 1, reg::kChannels);
+    if (!channel)
+        throw UsageError{QStringLiteral("通道 %1: 应为 1~8。(the channel is 1 to 8)").arg(text)};
+    return *channel;
+}
+
+// The index of `text` among `entries` (case-insensitive), or a usage error naming them.
+template <typename Entries>
+int codeOf(const Entries& entries, const QString& text, const char* what, const char* english,
+           bool lowerCase)
+{
+    QStringList names;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const QString name = fromView(entries[i]);
+        if (name.compare(text, Qt::CaseInsensitive) == 0)
+            return int(i);
+        names << (lowerCase ? name.toLower() : name);
+    }
+    throw UsageError{
+        QStringLiteral("%1 %2: 应为 %3 之一。(%4 is one of %3)")
+            .arg(QString::fromUtf8(what), text, names.join('|'), QString::fromUtf8(english))};
+}
+
+int typeCode(const QString& text)
+{
+    return codeOf(kTypeEntries, text, "类型", "the type", false);
+}
+
+int stopCode(const QString& text)
+{
+    // "1", "1.5" and "2" as typed, or the list's own "1.0", "1.5", "2.0".
+    bool ok = false;
+    const double bits = text.toDouble(&ok);
+    for (std::size_t i = 0; ok && i < kStopCodeEntries.size(); ++i) {
+        if (fromView(kStopCodeEntries[i]).toDouble() == bits)
+            return int(i);
+    }
+    throw UsageError{
+        QStringLiteral("停止位 %1: 应为 1、1.5 或 2。(stop bits are 1, 1.5 or 2)").arg(text)};
+}
+
+int parityCode(const QString& text)
+{
+    return codeOf(kParityCodeEntries, text, "校验", "the parity", true);
+}
+
+int baudCode(const QString& text)
+{
+    bool ok = false;
+    const int rate = text.toInt(&ok);
+    QStringList rates;
+    for (std::size_t i = 0; i < kBaudCodeEntries.size(); ++i) {
+        // The module's list never keeps 43000; the window turns it into 9600, so it is not offered.
+        if (kBaudCodeEntries[i].rate <= 0 || int(i) == kBaudCode43000)
+            continue;
+        if (ok && kBaudCodeEntries[i].rate == rate)
+            return int(i);
+        rates << QString::number(kBaudCodeEntries[i].rate);
+    }
+    throw UsageError{
+        QStringLiteral("波特率 %1: 模块支持 %2。(the module takes %2)").arg(text, rates.join('|'))};
+}
+
+// The catalogue's operation for a request the tool makes. Every one is in the catalogue; a miss
+// is a fault of this program, told as such rather than sent as some other request.
+const Operation& operation(std::uint8_t function, std::uint16_t firstRegister, std::uint16_t count)
+{
+    if (const Operation* op = FindOperation(function, firstRegister, count))
+        return *op;
+    throw UsageError{QStringLiteral("内部错误: 请求目录中没有功能码 %1、寄存器 %2、数量 %3 "
+                                    "的操作。(internal error: no such operation)")
+                         .arg(function)
+                         .arg(firstRegister)
+                         .arg(count)};
+}
+
+PlannedRead plannedRead(const ReadBlock& block)
+{
+    return {block, &operation(kFunctionReadHolding, block.firstRegister, block.count)};
+}
+
+QList<PlannedRead> plannedReads(const QList<ReadBlock>& blocks)
+{
+    QList<PlannedRead> reads;
+    for (const ReadBlock& block : blocks)
+        reads << plannedRead(block);
+    return reads;
+}
+
+// The offset's tenths; outside the module's range only when forced.
+std::uint16_t offsetTenths(const QString& text, bool force)
+{
+    const auto value = ReadTenths(text.toStdString());
+    if (!value)
+        throw UsageError{
+            QStringLiteral("偏移值 %1: 应为 -3276.8~3276.7 的数 (模块的设置范围为 -12.8~12.7)。"
+                           "(an offset is a number of degrees)")
+                .arg(text)};
+    if (!force && (*value < kOffsetLowTenths || *value > kOffsetHighTenths))
+        throw UsageError{
+            QStringLiteral("偏移值 %1: 超出模块的设置范围 -12.8~12.7; 确需写入请加 --force。"
+                           "(outside the module's range -12.8 to 12.7; --force writes it anyway)")
+                .arg(text)};
+    return static_cast<std::uint16_t>(*value);
+}
+
+void expectArgs(const QStringList& words, qsizetype count, const QString& usage)
+{
+    if (words.size() != count)
+        throw UsageError{QStringLiteral("用法: vx16t-cli %1 (usage)").arg(usage)};
+}
+
+SetPlan planSet(const QStringList& words, bool force)
+{
+    // words[0] is "set", words[1] what is set.
+    SetPlan plan;
+    const QString what = words.value(1);
+    auto& f = plan.fields;
+    if (what == QLatin1String("offset")) {
+        expectArgs(words, 4, QStringLiteral("set offset CH VALUE"));
+        const int ch = channelNumber(words[2]);
+        const std::uint16_t tenths = offsetTenths(words[3], force);
+        f.setText(OffsetField(ch - 1), words[3].toStdString());
+        plan.write = &operation(kFunctionWriteSingle, std::uint16_t(reg::kOffsetFirst + ch - 1), 1);
+        plan.readBack = plannedRead(ChannelSpec(ValueKind::Tenths, ch));
+        plan.expected = {tenths};
+    } else if (what == QLatin1String("offsets")) {
+        expectArgs(words, 2 + reg::kChannels,
+                   QStringLiteral("set offsets V1 V2 V3 V4 V5 V6 V7 V8"));
+        for (int i = 0; i < reg::kChannels; ++i) {
+            plan.expected.push_back(offsetTenths(words[2 + i], force));
+            f.setText(OffsetField(i), words[2 + i].toStdString());
+        }
+        plan.write = &operation(kFunctionWriteMultiple, reg::kOffsetFirst, reg::kChannels);
+        plan.readBack = plannedRead(ReadSpecsFor(QStringLiteral("offsets")).front());
+    } else if (what == QLatin1String("type")) {
+        expectArgs(words, 4, QStringLiteral("set type CH K|J|R|S|T|E|B|N"));
+        const int ch = channelNumber(words[2]);
+        const int code = typeCode(words[3]);
+        f.select(TypeField(ch - 1), code);
+        plan.write = &operation(kFunctionWriteSingle, std::uint16_t(reg::kTypeFirst + ch - 1), 1);
+        plan.readBack = plannedRead(ChannelSpec(ValueKind::TypeCode, ch));
+        plan.expected = {std::uint16_t(code)};
+    } else if (what == QLatin1String("types")) {
+        expectArgs(words, 2 + reg::kChannels, QStringLiteral("set types T1 T2 T3 T4 T5 T6 T7 T8"));
+        for (int i = 0; i < reg::kChannels; ++i) {
+            const int code = typeCode(words[2 + i]);
+            f.select(TypeField(i), code);
+            plan.expected.push_back(std::uint16_t(code));
+        }
+        plan.write = &operation(kFunctionWriteMultiple, reg::kTypeFirst, reg::kChannels);
+        plan.readBack = plannedRead(ReadSpecsFor(QStringLiteral("types")).front());
+    } else if (what == QLatin1String("station")) {
+        expectArgs(words, 3, QStringLiteral("set station N"));
+        const auto address = wholeNumber(words[2], 1, 247);
+        if (!address)
+            throw UsageError{
+                QStringLiteral(
+                    "站地址 %1: 应为 1~247 (0 是广播地址)。(a station address is 1 to 247)")
+                    .arg(words[2])};
+        f.setText(Field::fhGPRSaddr, std::to_string(*address));
+        plan.write = &operation(kFunctionWriteSingle, reg::kStation, 1);
+        plan.readBack = plannedRead(ReadSpecsFor(QStringLiteral("station")).front());
+        plan.expected = {std::uint16_t(*address)};
+        plan.takesEffectAtRestart = true;
+    } else if (what == QLatin1String("baud") || what == QLatin1String("stop") ||
+               what == QLatin1String("parity")) {
+        expectArgs(words, 3,
+                   QStringLiteral("set %1 %2")
+                       .arg(what, what == QLatin1String("baud") ? QStringLiteral("RATE")
+                                  : what == QLatin1String("stop")
+                                      ? QStringLiteral("1|1.5|2")
+                                      : QStringLiteral("none|odd|even")));
+        const Field list = what == QLatin1String("baud")   ? Field::bt
+                           : what == QLatin1String("stop") ? Field::usart_stop
+                                                           : Field::usart_PS;
+        const std::uint16_t reg = list == Field::bt           ? reg::kBaudCode
+                                  : list == Field::usart_stop ? reg::kStopCode
+                                                              : reg::kParityCode;
+        const int code = list == Field::bt           ? baudCode(words[2])
+                         : list == Field::usart_stop ? stopCode(words[2])
+                                                     : parityCode(words[2]);
+        f.select(list, code);
+        plan.write = &operation(kFunctionWriteSingle, reg, 1);
+        plan.readBack = plannedRead(ReadSpecsFor(what).front());
+        plan.expected = {std::uint16_t(code)};
+        plan.takesEffectAtRestart = true;
+    } else {
+        throw UsageError{
+            QStringLiteral(
+                "set %1: 可设置 offset, offsets, type, types, station, baud, stop, parity。"
+                "(unknown value to set)")
+                .arg(what)};
+    }
+    return plan;
+}
+
+Command planCommand(const QStringList& words, bool force)
+{
+    if (words.isEmpty())
+        throw UsageError{QStringLiteral(
+            "缺少命令: read, set, restart, watch 或 scan。(no command; see --help)")};
+    Command command;
+    const QString& verb = words.front();
+    if (verb == QLatin1String("read")) {
+        expectArgs(words, 2, QStringLiteral("read %1").arg(ReadWords().join('|')));
+        command.verb = Command::Verb::Read;
+        const QList<ReadBlock> blocks = ReadSpecsFor(words[1]);
+        if (blocks.isEmpty())
+            throw UsageError{QStringLiteral("read %1: 可读取 %2。(unknown value to read)")
+                                 .arg(words[1], ReadWords().join(", "))};
+        command.reads = plannedReads(blocks);
+    } else if (verb == QLatin1String("set")) {
+        command.verb = Command::Verb::Set;
+        command.set = planSet(words, force);
+    } else if (verb == QLatin1String("restart")) {
+        expectArgs(words, 1, QStringLiteral("restart"));
+        command.verb = Command::Verb::Set;
+        command.set.write = &operation(kFunctionWriteSingle, reg::kRestart, 1);
+    } else if (verb == QLatin1String("watch")) {
+        expectArgs(words, 1, QStringLiteral("watch [--interval MS] [--count N]"));
+        command.verb = Command::Verb::Watch;
+        command.reads = plannedReads(ReadSpecsFor(QStringLiteral("temps")));
+    } else if (verb == QLatin1String("scan")) {
+        expectArgs(words, 1, QStringLiteral("scan [--ports 1-16] [--bauds 9600,19200]"));
+        command.verb = Command::Verb::Scan;
+    } else {
+        throw UsageError{
+            QStringLiteral("未知命令 %1: 可用 read, set, restart, watch, scan。(unknown command)")
+                .arg(verb)};
+    }
+    const bool setsOffsets = command.verb == Command::Verb::Set && command.set.readBack &&
+                             command.set.readBack->block.kind == ValueKind::Tenths;
+    if (force && !setsOffsets)
+        throw UsageError{QStringLiteral(
+            "--force 只用于 set offset 和 set offsets。(--force is for offsets only)")};
+    return command;
+}
+
+// A port number of a --ports item: "5" or "COM5".
+std::optional<int> portNumber(const QString& text)
+{
+    if (const auto port = ParsePortName(text))
+        return port;
+    return wholeNumber(text, 1, std::numeric_limits<int>::max());
+}
+
+QList<ScanTarget> scanTargets(const QString& text)
+{
+    constexpr int kHighestPort = 255;
+    const UsageError malformed{
+        QStringLiteral("--ports %1: 端口号应为 1~255，如 1-16、1,3,5 或设备路径。(ports are like "
+                       "1-16)")
+            .arg(text)};
+    QList<ScanTarget> targets;
+    for (const QString& raw : text.split(',', Qt::SkipEmptyParts)) {
+        const QString item = raw.trimmed();
+        if (item.isEmpty())
+            continue;
+        const qsizetype dash = item.indexOf('-');
+        const QString firstText = dash < 0 ? item : item.left(dash);
+        const auto first = portNumber(firstText);
+        if (!first) {
+            if (item.front().isDigit() || ParsePortName(firstText).has_value() ||
+                firstText.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
+                throw malformed;
+            targets << ScanTarget{item, item}; // a device path
+            continue;
+        }
+        const auto last = dash < 0 ? first : portNumber(item.mid(dash + 1));
+        if (!last || *first > kHighestPort || *last > kHighestPort || *last < *first)
+            throw malformed;
+        for (int n = *first; n <= *last; ++n)
+            targets << ScanTarget{PortName(n), ResolvePort(PortName(n))};
+    }
+    if (targets.isEmpty())
+        throw UsageError{
+            QStringLiteral("--ports \"%1\": 没有要检测的端口。(no port to scan)").arg(text)};
+    return targets;
+}
+
+QList<qint32> scanBauds(const QString& text)
+{
+    QList<qint32> bauds;
+    for (const QString& item : text.split(',', Qt::SkipEmptyParts)) {
+        if (item.trimmed().isEmpty())
+            continue;
+        const auto rate = lineRate(item);
+        if (!rate)
+            throw UsageError{
+                QStringLiteral("--bauds %1: 应为以逗号分隔的波特率，可用 %2。(comma-separated "
+                               "rates of the line table)")
+                    .arg(text, lineRatesText())};
+        bauds << *rate;
+    }
+    if (bauds.isEmpty())
+        throw UsageError{
+            QStringLiteral("--bauds \"%1\": 没有要检测的波特率。(no rate to scan)").arg(text)};
+    return bauds;
+}
+
+QString helpText(const QCommandLineParser& parser)
+{
+    return parser.helpText() +
+           QStringLiteral("\n命令 (commands):\n"
+                          "  read temps|offsets|types|station|baud|stop|parity|id|module-temp|all\n"
+                          "  set offset CH VALUE          set offsets V1 ... V8\n"
+                          "  set type CH K|J|R|S|T|E|B|N  set types T1 ... T8\n"
+                          "  set station N                set baud RATE\n"
+                          "  set stop 1|1.5|2             set parity none|odd|even\n"
+                          "  restart\n"
+                          "  watch [--interval MS] [--count N]\n"
+                          "  scan [--ports 1-16] [--bauds 300,600,...]\n"
+                          "\n退出码 (exit codes): 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 "
+                          "应答错误或设置未保持, 4 异常应答\n");
+}
+
+} // namespace
+
+QString ResolvePort(const QString& port)
+{
+    const auto number = ParsePortName(port);
+    if (!number)
+        return port;
+    return PortMap::fromSettings().device(*number);
+}
+
+std::optional<QString> SettingsProblem()
+{
+    QSettings file = settings::Open(QString::fromLatin1(settings::kDesktopTool));
+    file.allKeys(); // the file is read when first asked for, and only then has a status
+    switch (file.status()) {
+    case QSettings::NoError:
+        return std::nullopt;
+    case QSettings::FormatError:
+        return QStringLiteral("设置文件 %1 格式错误, 其中的 [%2] 端口映射未被读取。(the settings "
+                              "file cannot be parsed; its port map is not used)")
+            .arg(file.fileName(), QString::fromLatin1(settings::kPortsSection));
+    case QSettings::AccessError:
+        break;
+    }
+    return QStringLiteral("设置文件 %1 无法读取, 其中的 [%2] 端口映射未被读取。(the settings file "
+                          "cannot be read; its port map is not used)")
+        .arg(file.fileName(), QString::fromLatin1(settings::kPortsSection));
+}
+
+QList<qint32> DefaultScanBauds()
+{
+    QList<qint32> bauds;
+    for (const QString& item : QString::fromLatin1(kScanBaudListText).split(','))
+        bauds << item.toInt();
+    return bauds;
+}
+
+ParseResult ParseArguments(const QStringList& arguments)
+{
+    QStringList args;
+    static const QRegularExpression negative(QStringLiteral("^-(\\d+\\.?\\d*|\\.\\d+)$"));
+    for (const QString& a : arguments)
+        args << (negative.match(a).hasMatch() ? kNegativeMark + a : a);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "VX16-T 八通道热电偶模块的命令行工具 (command-line tool for the VX16-T module)"));
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("显示帮助 (show this help)"));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("显示版本 (show the version)"));
+    parser.addOptions({
+        help,
+        version,
+        {QStringLiteral("port"),
+         QStringLiteral(
+             "串口: COMn (经端口映射) 或设备路径 (COMn through the port map, or a device path)"),
+         QStringLiteral("PORT")},
+        {QStringLiteral("baud"), QStringLiteral("波特率 (line rate), 默认 9600"),
+         QStringLiteral("RATE"), QStringLiteral("9600")},
+        {QStringLiteral("stop"), QStringLiteral("停止位 1|2 (stop bits), 默认 1"),
+         QStringLiteral("BITS"), QStringLiteral("1")},
+        {QStringLiteral("parity"), QStringLiteral("校验 none|odd|even (parity), 默认 none"),
+         QStringLiteral("PARITY"), QStringLiteral("none")},
+        {QStringLiteral("station"),
+         QStringLiteral("站地址, 每个请求都用它 (station address for every request), 默认 0"),
+         QStringLiteral("N"), QStringLiteral("0")},
+        {QStringLiteral("timeout"), QStringLiteral("应答超时毫秒 (reply time-out in ms), 默认 500"),
+         QStringLiteral("MS"), QStringLiteral("500")},
+        {QStringLiteral("retries"), QStringLiteral("无应答或校验错时重试次数 (retries), 默认 1"),
+         QStringLiteral("N"), QStringLiteral("1")},
+        {QStringLiteral("format"),
+         QStringLiteral("输出格式 text|json|csv (output format), 默认 text"),
+         QStringLiteral("FORMAT"), QStringLiteral("text")},
+        {QStringLiteral("verbose"),
+         QStringLiteral("在 stderr 上显示每一帧 (every frame as hex on stderr)")},
+        {QStringLiteral("force"),
+         QStringLiteral("set offset(s): 写入模块设置范围 -12.8~12.7 之外的偏移值 (write an "
+                        "offset outside the module's range)")},
+        {QStringLiteral("interval"),
+         QStringLiteral("watch: 读取间隔毫秒 (poll interval in ms), 默认 1000"),
+         QStringLiteral("MS"), QStringLiteral("1000")},
+        {QStringLiteral("count"),
+         QStringLiteral("watch: 输出的行数, 0 为不停 (rows to write, 0 for no end), 默认 0"),
+         QStringLiteral("N"), QStringLiteral("0")},
+        {QStringLiteral("ports"), QStringLiteral("scan: 端口范围 (ports to try), 默认 1-16"),
+         QStringLiteral("LIST"), QStringLiteral("1-16")},
+        {QStringLiteral("bauds"), QStringLiteral("scan: 波特率列表 (rates to try)"),
+         QStringLiteral("LIST")},
+    });
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("read | set | restart | watch | scan, 见下 (see below)"));
+
+    ParseResult result;
+    if (!parser.parse(args)) {
+        result.exitCode = kExitUsage;
+        result.error =
+            restored(parser.errorText()) + QStringLiteral("。请用 --help 查看用法。(see --help)");
+        return result;
+    }
+    if (parser.isSet(help)) {
+        result.out = helpText(parser);
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.out = QStringLiteral("vx16t-cli %1\n").arg(QStringLiteral(VX16T_VERSION));
+        return result;
+    }
+
+    // Asked before the port map is read: Qt reads a settings file once and keeps it, and only the
+    // reading tells of a fault.
+    const std::optional<QString> settingsProblem = SettingsProblem();
+    try {
+        Options options;
+        QStringList words;
+        for (const QString& word : parser.positionalArguments())
+            words << restored(word);
+        options.station = std::uint8_t(numberOption(parser, QStringLiteral("station"), 0, 255));
+        options.command = planCommand(words, parser.isSet(QStringLiteral("force")));
+        const bool watching = options.command.verb == Command::Verb::Watch;
+        const bool scanning = options.command.verb == Command::Verb::Scan;
+        for (const char* name : {"interval", "count"}) {
+            if (!watching && parser.isSet(QString::fromLatin1(name)))
+                throw UsageError{QStringLiteral("--%1 只用于 watch。(--%1 is for watch only)")
+                                     .arg(QString::fromLatin1(name))};
+        }
+        for (const char* name : {"ports", "bauds"}) {
+            if (!scanning && parser.isSet(QString::fromLatin1(name)))
+                throw UsageError{QStringLiteral("--%1 只用于 scan。(--%1 is for scan only)")
+                                     .arg(QString::fromLatin1(name))};
+        }
+
+        const QString baud = restored(parser.value(QStringLiteral("baud")));
+        const auto rate = lineRate(baud);
+        if (!rate)
+            throw UsageError{QStringLiteral("--baud %1: 应为 %2 之一。(--baud takes a rate of the "
+                                            "line table)")
+                                 .arg(baud, lineRatesText())};
+        options.line.baud = *rate;
+        const int stop = numberOption(parser, QStringLiteral("stop"), 1, 2);
+        options.line.stopBits = stop == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop;
+        const QString parity = parser.value(QStringLiteral("parity")).toLower();
+        if (parity == QLatin1String("none"))
+            options.line.parity = QSerialPort::NoParity;
+        else if (parity == QLatin1String("odd"))
+            options.line.parity = QSerialPort::OddParity;
+        else if (parity == QLatin1String("even"))
+            options.line.parity = QSerialPort::EvenParity;
+        else
+            throw UsageError{
+                QStringLiteral("--parity %1: 应为 none、odd 或 even。(parity is none, odd or even)")
+                    .arg(parity)};
+        options.timeoutMs = numberOption(parser, QStringLiteral("timeout"), 1, 600'000);
+        options.timeoutGiven = parser.isSet(QStringLiteral("timeout"));
+        options.retries = numberOption(parser, QStringLiteral("retries"), 0, 100);
+        const QString format = parser.value(QStringLiteral("format")).toLower();
+        if (format == QLatin1String("text"))
+            options.format = Format::Text;
+        else if (format == QLatin1String("json"))
+            options.format = Format::Json;
+        else if (format == QLatin1String("csv"))
+            options.format = Format::Csv;
+        else
+            throw UsageError{
+                QStringLiteral("--format %1: 应为 text、json 或 csv。(format is text, json or csv)")
+                    .arg(format)};
+        options.verbose = parser.isSet(QStringLiteral("verbose"));
+        options.intervalMs = numberOption(parser, QStringLiteral("interval"), 0, 86'400'000);
+        options.count =
+            numberOption(parser, QStringLiteral("count"), 0, std::numeric_limits<int>::max());
+
+        options.port = restored(parser.value(QStringLiteral("port")));
+        if (const auto number = ParsePortName(options.port))
+            options.port = PortName(*number);
+        bool usesPortMap = ParsePortName(options.port).has_value();
+        if (scanning) {
+            const QString ports = !parser.isSet(QStringLiteral("ports")) && !options.port.isEmpty()
+                                      ? options.port
+                                      : parser.value(QStringLiteral("ports"));
+            options.scanTargets = scanTargets(ports);
+            for (const ScanTarget& target : options.scanTargets)
+                usesPortMap = usesPortMap || target.label != target.device;
+            options.scanBauds = parser.isSet(QStringLiteral("bauds"))
+                                    ? scanBauds(parser.value(QStringLiteral("bauds")))
+                                    : DefaultScanBauds();
+        } else {
+            if (options.port.isEmpty())
+                throw UsageError{QStringLiteral("请用 --port 指定串口，如 --port COM1 或 --port "
+                                                "/dev/ttyUSB0。(--port is needed)")};
+            options.device = ResolvePort(options.port);
+        }
+        if (usesPortMap)
+            result.warning = settingsProblem.value_or(QString());
+        result.options = std::move(options);
+    } catch (const UsageError& error) {
+        result.exitCode = kExitUsage;
+        result.error = error.message;
+    }
+    return result;
+}
+
+} // namespace vx16t::cli

@@ -1,0 +1,368 @@
+#include "commands.h"
+
+#include "modbus.h"
+#include "output.h"
+#include "probe.h"
+#include "registers.h"
+#include "session.h"
+#include "temperaturerow.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <chrono>
+#include <thread>
+
+namespace vx16t::cli {
+
+namespace {
+
+using namespace std::chrono;
+
+int reportUnknownCodes(Session& session, const QList<Reading>& readings)
+{
+    const QStringList unknown = UnknownCodes(readings);
+    if (unknown.isEmpty())
+        return kExitOk;
+    session.complain(
+        QStringLiteral("模块返回了列表之外的代码: %1。(codes outside the module's lists)")
+            .arg(unknown.join(", ")));
+    return kExitBadReply;
+}
+
+void writeReadings(Output& out, const QList<Reading>& readings, Format format)
+{
+    switch (format) {
+    case Format::Text:
+        out.text(FormatReadings(readings, Format::Text));
+        break;
+    case Format::Json:
+        out.json(ReadingsJson(readings));
+        break;
+    case Format::Csv: {
+        const CsvTable table = ReadingsCsv(readings);
+        out.csvRow(table.names);
+        out.csvRow(table.values); // written only when the names were
+        break;
+    }
+    }
+}
+
+int runRead(const Options& options, Session& session, Output& out)
+{
+    QList<Reading> readings;
+    int code = kExitOk;
+    for (const PlannedRead& read : options.command.reads) {
+        ReplyCheck check;
+        code = session.request(*read.op, {}, check);
+        if (code != kExitOk)
+            break;
+        readings << Reading{read.block, check.registers};
+    }
+    if (!readings.isEmpty())
+        writeReadings(out, readings, options.format);
+    return code != kExitOk ? code : reportUnknownCodes(session, readings);
+}
+
+int runSet(const Options& options, Session& session, Output& out)
+{
+    const SetPlan& plan = options.command.set;
+    ReplyCheck check;
+    if (const int code = session.request(*plan.write, plan.fields, check); code != kExitOk)
+        return code;
+    if (!plan.readBack) {
+        // The restart: the module has taken the command; there is nothing to read back.
+        switch (options.format) {
+        case Format::Text:
+            out.text(QStringLiteral("restart     已发送重启命令\n"));
+            break;
+        case Format::Csv:
+            out.csvRow({QStringLiteral("restart")});
+            out.csvRow({QStringLiteral("sent")});
+            break;
+        case Format::Json:
+            out.json({{QStringLiteral("restart"), QStringLiteral("sent")}});
+            break;
+        }
+        return kExitOk;
+    }
+    if (const int code = session.request(*plan.readBack->op, {}, check); code != kExitOk) {
+        session.complain(
+            QStringLiteral("写入已被应答，但无法读回。(written, but the read-back failed)"));
+        return code;
+    }
+    const Reading reading{plan.readBack->block, check.registers};
+    writeReadings(out, {reading}, options.format);
+    if (reading.registers != plan.expected) {
+        QStringList differences;
+        for (std::size_t i = 0; i < plan.expected.size() && i < reading.registers.size(); ++i) {
+            if (reading.registers[i] != plan.expected[i])
+                differences << QStringLiteral("%1 写入 %2, 读回 %3")
+                                   .arg(ColumnName(reading.block, int(i)),
+                                        ShowValue(reading.block.kind, plan.expected[i]).text,
+                                        ShowValue(reading.block.kind, reading.registers[i]).text);
+        }
+        session.complain(
+            QStringLiteral("模块没有保持写入的值: %1。请检查值是否在模块的范围内。(the module did "
+                           "not hold the value)")
+                .arg(differences.join("; ")));
+        return kExitBadReply;
+    }
+    if (plan.takesEffectAtRestart)
+        session.complain(QStringLiteral("已保存。模块在重启后使用新的设置 (vx16t-cli "
+                                        "restart)。(stored; takes effect at the next restart)"));
+    return kExitOk;
+}
+
+// One row of watch in text or json (time in UTC); csv rows are the recording's temperature rows.
+void writeWatchRow(Output& out, Format format, const QDateTime& when,
+                   const std::vector<std::uint16_t>& temps)
+{
+    const QString time = when.toUTC().toString(Qt::ISODateWithMs);
+    if (format == Format::Json) {
+        QJsonArray values;
+        for (std::uint16_t raw : temps)
+            values.append(ShowValue(ValueKind::Temperature, raw).json);
+        out.json({{QStringLiteral("time"), time}, {QStringLiteral("temps"), values}});
+        return;
+    }
+    // A row per line: an open channel shows as the window's "错误", set right by its width.
+    QString row = time;
+    for (std::uint16_t raw : temps) {
+        const bool open = static_cast<std::int16_t>(raw) == kNoReading;
+        row += open ? QStringLiteral("    错误")
+                    : ShowValue(ValueKind::Temperature, raw).text.rightJustified(8);
+    }
+    out.text(row + '\n');
+}
+
+int runWatch(const Options& options, Session& session, Output& out)
+{
+    const PlannedRead& read = options.command.reads.front();
+    const ReadBlock& block = read.block;
+    if (options.format == Format::Csv) {
+        out.csvRow(record::TemperatureHeader());
+    } else if (options.format == Format::Text) {
+        QString header = QStringLiteral("time").leftJustified(24);
+        for (int i = 0; i < block.count; ++i)
+            header += ColumnName(block, i).rightJustified(8);
+        out.text(header + '\n');
+    }
+
+    int result = kExitOk;
+    const auto start = steady_clock::now();
+    auto slot = start;
+    int rows = 0;
+    for (int poll = 0; !out.failed() && (options.count == 0 || rows < options.count); ++poll) {
+        if (poll > 0 && options.intervalMs > 0) {
+            // The next poll one interval after the last; polls missed while the module was silent
+            // are not made up for in a burst.
+            slot = std::max(slot + milliseconds(options.intervalMs), steady_clock::now());
+            std::this_thread::sleep_until(slot);
+        }
+        ReplyCheck check;
+        const int code = session.request(*read.op, {}, check);
+        if (code == kExitUsage)
+            return code; // the port is gone
+        record::TemperatureRow row{QDateTime::currentDateTime(),
+                                   duration_cast<milliseconds>(steady_clock::now() - start),
+                                   options.station,
+                                   {}};
+        if (code != kExitOk) {
+            result = code;
+            // The recording shows the poll that got no reading as a row without values.
+            if (options.format == Format::Csv) {
+                out.csvRow(record::TemperatureFields(row));
+                ++rows;
+            }
+            continue;
+        }
+        if (options.format == Format::Csv) {
+            for (std::size_t i = 0; i < row.channels.size() && i < check.registers.size(); ++i)
+                row.channels[i] = static_cast<std::int16_t>(check.registers[i]);
+            out.csvRow(record::TemperatureFields(row));
+        } else {
+            writeWatchRow(out, options.format, row.time, check.registers);
+        }
+        ++rows;
+    }
+    return result;
+}
+
+// "COM3 (/dev/ttyUSB2)", "COM2 (-)" for a port without a device, or the path given.
+QString targetText(const ScanTarget& target)
+{
+    if (target.label == target.device)
+        return target.label;
+    return QStringLiteral("%1 (%2)").arg(target.label, target.device.isEmpty() ? QStringLiteral("-")
+                                                                               : target.device);
+}
+
+int runScan(const Options& options, Session& session, Output& out)
+{
+    const Bytes probe = ScanProbeFrame();
+    RtuClient& client = session.client();
+    if (options.format == Format::Csv)
+        out.csvRow({QStringLiteral("port"), QStringLiteral("device"), QStringLiteral("baud"),
+                    QStringLiteral("result"), QStringLiteral("reply")});
+
+    auto report = [&](const ScanTarget& target, qint32 baud, const char* result,
+                      const QString& text, const Bytes& reply) {
+        switch (options.format) {
+        case Format::Text: {
+            QString line = QStringLiteral("%1 %2: %3").arg(targetText(target)).arg(baud).arg(text);
+            if (!reply.empty())
+                line += QStringLiteral(": ") + HexText(reply);
+            out.text(line + '\n');
+            break;
+        }
+        case Format::Csv:
+            out.csvRow({target.label, target.device, QString::number(baud),
+                        QString::fromLatin1(result), HexText(reply)});
+            break;
+        case Format::Json:
+            out.json({{QStringLiteral("port"), target.label},
+                      {QStringLiteral("device"), target.device},
+                      {QStringLiteral("baud"), baud},
+                      {QStringLiteral("result"), QString::fromLatin1(result)},
+                      {QStringLiteral("reply"), HexText(reply)}});
+            break;
+        }
+        return !out.failed();
+    };
+
+    for (const ScanTarget& target : options.scanTargets) {
+        if (out.failed())
+            return kExitUsage;
+        if (target.device.isEmpty()) {
+            report(target, options.scanBauds.front(), "no-device",
+                   QStringLiteral("没有对应的设备 (no device)"), {});
+            continue;
+        }
+        LineSettings line = options.line;
+        line.baud = options.scanBauds.front();
+        QString reason;
+        if (!client.open(target.device, line, &reason)) {
+            report(target, line.baud, "cannot-open",
+                   QStringLiteral("无法打开: %1 (cannot open)").arg(reason), {});
+            continue; // the rest of this port's rates are skipped, as the window's scan does
+        }
+        client.settleAfterOpen(ScanTimeout(options, line.baud));
+        for (qint32 baud : options.scanBauds) {
+            if (out.failed())
+                break;
+            if (!client.setBaudRate(baud)) {
+                report(target, baud, "rate-refused",
+                       QStringLiteral("串口不支持该波特率 (rate refused)"), {});
+                continue;
+            }
+            const Exchange result = client.transact(probe, ScanTimeout(options, baud));
+            // Only a reply whose CRC is right counts: noise at a wrong rate is reported and passed
+            // over.
+            if (result.outcome == Exchange::Outcome::Complete &&
+                CheckCRC(result.reply, FrameCount(result.reply))) {
+                report(target, baud, "found", QStringLiteral("通讯正常 (found)"), result.reply);
+                client.close();
+                if (options.format == Format::Text)
+                    out.text(QStringLiteral("检测完成: 在 %1 %2 波特找到模块。(module found)\n")
+                                 .arg(targetText(target))
+                                 .arg(baud));
+                return kExitOk;
+            }
+            if (result.outcome == Exchange::Outcome::PortLost) {
+                report(target, baud, "port-lost", QStringLiteral("串口已断开 (port lost)"),
+                       result.reply);
+                break;
+            }
+            if (result.reply.empty()) {
+                report(target, baud, "timeout", QStringLiteral("通讯超时 (timeout)"), {});
+            } else {
+                client.oweQuiet(ScanTimeout(options, baud));
+                report(target, baud, "invalid", QStringLiteral("收到无效数据 (invalid reply)"),
+                       result.reply);
+            }
+        }
+        client.close();
+    }
+    if (out.failed())
+        return kExitUsage;
+    if (options.format == Format::Text)
+        out.text(QStringLiteral("检测完成: 没有找到模块。(no module found)\n"));
+    session.complain(QStringLiteral(
+        "没有找到模块: 请检查接线、模块供电，以及端口范围和波特率列表。(no module answered)"));
+    return kExitNoReply;
+}
+
+int runCommand(const Options& options, Session& session, Output& out)
+{
+    if (options.command.verb == Command::Verb::Scan)
+        return runScan(options, session, out);
+    if (const int code = session.open(); code != kExitOk)
+        return code;
+    switch (options.command.verb) {
+    case Command::Verb::Read:
+        return runRead(options, session, out);
+    case Command::Verb::Set:
+        return runSet(options, session, out);
+    case Command::Verb::Watch:
+        return runWatch(options, session, out);
+    case Command::Verb::Scan:
+        break;
+    }
+    return kExitUsage;
+}
+
+} // namespace
+
+Bytes ScanProbeFrame()
+{
+    return FrameFromCommandText(ProbeCommandText()).value();
+}
+
+milliseconds ScanTimeout(const Options& options, qint32 baud)
+{
+    if (options.timeoutGiven)
+        return milliseconds(options.timeoutMs);
+    return milliseconds(ScanReplyTimeoutMs(ScanProbeFrame().size(), baud));
+}
+
+int Run(const Options& options, QIODevice& out, QTextStream& err)
+{
+    Output output(out);
+    int code = kExitOk;
+    {
+        Session session(options, err);
+        code = runCommand(options, session, output);
+        if (output.failed())
+            session.complain(
+                QStringLiteral("无法写出结果: %1。(cannot write the output)").arg(output.error()));
+    }
+    return output.failed() ? int(kExitUsage) : code;
+}
+
+int Main(const QStringList& arguments, QIODevice& out, QTextStream& err)
+{
+    const ParseResult parsed = ParseArguments(arguments);
+    if (!parsed.warning.isEmpty()) {
+        err << parsed.warning << '\n';
+        err.flush();
+    }
+    if (!parsed.out.isEmpty()) {
+        Output output(out);
+        if (!output.text(parsed.out)) {
+            err << QStringLiteral("无法写出结果: %1。(cannot write the output)").arg(output.error())
+                << '\n';
+            err.flush();
+            return kExitUsage;
+        }
+    }
+    if (!parsed.error.isEmpty()) {
+        err << parsed.error << '\n';
+        err.flush();
+    }
+    if (!parsed.options)
+        return parsed.exitCode;
+    return Run(*parsed.options, out, err);
+}
+
+} // namespace vx16t::cli

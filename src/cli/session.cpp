@@ -1,0 +1,226 @@
+#include "session.h"
+
+#include "exchange.h"
+#include "modbus.h"
+#include "settingsfile.h"
+
+#include <chrono>
+
+namespace vx16t::cli {
+
+namespace {
+
+using namespace std::chrono;
+
+QString fromView(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString faultText(ReplyFault fault)
+{
+    switch (fault) {
+    case ReplyFault::None:
+        return {};
+    case ReplyFault::Incomplete:
+        return QStringLiteral("应答不完整");
+    case ReplyFault::BadCrc:
+        return QStringLiteral("应答 CRC 校验错误");
+    case ReplyFault::WrongStation:
+        return QStringLiteral("应答来自另一个站");
+    case ReplyFault::WrongFunction:
+        return QStringLiteral("应答功能码不符");
+    case ReplyFault::WrongByteCount:
+        return QStringLiteral("应答字节数不符");
+    case ReplyFault::WrongEcho:
+        return QStringLiteral("写入应答与请求不符");
+    case ReplyFault::Exception:
+        return QStringLiteral("异常应答");
+    }
+    return {};
+}
+
+// Whole milliseconds of a wait, rounded up: a wait is never told shorter than it was.
+qint64 waitedMs(microseconds waited)
+{
+    return (waited.count() + 999) / 1000;
+}
+
+} // namespace
+
+QString HexText(const Bytes& bytes)
+{
+    return QString::fromStdString(GetHEXString(bytes));
+}
+
+std::optional<Bytes> RequestFrame(const Operation& op, FieldValues fields, std::uint8_t station)
+{
+    fields.setText(Field::Slaveaddr, std::to_string(station));
+    const HandlerResult built = RunHandler(op, fields);
+    const auto* request = std::get_if<Request>(&built);
+    return request ? FrameForStation(request->commandText, station) : std::nullopt;
+}
+
+Session::Session(const Options& options, QTextStream& err) : m_options(options), m_err(err)
+{
+    if (options.verbose) {
+        m_client.setFrameLog([this](LineEvent event, const Bytes& frame) {
+            const char* what = event == LineEvent::Sent       ? "发送: "
+                               : event == LineEvent::Received ? "接收: "
+                                                              : "丢弃: ";
+            m_err << what << HexText(frame) << '\n';
+            m_err.flush();
+        });
+    }
+}
+
+Session::~Session()
+{
+    m_client.settle();
+}
+
+int Session::open()
+{
+    if (m_options.device.isEmpty()) {
+        complain(
+            QStringLiteral("%1 没有对应的设备: 请在 %2.ini 的 [%3] 中设置，或直接给出设备路径。"
+                           "(no device for this port)")
+                .arg(m_options.port, QString::fromLatin1(settings::kDesktopTool),
+                     QString::fromLatin1(settings::kPortsSection)));
+        return kExitUsage;
+    }
+    QString reason;
+    if (!m_client.open(m_options.device, m_options.line, &reason)) {
+        complain(QStringLiteral("无法打开串口 %1: "
+                                "%2。请检查端口号、设备是否存在、是否被其他程序占用以及访问权限。"
+                                "(cannot open the port)")
+                     .arg(where(), reason));
+        return kExitUsage;
+    }
+    // Whatever is on its way from before (a reply that another program waited for no longer) is
+    // dropped; a line that never falls quiet is given the reply time-out, then used as it is.
+    m_client.settleAfterOpen(milliseconds(m_options.timeoutMs));
+    return kExitOk;
+}
+
+int Session::request(const Operation& op, const FieldValues& fields, ReplyCheck& check)
+{
+    // The command line was checked against the same rules, so the catalogue builds every request.
+    const auto frame = RequestFrame(op, fields, m_options.station);
+    if (!frame) {
+        complain(QStringLiteral("内部错误: 无法生成请求 %1。(internal error: cannot build the "
+                                "request)")
+                     .arg(fromView(op.button)));
+        return kExitUsage;
+    }
+    return exchange(*frame, check);
+}
+
+int Session::exchange(const Bytes& frame, ReplyCheck& check)
+{
+    int code = kExitNoReply;
+    QString message;
+    // From the first request to the last try's end: the quiet waited between tries included.
+    const auto start = steady_clock::now();
+    int attempts = 0;
+    for (int attempt = 0; attempt <= m_options.retries; ++attempt) {
+        const Exchange exchange = m_client.transact(frame, milliseconds(m_options.timeoutMs));
+        ++attempts;
+        message.clear();
+        code = judge(frame, exchange, check, message);
+        if (code == kExitBadReply) {
+            // A wrong reply may be followed by more of its kind: the line must fall quiet first.
+            m_client.oweQuiet(milliseconds(m_options.timeoutMs));
+        }
+        if (code == kExitNoReply) {
+            const auto waited = duration_cast<microseconds>(steady_clock::now() - start);
+            message = QStringLiteral("通讯超时: 站 %1 在 %2 ms 内没有应答 (%3 次请求)，%4。"
+                                     "请检查端口、波特率、停止位、校验、站地址和接线。(no reply)")
+                          .arg(m_options.station)
+                          .arg(waitedMs(waited))
+                          .arg(attempts)
+                          .arg(where());
+        }
+        // A fault that a second try can cure: silence, a cut reply, a damaged CRC.
+        const bool transient = code == kExitNoReply ||
+                               (code == kExitBadReply && (check.fault == ReplyFault::Incomplete ||
+                                                          check.fault == ReplyFault::BadCrc));
+        if (!transient || exchange.outcome == Exchange::Outcome::PortLost)
+            break;
+    }
+    // Only the last try is told: a fault that a retry cured is no news.
+    if (!message.isEmpty())
+        complain(message);
+    return code;
+}
+
+void Session::complain(const QString& message)
+{
+    m_err << message << '\n';
+    m_err.flush();
+}
+
+QString Session::where() const
+{
+    const QString line = LineSettingsText(m_options.line);
+    if (m_options.port == m_options.device)
+        return QStringLiteral("%1 (%2)").arg(m_options.device, line);
+    return QStringLiteral("%1 (%2, %3)").arg(m_options.port, m_options.device, line);
+}
+
+int Session::judge(const Bytes& frame, const Exchange& exchange, ReplyCheck& check,
+                   QString& message)
+{
+    check = {};
+    const int station = m_options.station;
+    switch (exchange.outcome) {
+    case Exchange::Outcome::PortLost:
+        message = QStringLiteral("串口 %1 已断开。请检查串口线或 USB 转换器。(the port was lost)")
+                      .arg(m_options.device);
+        return kExitUsage;
+    case Exchange::Outcome::WriteFailed:
+        message = QStringLiteral("向 %1 写入失败。请检查串口。(write failed)").arg(where());
+        return kExitUsage;
+    case Exchange::Outcome::TimedOut:
+        if (exchange.reply.empty())
+            return kExitNoReply; // the message tells the whole wait, once the tries are done
+        break;
+    case Exchange::Outcome::Complete:
+        break;
+    }
+    check = CheckReply(frame, exchange.reply);
+    if (check.fault == ReplyFault::None)
+        return kExitOk;
+    if (check.fault == ReplyFault::Exception) {
+        message = QStringLiteral("站 %1 返回异常 %2: "
+                                 "%3。请检查该模块是否支持此操作以及写入的值。(exception reply)")
+                      .arg(station)
+                      .arg(check.exceptionCode, 2, 16, QLatin1Char('0'))
+                      .arg(fromView(ExceptionName(check.exceptionCode)));
+        return kExitException;
+    }
+    QString detail;
+    switch (check.fault) {
+    case ReplyFault::Incomplete:
+        detail = QStringLiteral("只收到 %1 字节，应为 %2 字节。请检查波特率、校验和接线")
+                     .arg(exchange.reply.size())
+                     .arg(ReplyLengthSoFar(frame, exchange.reply));
+        break;
+    case ReplyFault::BadCrc:
+        detail = QStringLiteral("请检查波特率、停止位、校验和接线 (干扰)");
+        break;
+    case ReplyFault::WrongStation:
+        detail = QStringLiteral("请求站 %1，应答来自站 %2。请检查站地址，以及线上是否有多个模块")
+                     .arg(station)
+                     .arg(exchange.reply.front());
+        break;
+    default:
+        detail = QStringLiteral("请检查站地址以及线上是否有其他设备");
+        break;
+    }
+    message = QStringLiteral("%1: %2 (%3)。%4。(wrong reply)")
+                  .arg(faultText(check.fault), HexText(exchange.reply), where(), detail);
+    return kExitBadReply;
+}
+
+} // namespace vx16t::cli

@@ -1,0 +1,56 @@
+#pragma once
+// One run's use of the line: the port opened at the options' settings, each request sent with its
+// retries, each reply judged in full, and every fault told once on stderr in the tool's words.
+
+#include "arguments.h"
+#include "frame.h"
+#include "rtu.h"
+#include "rtuclient.h"
+
+#include <QString>
+#include <QTextStream>
+#include <optional>
+
+namespace vx16t::cli {
+
+// The frame of one catalogue operation sent to `station`: the window's command text for these
+// fields, with its station byte replaced, also where the window fixes it at 0. std::nullopt when
+// the fields cannot be encoded.
+std::optional<Bytes> RequestFrame(const Operation& op, FieldValues fields, std::uint8_t station);
+
+class Session {
+public:
+    Session(const Options& options, QTextStream& err);
+    // Waits for the quiet the line still owes after a failed exchange, so that a late reply is
+    // not left for the next program on the line.
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Opens the options' device and waits for a quiet line; kExitOk or kExitUsage (told).
+    int open();
+
+    // One request with its retries; kExitOk with the verdict of a good reply in `check`, or the
+    // exit code of the last try's fault (told).
+    int request(const Operation& op, const FieldValues& fields, ReplyCheck& check);
+
+    void complain(const QString& message);
+
+    // "COM3 (/dev/ttyUSB2, 9600 8N1)", or "/dev/ttyUSB2 (9600 8N1)" for a port given as a path.
+    QString where() const;
+
+    RtuClient& client() { return m_client; }
+
+private:
+    int exchange(const Bytes& frame, ReplyCheck& check);
+    int judge(const Bytes& frame, const Exchange& exchange, ReplyCheck& check, QString& message);
+
+    const Options& m_options;
+    QTextStream& m_err;
+    RtuClient m_client;
+};
+
+// "01 03 02 00 01 79 84".
+QString HexText(const Bytes& bytes);
+
+} // namespace vx16t::cli

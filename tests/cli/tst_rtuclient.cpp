@@ -1,0 +1,235 @@
+// The command-line tool's transport on a real pseudo-terminal, against a far end that answers on
+// a script: the quiet line before each request, cleared input, and replies too soon to be their
+// request's.
+
+#include "modbus.h"
+#include "ptypeer.h"
+#include "rtuclient.h"
+
+#include <QTest>
+#include <chrono>
+#include <poll.h>
+#include <thread>
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+using vx16t::Bytes;
+using vx16t::cli::Exchange;
+using vx16t::cli::LineEvent;
+using vx16t::cli::LineSettings;
+using vx16t::cli::RtuClient;
+
+namespace {
+
+Bytes framed(const char* text)
+{
+    return vx16t::FrameFromCommandText(text).value();
+}
+
+// Station 1 reads the eight temperatures; 21 bytes come back.
+const Bytes kRequest = framed("01 03 00 28 00 08");
+const Bytes kOwnReply = framed("01 03 10 00 FD 00 FA FF FB F8 00 03 E8 7F FF 80 00 00 01");
+const Bytes kOlderReply = framed("01 03 10 00 01 00 02 00 03 00 04 00 05 00 06 00 07 00 08");
+
+QByteArray bytesOf(const Bytes& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+// The far end's side of the script, run on a thread of its own while the client blocks.
+class Peer {
+public:
+    explicit Peer(const vx16t::test::PtyPeer& pty) : m_fd(pty.fd()) {}
+
+    // Blocks until `count` bytes came (true) or the time is up.
+    bool read(std::size_t count, milliseconds timeout = 5000ms)
+    {
+        const auto deadline = steady_clock::now() + timeout;
+        std::size_t got = 0;
+        while (got < count && steady_clock::now() < deadline) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 10) > 0 && (p.revents & POLLIN)) {
+                char buffer[256];
+                const ssize_t n = ::read(m_fd, buffer, std::min(sizeof buffer, count - got));
+                if (n > 0)
+                    got += std::size_t(n);
+            }
+        }
+        m_lastRead = steady_clock::now();
+        return got == count;
+    }
+    void write(const Bytes& bytes)
+    {
+        (void)!::write(m_fd, bytes.data(), bytes.size());
+        m_lastWrite = steady_clock::now();
+    }
+    steady_clock::time_point lastRead() const { return m_lastRead; }
+    steady_clock::time_point lastWrite() const { return m_lastWrite; }
+
+private:
+    int m_fd;
+    steady_clock::time_point m_lastRead;
+    steady_clock::time_point m_lastWrite;
+};
+
+} // namespace
+
+class TestRtuClient : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void replyTooSoonIsDroppedAndTheOwnTaken();
+    void lateReplyAfterATimeOutIsNotTakenForTheNext();
+    void silenceBeforeEachRequest();
+    void bytesBetweenExchangesAreDropped();
+    void settleAfterOpenDropsWhatCameBefore();
+
+private:
+    void open(qint32 baud);
+    std::unique_ptr<vx16t::test::PtyPeer> m_pty;
+    RtuClient m_client;
+    QList<QPair<LineEvent, Bytes>> m_log;
+};
+
+void TestRtuClient::init()
+{
+    m_pty = std::make_unique<vx16t::test::PtyPeer>();
+    QVERIFY(m_pty->isValid());
+    m_log.clear();
+    m_client.setFrameLog([this](LineEvent event, const Bytes& bytes) {
+        m_log.append({event, bytes});
+    });
+}
+
+void TestRtuClient::cleanup()
+{
+    m_client.close();
+    m_pty.reset();
+}
+
+void TestRtuClient::open(qint32 baud)
+{
+    QString error;
+    QVERIFY2(m_client.open(m_pty->slavePath(), LineSettings{baud}, &error), qPrintable(error));
+    QVERIFY(m_client.settleAfterOpen(1000ms));
+}
+
+void TestRtuClient::replyTooSoonIsDroppedAndTheOwnTaken()
+{
+    // At 1200 baud request and reply take 29 * 10 / 1200 s = 242 ms on the line: a reply at once
+    // was on its way before the request.
+    open(1200);
+    Peer peer(*m_pty);
+    std::thread far([&] {
+        if (!peer.read(kRequest.size()))
+            return;
+        peer.write(kOlderReply);
+        std::this_thread::sleep_until(peer.lastRead() + 300ms);
+        peer.write(kOwnReply);
+    });
+    const Exchange exchange = m_client.transact(kRequest, 1000ms);
+    far.join();
+    QCOMPARE(exchange.outcome, Exchange::Outcome::Complete);
+    QCOMPARE(bytesOf(exchange.reply), bytesOf(kOwnReply));
+    QVERIFY(m_log.contains({LineEvent::Stray, kOlderReply}));
+}
+
+void TestRtuClient::lateReplyAfterATimeOutIsNotTakenForTheNext()
+{
+    open(9600);
+    Peer peer(*m_pty);
+    steady_clock::duration quietBeforeSecond{};
+    std::thread far([&] {
+        if (!peer.read(kRequest.size()))
+            return;
+        std::this_thread::sleep_until(peer.lastRead() + 150ms); // after the 100 ms time-out
+        peer.write(kOlderReply);
+        if (!peer.read(kRequest.size()))
+            return;
+        quietBeforeSecond = peer.lastRead() - peer.lastWrite();
+        std::this_thread::sleep_until(peer.lastRead() + 40ms);
+        peer.write(kOwnReply);
+    });
+    const Exchange first = m_client.transact(kRequest, 100ms);
+    const Exchange second = m_client.transact(kRequest, 100ms);
+    far.join();
+    QCOMPARE(first.outcome, Exchange::Outcome::TimedOut);
+    QCOMPARE(second.outcome, Exchange::Outcome::Complete);
+    QCOMPARE(bytesOf(second.reply), bytesOf(kOwnReply));
+    QVERIFY(m_log.contains({LineEvent::Stray, kOlderReply}));
+    // The line was quiet for the reply time-out after the late reply.
+    QVERIFY2(quietBeforeSecond >= 100ms,
+             qPrintable(QString::number(duration_cast<milliseconds>(quietBeforeSecond).count())));
+}
+
+void TestRtuClient::silenceBeforeEachRequest()
+{
+    open(9600);
+    Peer peer(*m_pty);
+    steady_clock::duration silence{};
+    std::thread far([&] {
+        if (!peer.read(kRequest.size()))
+            return;
+        std::this_thread::sleep_until(peer.lastRead() + 40ms);
+        peer.write(kOwnReply);
+        if (!peer.read(kRequest.size()))
+            return;
+        silence = peer.lastRead() - peer.lastWrite();
+        std::this_thread::sleep_until(peer.lastRead() + 40ms);
+        peer.write(kOwnReply);
+    });
+    QCOMPARE(m_client.transact(kRequest, 500ms).outcome, Exchange::Outcome::Complete);
+    QCOMPARE(m_client.transact(kRequest, 500ms).outcome, Exchange::Outcome::Complete);
+    far.join();
+    // 3.5 characters of 11 bits at 9600: 4010 us.
+    QVERIFY2(silence >= vx16t::InterFrameSilence(9600),
+             qPrintable(QString::number(duration_cast<microseconds>(silence).count())));
+}
+
+void TestRtuClient::bytesBetweenExchangesAreDropped()
+{
+    open(9600);
+    Peer peer(*m_pty);
+    const Bytes noise{0xFF, 0x01, 0x03};
+    std::thread far([&] {
+        if (!peer.read(kRequest.size()))
+            return;
+        std::this_thread::sleep_until(peer.lastRead() + 40ms);
+        peer.write(kOwnReply);
+        std::this_thread::sleep_for(1ms);
+        peer.write(noise);
+        if (!peer.read(kRequest.size()))
+            return;
+        std::this_thread::sleep_until(peer.lastRead() + 40ms);
+        peer.write(kOwnReply);
+    });
+    QCOMPARE(bytesOf(m_client.transact(kRequest, 500ms).reply), bytesOf(kOwnReply));
+    const Exchange second = m_client.transact(kRequest, 500ms);
+    far.join();
+    QCOMPARE(second.outcome, Exchange::Outcome::Complete);
+    QCOMPARE(bytesOf(second.reply), bytesOf(kOwnReply));
+    QVERIFY(m_log.contains({LineEvent::Stray, noise}));
+}
+
+void TestRtuClient::settleAfterOpenDropsWhatCameBefore()
+{
+    QString error;
+    QVERIFY2(m_client.open(m_pty->slavePath(), LineSettings{9600}, &error), qPrintable(error));
+    Peer peer(*m_pty);
+    peer.write(kOlderReply);
+    QVERIFY(m_client.settleAfterOpen(1000ms));
+    std::thread far([&] {
+        if (!peer.read(kRequest.size()))
+            return;
+        std::this_thread::sleep_until(peer.lastRead() + 40ms);
+        peer.write(kOwnReply);
+    });
+    const Exchange exchange = m_client.transact(kRequest, 500ms);
+    far.join();
+    QCOMPARE(bytesOf(exchange.reply), bytesOf(kOwnReply));
+    QCOMPARE(m_log.value(0).first, LineEvent::Stray);
+}
+
+QTEST_GUILESS_MAIN(TestRtuClient)
+#include "tst_rtuclient.moc"
