@@ -6,6 +6,7 @@
 #include "frmMainScan.h"
 #include "icon.h"
 #include "maker.h"
+#include "portlistbox.h"
 #include "registers.h"
 
 #include <QCloseEvent>
@@ -85,6 +86,7 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
     , m_sio(services.sio)
     , m_ticks(services.ticks)
     , m_portMap(std::move(services.portMap))
+    , m_portSources(std::move(services.portSources))
 {
     setObjectName("frmMain");
     setWindowTitle(QString::fromUtf8(kWindowCaption) + QUrl(QString::fromUtf8(kMakerUrl)).host().toUpper());
@@ -302,24 +304,18 @@ void frmMain::load()
     m_oComm->InitObject(m_timerPCComm);
     SetButtonState();
 
-    std::vector<std::int32_t> ports;
-    const std::int32_t listed = m_oComm->GetComPortList(ports);
-    const int found = std::clamp<int>(listed, 0, static_cast<int>(ports.size()));
+    // The ports of this machine, following the system while the window runs (portlistbox.h).
+    PortListBox* ports =
+        AttachPortList(m_ComboPort, m_cmdOpenPort, m_portSources, *m_oComm, m_portMap,
+                       [this] { return m_oComm && !m_oComm->PortOpen() && !oAC(); });
     const QSettings settings = toolSettings();
-    if (found == 0) {
+    if (ports->entries().isEmpty()) {
         notify({QStringLiteral("未发现串口!"), QStringLiteral("警告"), QMessageBox::Information});
     } else {
-        m_ComboPort->clear();
-        for (int i = 0; i < found; ++i) {
-            const int port = ports[static_cast<std::size_t>(i)];
-            m_ComboPort->addItem(QStringLiteral("COM%1").arg(port));
-            m_ComboPort->setItemData(i, m_portMap.device(port), Qt::ToolTipRole);
-        }
-        // The stored value is the index of the entry opened last, so it selects that entry again
-        // (absent reads as 0, the first entry). A value the tool never writes (no number,
-        // negative) or one beyond today's shorter list selects nothing: the technician chooses.
-        const std::optional<int> v = storedIndex(settings, settingsKey(kComPortKey));
-        m_ComboPort->setCurrentIndex(v && *v >= 0 && *v < m_ComboPort->count() ? *v : -1);
+        if (NoneMayBeOpened(ports->entries())) // ports there are, but this user may open none
+            notify({NoPermissionMessage(ports->entries(), MessageStyle::Window),
+                    QStringLiteral("警告"), QMessageBox::Information});
+        ports->restore(settings);
     }
     // An index that the tool never writes (no number, negative, beyond the list) falls back to
     // the first entry, as an absent one does.

@@ -9,6 +9,7 @@
 #include "fields.h"
 #include "frame.h"
 #include "notice.h"
+#include "portlist.h"
 #include "portmap.h"
 #include "sio.h"
 #include "ticks.h"
@@ -19,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -39,6 +41,8 @@ struct frmMainServices {
     TickCounter& ticks;
     PortMap portMap;
     NoticeHook notify; // empty: a modal QMessageBox
+    // Where the port list comes from (portlist.h); empty: the ports the serial library opens.
+    std::optional<PortListSources> portSources{};
 };
 
 class frmMain : public QWidget {
@@ -121,6 +125,7 @@ private:
     SioLibrary& m_sio;
     TickCounter& m_ticks;
     PortMap m_portMap;
+    std::optional<PortListSources> m_portSources;
 
     QHash<QString, QWidget*> m_controls;
     std::array<QWidget*, kFieldCount> m_fields{};
