@@ -22,7 +22,7 @@ QStringList PortWatcher::snapshot() const
     const QStringList links =
         byId.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : links)
-        seen << name + QStringLiteral(" -> ") + QFileInfo(byId.filePath(name)).symLinkTarget();
+        seen << name + QStringLiteral(" -> ") + QFileInfo(byId.filePath(name)).canonicalFilePath();
     // The names under which the kernel creates serial devices (ttyUSB0, ttyACM0, ttyS0, rfcomm0).
     const QStringList devices = QDir(m_sources.devDir)
                                     .entryList({QStringLiteral("tty*"), QStringLiteral("rfcomm*")},

@@ -1,9 +1,9 @@
 #pragma once
 // Notices ports coming and going while the tool runs: polls, once a second, the names in the
-// by-id directory with their targets, the serial device names in /dev and whether each [Ports]
-// device exists. A directory listing is cheap and opens nothing, so the poll costs next to
-// nothing at idle; the port list itself (which probes each device) is made again only after a
-// change.
+// by-id directory with the devices they reach (none for a link whose device went), the serial
+// device names in /dev and whether each [Ports] device exists. A directory listing is cheap and
+// opens nothing, so the poll costs next to nothing at idle; the port list itself (which probes each
+// device) is made again only after a change.
 
 #include "portlist.h"
 
