@@ -18,6 +18,10 @@ inline constexpr auto kBaudrateKey = "Baudrate";
 // Beside ComPort: the by-id link of the adapter opened last, so that the next start selects the
 // same adapter even when it came back under another device name. Absent or empty: none known.
 inline constexpr auto kComPortByIdKey = "ComPortById";
+// [View]: the desktop tool's view choices from its menu bar.
+inline constexpr auto kViewSection = "View";
+inline constexpr auto kAllFunctionsKey = "AllFunctions";
+inline constexpr auto kMonitorTimestampsKey = "MonitorTimestamps";
 // [Ports]: COMn=DEVICE entries that say which device port n is.
 inline constexpr auto kPortsSection = "Ports";
 
