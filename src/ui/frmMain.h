@@ -42,7 +42,8 @@ struct frmMainServices {
     TickCounter& ticks;
     PortMap portMap;
     NoticeHook notify; // empty: a modal QMessageBox
-    // Where the port list comes from (portlist.h); empty: the ports the serial library opens.
+    // Where the port list comes from (portlist.h), its map a copy of portMap (copies share the
+    // numbers the list gives); empty: the ports the serial library opens.
     std::optional<PortListSources> portSources{};
 };
 
