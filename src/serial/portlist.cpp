@@ -20,8 +20,11 @@ struct Candidate {
     PortEntry entry;
 };
 
+// Empty when nothing is there. Windows' device namespace (\\.\COM5) is no file to resolve.
 QString canonicalOf(const QString& path)
 {
+    if (path.startsWith(QLatin1String(R"(\\.\)")))
+        return path.toUpper();
     return QFileInfo(path).canonicalFilePath();
 }
 
@@ -56,7 +59,10 @@ QList<SystemPort> SystemSerialPorts()
     return ports;
 }
 
-QList<PortEntry> ListPorts(const PortListSources& sources)
+namespace {
+
+// The ports with their numbers, not yet probed.
+QList<PortEntry> numberedPorts(const PortListSources& sources)
 {
     QList<Candidate> found;
     QHash<QString, qsizetype> byCanonical; // index into found
@@ -126,19 +132,34 @@ QList<PortEntry> ListPorts(const PortListSources& sources)
 
     QList<PortEntry> ports;
     ports.reserve(found.size());
-    for (Candidate& c : found) {
-        const PortStatus status = ProbePort(c.entry.device, sources.lockDirs, sources.procDir);
-        c.entry.state = status.state;
-        c.entry.holder = status.holder;
-        c.entry.holderPid = status.holderPid;
-        c.entry.group = status.group;
-        c.entry.groupMayOpen = status.groupMayOpen;
-        c.entry.error = status.error;
+    for (const Candidate& c : found)
         ports.append(c.entry);
-    }
     std::sort(ports.begin(), ports.end(),
               [](const PortEntry& a, const PortEntry& b) { return a.number < b.number; });
     return ports;
+}
+
+} // namespace
+
+QList<PortEntry> ListPorts(const PortListSources& sources)
+{
+    QList<PortEntry> ports = numberedPorts(sources);
+    for (PortEntry& entry : ports) {
+        const PortStatus status = ProbePort(entry.device, sources.lockDirs, sources.procDir);
+        entry.state = status.state;
+        entry.holder = status.holder;
+        entry.holderPid = status.holderPid;
+        entry.group = status.group;
+        entry.groupMayOpen = status.groupMayOpen;
+        entry.error = status.error;
+    }
+    return ports;
+}
+
+QString DeviceOfPort(const PortListSources& sources, int number)
+{
+    numberedPorts(sources); // records the numbers beyond the defaults in the map
+    return sources.map.device(number);
 }
 
 QString PortIdentity(const PortEntry& entry)

@@ -74,6 +74,10 @@ struct PortListSources {
 // empty device takes the default device of its number out of the list.
 QList<PortEntry> ListPorts(const PortListSources& sources);
 
+// The device that port n opens now, as the list numbers the ports (nothing is opened to find
+// it): for a port name given on the command line. Empty when port n has no device.
+QString DeviceOfPort(const PortListSources& sources, int number);
+
 // What keeps a port apart from the others when its number changes: its by-id link, or else its
 // device.
 QString PortIdentity(const PortEntry& entry);

@@ -9,17 +9,22 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <grp.h>
 #include <memory>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 using namespace vx16t;
 using namespace vx16t::test;
 
 namespace {
+
+constexpr auto kNeedsRoot = "needs root to become another user";
 
 // "/dev/ttyUSB3" or "/dev/ttyUSB3=5" (a [Ports] number), or "path@identity" for a device whose
 // identity differs from its path.
@@ -69,6 +74,51 @@ private:
         const QString path = m_byId + QLatin1Char('/') + name;
         QFile::remove(path);
         return QFile::link(target, path) ? path : QString();
+    }
+
+    // Lists the ports as the user nobody (uid 65534), in a child process: one line per port
+    // ("state|holder PID|holder|group"), then whether none may be opened, then the message. Needs
+    // root (kNeedsRoot).
+    QStringList listAsNobody() const
+    {
+        // The user the child becomes must get through the test's directories.
+        for (const QString& dir : {m_dir->path(), m_byId, m_locks})
+            QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                           QFile::ReadOther | QFile::ExeOther);
+        const PortListSources s = sources();
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0)
+            return {QStringLiteral("no pipe")};
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(3);
+            const QList<PortEntry> ports = ListPorts(s);
+            QByteArray report;
+            for (const PortEntry& e : ports)
+                report += QStringLiteral("%1|%2|%3|%4\n")
+                              .arg(PortStateName(e.state),
+                                   e.holderPid ? QString::number(e.holderPid) : QString(), e.holder,
+                                   e.group)
+                              .toUtf8();
+            report += NoneMayBeOpened(ports) ? "none may be opened\n" : "some may be opened\n";
+            report += NoPermissionMessage(ports, MessageStyle::Window).toUtf8();
+            const ssize_t written =
+                ::write(pipeFds[1], report.constData(), std::size_t(report.size()));
+            ::_exit(written == report.size() ? 0 : 4);
+        }
+        ::close(pipeFds[1]);
+        QByteArray report;
+        char buffer[1024];
+        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            report.append(buffer, n);
+        ::close(pipeFds[0]);
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0)
+            return {QStringLiteral("the child failed")};
+        return QString::fromUtf8(report).split(QLatin1Char('\n'));
     }
 
 private slots:
@@ -315,7 +365,7 @@ private slots:
     void noPermission()
     {
         if (::geteuid() != 0)
-            QSKIP("needs root to become another user");
+            QSKIP(kNeedsRoot);
         const group* dialout = ::getgrnam("dialout");
         if (!dialout)
             QSKIP("no dialout group here");
@@ -325,51 +375,53 @@ private slots:
         QCOMPARE(::chown(device.constData(), 0, dialout->gr_gid), 0);
         QCOMPARE(::chmod(device.constData(), 0660), 0);
         QVERIFY(!link(QStringLiteral("usb-denied"), peer.slavePath()).isEmpty());
-        // The user the child becomes must get through the test's directories.
-        for (const QString& dir : {m_dir->path(), m_byId, m_locks})
-            QVERIFY(QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner |
-                                                   QFile::ExeOwner | QFile::ReadOther |
-                                                   QFile::ExeOther));
-        const PortListSources s = sources();
 
-        int pipeFds[2];
-        QCOMPARE(::pipe(pipeFds), 0);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            ::close(pipeFds[0]);
-            const gid_t nobodyGroup = 65534;
-            if (::setgroups(0, nullptr) != 0 || ::setgid(nobodyGroup) != 0 || ::setuid(65534) != 0)
-                ::_exit(3);
-            const QList<PortEntry> ports = ListPorts(s);
-            const QByteArray report =
-                (ports.size() == 1 ? PortStateName(ports[0].state).toUtf8() : QByteArray("count")) +
-                '\n' + (NoneMayBeOpened(ports) ? "none\n" : "some\n") +
-                NoPermissionMessage(ports, MessageStyle::Window).toUtf8();
-            const ssize_t written =
-                ::write(pipeFds[1], report.constData(), std::size_t(report.size()));
-            ::_exit(written == report.size() ? 0 : 4);
-        }
-        ::close(pipeFds[1]);
-        QByteArray report;
-        char buffer[1024];
-        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-            report.append(buffer, n);
-        ::close(pipeFds[0]);
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 0);
-
-        const QStringList lines = QString::fromUtf8(report).split(QLatin1Char('\n'));
-        QCOMPARE(lines.value(0), QStringLiteral("no-permission"));
-        QCOMPARE(lines.value(1), QStringLiteral("none"));
-        const QString message = lines.mid(2).join(QLatin1Char('\n'));
-        QCOMPARE(message,
+        const QStringList lines = listAsNobody();
+        QCOMPARE(lines.value(0), QStringLiteral("no-permission|||dialout"));
+        QCOMPARE(lines.value(1), QStringLiteral("none may be opened"));
+        QCOMPARE(lines.mid(2).join(QLatin1Char('\n')),
                  QStringLiteral(
                      "没有权限打开串口: %1 (dialout 组)。\n"
                      "请把当前用户加入 dialout 组: sudo usermod -aG dialout $USER，然后重新登录。")
                      .arg(peer.slavePath()));
+    }
+
+    // Opened for itself alone (TIOCEXCL) by a program that left its lock file: another user's
+    // probe is refused and finds the holder through the lock file.
+    void busyByExclusiveOpen()
+    {
+        if (::geteuid() != 0)
+            QSKIP(kNeedsRoot);
+        PtyPeer peer;
+        QVERIFY(peer.isValid());
+        const QByteArray device = QFile::encodeName(peer.slavePath());
+        QCOMPARE(::chown(device.constData(), 65534, 65534), 0); // nobody may open it, but for that
+        link(QStringLiteral("usb-exclusive"), peer.slavePath());
+        const int fd = ::open(device.constData(), O_RDWR | O_NOCTTY);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::ioctl(fd, TIOCEXCL), 0);
+        QFile lock(m_locks + QStringLiteral("/LCK..") + peer.slavePath().mid(5).replace('/', '_'));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(::getpid()) + "\nvx16t\n");
+        lock.close();
+
+        const QStringList lines = listAsNobody();
+        ::close(fd);
+        QCOMPARE(lines.value(0),
+                 QStringLiteral("busy|%1|%2|").arg(::getpid()).arg(ownProgramName()));
+        QCOMPARE(lines.value(1), QStringLiteral("some may be opened"));
+    }
+
+    void deviceOfPortOpensNothing()
+    {
+        PtyPeer peer;
+        QVERIFY(peer.isValid());
+        const QString path = link(QStringLiteral("usb-named"), peer.slavePath());
+        PortListSources s = sources();
+        s.map.setDevice(3, QStringLiteral("/tmp/entry-of-its-own"));
+        QCOMPARE(DeviceOfPort(s, 65), path);
+        QCOMPARE(DeviceOfPort(s, 3), QStringLiteral("/tmp/entry-of-its-own"));
+        QCOMPARE(DeviceOfPort(s, 66), QString());
     }
 
     void noPermissionMessage()
