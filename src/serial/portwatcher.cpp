@@ -19,14 +19,15 @@ QStringList PortWatcher::snapshot() const
 {
     QStringList seen;
     const QDir byId(m_sources.byIdDir);
-    const QStringList links =
-        byId.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList links = byId.entryList(
+        QDir::AllEntries | QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : links)
         seen << name + QStringLiteral(" -> ") + QFileInfo(byId.filePath(name)).canonicalFilePath();
     // The names under which the kernel creates serial devices (ttyUSB0, ttyACM0, ttyS0, rfcomm0).
-    const QStringList devices = QDir(m_sources.devDir)
-                                    .entryList({QStringLiteral("tty*"), QStringLiteral("rfcomm*")},
-                                               QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList devices =
+        QDir(m_sources.devDir)
+            .entryList({QStringLiteral("tty*"), QStringLiteral("rfcomm*")},
+                       QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : devices)
         seen << QStringLiteral("dev ") + name;
     const QMap<int, QString> entries = m_sources.map.entries();

@@ -4,11 +4,14 @@
 
 #include "portlist.h"
 #include "portnumbering.h"
+#include "portwatcher.h"
 #include "ptypeer.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <fcntl.h>
 #include <grp.h>
 #include <memory>
@@ -19,6 +22,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+using namespace std::chrono_literals;
 using namespace vx16t;
 using namespace vx16t::test;
 
@@ -422,6 +426,37 @@ private slots:
         QCOMPARE(DeviceOfPort(s, 65), path);
         QCOMPARE(DeviceOfPort(s, 3), QStringLiteral("/tmp/entry-of-its-own"));
         QCOMPARE(DeviceOfPort(s, 66), QString());
+    }
+
+    void watcherNoticesWhatComesAndGoes()
+    {
+        auto peer = std::make_unique<PtyPeer>();
+        QVERIFY(peer->isValid());
+        PortListSources s = sources();
+        s.devDir = m_dir->filePath(QStringLiteral("dev"));
+        QVERIFY(QDir().mkpath(s.devDir));
+        const QString entry = m_dir->filePath(QStringLiteral("COM5"));
+        s.map.setDevice(5, entry);
+        PortWatcher watcher(s, nullptr, 20ms);
+        QSignalSpy changes(&watcher, &PortWatcher::changed);
+        QTest::qWait(100);
+        QCOMPARE(changes.size(), 0); // nothing changes, nothing is reported
+
+        const auto changeReported = [&](auto change) {
+            const qsizetype before = changes.size();
+            change();
+            return QTest::qWaitFor([&] { return changes.size() == before + 1; }, 5000);
+        };
+        QVERIFY(changeReported([&] { link(QStringLiteral("usb-a"), peer->slavePath()); }));
+        QVERIFY(changeReported([&] { peer.reset(); })); // the link stays, its device went
+        QVERIFY(changeReported(
+            [&] { QFile(s.devDir + QStringLiteral("/ttyUSB0")).open(QIODevice::WriteOnly); }));
+        QVERIFY(changeReported([&] { QFile::link(s.devDir + QStringLiteral("/ttyUSB0"), entry); }));
+        QVERIFY(changeReported([&] { QFile::remove(m_byId + QStringLiteral("/usb-a")); }));
+        // Other names in /dev are no serial devices.
+        QFile(s.devDir + QStringLiteral("/loop0")).open(QIODevice::WriteOnly);
+        QTest::qWait(100);
+        QCOMPARE(changes.size(), 5);
     }
 
     void noPermissionMessage()
