@@ -19,8 +19,8 @@ QStringList PortWatcher::snapshot() const
 {
     QStringList seen;
     const QDir byId(m_sources.byIdDir);
-    const QStringList links = byId.entryList(
-        QDir::AllEntries | QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList links =
+        byId.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : links)
         seen << name + QStringLiteral(" -> ") + QFileInfo(byId.filePath(name)).canonicalFilePath();
     // The names under which the kernel creates serial devices (ttyUSB0, ttyACM0, ttyS0, rfcomm0).
