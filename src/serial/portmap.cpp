@@ -32,7 +32,28 @@ QString PortMap::device(int port) const
     const auto entry = m_entries.constFind(port);
     if (entry != m_entries.cend())
         return *entry;
+    const auto listed = m_listed->constFind(port);
+    if (listed != m_listed->cend())
+        return *listed;
     return defaultPortDevice(port);
+}
+
+QMap<int, QString> PortMap::entries() const
+{
+    QMap<int, QString> sorted;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+        sorted.insert(it.key(), it.value());
+    return sorted;
+}
+
+void PortMap::setListedDevices(const QHash<int, QString>& listed) const
+{
+    *m_listed = listed;
+}
+
+QHash<int, QString> PortMap::listedDevices() const
+{
+    return *m_listed;
 }
 
 } // namespace vx16t

@@ -1,5 +1,7 @@
 #include "portmap_defaults.h"
 
+#include <iterator>
+
 namespace vx16t {
 
 namespace {
@@ -26,6 +28,27 @@ QString defaultPortDevice(int port)
             return QLatin1String(range.prefix) + QString::number(port - range.firstPort);
     }
     return {};
+}
+
+int defaultPortNumber(const QString& device)
+{
+    for (const DeviceRange& range : kRanges) {
+        const QLatin1String prefix(range.prefix);
+        if (!device.startsWith(prefix))
+            continue;
+        const QStringView digits = QStringView(device).mid(prefix.size());
+        bool ok = !digits.isEmpty() && digits.front() != u'+' && digits.front() != u'-';
+        const int index = ok ? digits.toInt(&ok) : 0;
+        if (ok && index >= 0 && index < range.count && QString::number(index) == digits)
+            return range.firstPort + index;
+    }
+    return 0;
+}
+
+int firstNumberBeyondDefaults()
+{
+    const DeviceRange& last = kRanges[std::size(kRanges) - 1];
+    return last.firstPort + last.count; // 33 + 32 = 65
 }
 
 } // namespace vx16t

@@ -15,6 +15,9 @@ inline constexpr auto kDesktopTool = "vx16t";
 inline constexpr auto kConfigSection = "Config";
 inline constexpr auto kComPortKey = "ComPort";
 inline constexpr auto kBaudrateKey = "Baudrate";
+// Beside ComPort: the by-id link of the adapter opened last, so that the next start selects the
+// same adapter even when it came back under another device name. Absent or empty: none known.
+inline constexpr auto kComPortByIdKey = "ComPortById";
 // [View]: the desktop tool's view choices from its menu bar.
 inline constexpr auto kViewSection = "View";
 inline constexpr auto kAllFunctionsKey = "AllFunctions";

@@ -7,6 +7,7 @@
 #include "frmMainScan.h"
 #include "icon.h"
 #include "maker.h"
+#include "portlistbox.h"
 #include "portname.h"
 #include "registers.h"
 #include "settingsfile.h"
@@ -125,6 +126,7 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
     , m_sio(services.sio)
     , m_ticks(services.ticks)
     , m_portMap(std::move(services.portMap))
+    , m_portSources(std::move(services.portSources))
 {
     setObjectName("frmMain");
     setWindowTitle(QString::fromUtf8(kWindowCaption) + QUrl(QString::fromUtf8(kMakerUrl)).host().toUpper());
@@ -383,28 +385,22 @@ void frmMain::load()
     connect(m_line.get(), &LineQueue::strayBytes, this, &frmMain::logStray);
     SetButtonState();
 
-    std::vector<std::int32_t> ports;
-    const std::int32_t listed = m_oComm->GetComPortList(ports);
-    const int found = std::clamp<int>(listed, 0, static_cast<int>(ports.size()));
+    // The ports of this machine, following the system while the window runs (portlistbox.h).
+    m_portList = AttachPortList(m_ComboPort, m_portSources, *m_oComm, m_portMap,
+                                [this] { return m_oComm && !m_oComm->PortOpen() && !oAC(); });
+    PortListBox* ports = m_portList;
     const QSettings settings = toolSettings();
     if (!settingsReadable(settings)) {
         m_settingsUnreadable = true;
         notify(unreadableSettingsNotice(settings));
     }
-    if (found == 0) {
+    if (ports->entries().isEmpty()) {
         notify({QStringLiteral("未发现串口!"), QStringLiteral("警告"), QMessageBox::Information});
     } else {
-        m_ComboPort->clear();
-        for (int i = 0; i < found; ++i) {
-            const int port = ports[static_cast<std::size_t>(i)];
-            m_ComboPort->addItem(QStringLiteral("COM%1").arg(port));
-            m_ComboPort->setItemData(i, m_portMap.device(port), Qt::ToolTipRole);
-        }
-        // The stored value is the index of the entry opened last, so it selects that entry again
-        // (absent reads as 0, the first entry). A value the tool never writes (no number,
-        // negative) or one beyond today's shorter list selects nothing: the technician chooses.
-        const std::optional<int> v = storedIndex(settings, settingsKey(settings::kComPortKey));
-        m_ComboPort->setCurrentIndex(v && *v >= 0 && *v < m_ComboPort->count() ? *v : -1);
+        if (NoneMayBeOpened(ports->entries())) // ports there are, but this user may open none
+            notify({NoPermissionMessage(ports->entries(), MessageStyle::Window),
+                    QStringLiteral("警告"), QMessageBox::Information});
+        ports->restore(settings);
     }
     // An index that the tool never writes (no number, negative, beyond the list) falls back to
     // the first entry, as an absent one does.
@@ -620,15 +616,6 @@ void frmMain::resetTypes()
 
 // ---- the port panel ----
 
-int frmMain::PortNumberOfEntry(const QString& entry)
-{
-    if (!entry.startsWith(QStringLiteral("COM")))
-        return 0;
-    bool ok = false;
-    const int port = entry.mid(3).toInt(&ok);
-    return ok ? port : 0;
-}
-
 void frmMain::SetButtonState()
 {
     const bool open = m_oComm && m_oComm->PortOpen();
@@ -664,6 +651,7 @@ void frmMain::onOpenPort()
                           QString::number(m_ComboPort->currentIndex()));
         settings.setValue(settingsKey(settings::kBaudrateKey),
                           QString::number(m_Combt->currentIndex()));
+        m_portList->save(settings); // the adapter beside its index
     }
     // A failed open (a rate the port object cannot set, a port missing or in use) leaves the
     // panel as it was, so that another rate or port can be chosen at once.
@@ -701,7 +689,7 @@ frmMain::PortChoice frmMain::portChoice() const
 {
     PortChoice choice;
     choice.entry = m_ComboPort->currentText();
-    choice.port = PortNumberOfEntry(choice.entry);
+    choice.port = vx16t::PortNumberOfEntry(choice.entry);
     choice.device = choice.port > 0 ? m_portMap.device(choice.port) : QString();
     choice.baud = m_Combt->currentText().toInt();
     choice.stopIndex = m_StopBit->currentIndex();

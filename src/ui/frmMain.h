@@ -11,6 +11,7 @@
 #include "fields.h"
 #include "frame.h"
 #include "notice.h"
+#include "portlist.h"
 #include "portmap.h"
 #include "sio.h"
 #include "ticks.h"
@@ -21,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -34,6 +36,7 @@ namespace vx16t {
 
 class cAutoComm;
 class frmMainScan;
+class PortListBox;
 
 // What the window is given from outside: the serial library and tick counter for its port
 // object, the port map for the port list's tooltips, and how to show a message box.
@@ -42,6 +45,9 @@ struct frmMainServices {
     TickCounter& ticks;
     PortMap portMap;
     NoticeHook notify; // empty: a modal QMessageBox
+    // Where the port list comes from (portlist.h), its map a copy of portMap (copies share the
+    // numbers the list gives); empty: the ports the serial library opens.
+    std::optional<PortListSources> portSources{};
 };
 
 class frmMain : public QWidget {
@@ -116,7 +122,6 @@ public:
     void useStation(int station, std::int32_t baud);
 
     // The port number of a port list entry: "COM12" is 12; 0 for a text without a number.
-    static int PortNumberOfEntry(const QString& entry);
 
 signals:
     // The hidden scan button was clicked; the scan itself lives in its own layer.
@@ -160,6 +165,8 @@ private:
     SioLibrary& m_sio;
     TickCounter& m_ticks;
     PortMap m_portMap;
+    std::optional<PortListSources> m_portSources;
+    PortListBox* m_portList = nullptr; // owned by the port list combo box
 
     QMenuBar* m_menuBar = nullptr;
     QWidget* m_client = nullptr;

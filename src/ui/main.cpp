@@ -72,8 +72,10 @@ int main(int argc, char* argv[])
 
     vx16t::QtSioLibrary library(portMap);
     vx16t::SteadyTickCounter ticks;
+    vx16t::PortListSources ports; // this machine's; numbers given beyond COM64 reach the library
+    ports.map = portMap;
     vx16t::Module1::Main([&]() -> QWidget* {
-        return new vx16t::frmMain({library, ticks, portMap, {}});
+        return new vx16t::frmMain({library, ticks, portMap, {}, ports});
     });
     const int result = QApplication::exec();
     delete vx16t::Module1::MainWindow(); // still open when the program was ended another way

@@ -66,6 +66,23 @@ private slots:
         QCOMPARE(map.device(2), PortMap().device(2));
     }
 
+    void listedNumbersReachEveryCopy()
+    {
+        // The serial library holds a copy made at start; the port list gives numbers later.
+        PortMap map;
+        map.setDevice(66, "/tmp/entry");
+        const PortMap libraryCopy = map;
+        map.setListedDevices(
+            {{65, "/dev/serial/by-id/usb-a"}, {66, "/dev/serial/by-id/usb-b"}, {1, "/dev/pts/4"}});
+        QCOMPARE(libraryCopy.device(65), QString("/dev/serial/by-id/usb-a"));
+        QCOMPARE(libraryCopy.device(66), QString("/tmp/entry")); // an entry still wins
+        QCOMPARE(libraryCopy.device(1), QString("/dev/pts/4"));
+        QCOMPARE(PortMap().device(65), QString()); // another map knows nothing of them
+        map.setListedDevices({});
+        QCOMPARE(libraryCopy.device(65), QString());
+        QCOMPARE(map.entries(), (QMap<int, QString>{{66, "/tmp/entry"}}));
+    }
+
     void withoutSettingsOnlyDefaults()
     {
         QCOMPARE(PortMap::fromSettings().device(5), PortMap().device(5));

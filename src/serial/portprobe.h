@@ -1,0 +1,26 @@
+#pragma once
+// Whether this user can open a device now, and if not, why: one non-blocking open and close
+// (O_RDWR | O_NOCTTY | O_NONBLOCK), nothing kept. Busy: the open is refused as exclusive, a live
+// process holds a lock file (LCK..ttyUSB0 in one of lockDirs) or a flock on it; the holder is
+// found through the lock, else through the open descriptors under procDir. One implementation
+// per platform, chosen by CMake.
+
+#include "portlist.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vx16t {
+
+struct PortStatus {
+    PortState state = PortState::Free;
+    QString holder; // the program's name (procDir/PID/comm)
+    qint64 holderPid = 0;
+    QString group;
+    bool groupMayOpen = false;
+    QString error;
+};
+
+PortStatus ProbePort(const QString& device, const QStringList& lockDirs, const QString& procDir);
+
+} // namespace vx16t

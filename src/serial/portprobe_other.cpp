@@ -1,0 +1,11 @@
+#include "portprobe.h"
+
+namespace vx16t {
+
+// Without a POSIX device tree the system's list is all we know; opening tells the rest.
+PortStatus ProbePort(const QString&, const QStringList&, const QString&)
+{
+    return {};
+}
+
+} // namespace vx16t
