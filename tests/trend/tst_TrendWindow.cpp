@@ -1,0 +1,7 @@
+// placeholder
+#include <QTest>
+class tst_TrendWindow : public QObject {
+    Q_OBJECT
+};
+QTEST_MAIN(tst_TrendWindow)
+#include "tst_TrendWindow.moc"
