@@ -16,6 +16,7 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTableWidget>
@@ -64,6 +65,7 @@ enum StatsColumn { kCurrent, kMin, kMax, kMean, kStatsColumns };
 // A view of less than this would make every poll its own pixel column for nothing.
 constexpr std::int64_t kMinViewMs = 10'000;
 constexpr int kFallbackPlotWidth = 600;
+constexpr int kTableRowHeight = 26;
 
 // The line of one channel over a down-sampled view: each column's min and max (one point when
 // they agree), a NaN point where a gap lies, which Qt Charts leaves undrawn. A stretch of a
@@ -183,14 +185,20 @@ TrendWindow::TrendWindow(TrendSource& source, QWidget* parent, std::size_t capac
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setFocusPolicy(Qt::NoFocus);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(kTableRowHeight);
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     for (int r = 0; r < reg::kChannels; ++r) {
         for (int col = 0; col < kStatsColumns; ++col) {
             auto* item = new QTableWidgetItem;
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_table->setItem(r, col, item);
         }
-        m_table->verticalHeaderItem(r)->setForeground(kChannelColours[static_cast<std::size_t>(r)]);
+        QPixmap swatch(10, 10);
+        swatch.fill(kChannelColours[static_cast<std::size_t>(r)]);
+        m_table->verticalHeaderItem(r)->setIcon(QIcon(swatch));
     }
     m_counts = new QLabel(this);
     m_counts->setObjectName("labCounts");
@@ -198,8 +206,10 @@ TrendWindow::TrendWindow(TrendSource& source, QWidget* parent, std::size_t capac
 
     auto* side = new QVBoxLayout;
     side->addWidget(new QLabel(tr("各通道 (°C)"), this));
-    side->addWidget(m_table, 1);
+    side->addWidget(m_table);
+    side->addSpacing(8);
     side->addWidget(m_counts);
+    side->addStretch(1);
     auto* sideBox = new QWidget(this);
     sideBox->setLayout(side);
     sideBox->setFixedWidth(300);
@@ -401,13 +411,13 @@ void TrendWindow::updateTable()
 void TrendWindow::updateCounts()
 {
     const TrendCounts& n = m_store.counts();
-    QString text = tr("轮询 %1 次，无应答 %2 次，异常应答 %3 次，校验错误 %4 次")
+    QString text = tr("轮询：%1 次\n无应答：%2 次\n异常应答：%3 次\n校验错误：%4 次")
                        .arg(n.polls)
                        .arg(n.noReplies)
                        .arg(n.exceptions)
                        .arg(n.badCrc);
     if (m_store.dropped() > 0)
-        text += tr("；曲线与数据保留最近 %1 次").arg(m_store.size());
+        text += tr("\n曲线与数据只保留最近 %1 次").arg(m_store.size());
     m_counts->setText(text);
 }
 
