@@ -440,12 +440,12 @@ void TrendWindow::updateChart()
                           : kFallbackPlotWidth;
     const DownSampled d = m_store.downSample(from, to, width);
 
+    std::array<QList<QPointF>, reg::kChannels> lines;
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
     for (int c = 0; c < reg::kChannels; ++c) {
-        QLineSeries* series = m_series[static_cast<std::size_t>(c)];
-        series->replace(LineOf(d, c));
-        if (!series->isVisible())
+        lines[static_cast<std::size_t>(c)] = LineOf(d, c);
+        if (!m_series[static_cast<std::size_t>(c)]->isVisible())
             continue;
         for (int x = 0; x < d.width; ++x) {
             const ColumnSample& s = d.at(c, x);
@@ -459,12 +459,18 @@ void TrendWindow::updateChart()
         low = 0;
         high = 100;
     }
+    // Qt Charts works out every series' geometry again on each change of an axis: the axes
+    // change while the series are empty, so that each line is laid out once, by its replace().
+    for (QLineSeries* series : m_series)
+        series->clear();
     // A margin of a twentieth of the range, at least half a degree, so that a flat line does
     // not sit on the frame; then round numbers for the ticks.
     const double margin = std::max((high - low) / 20, 0.5);
     m_axisY->setRange(low - margin, high + margin);
     m_axisY->applyNiceNumbers();
     m_axisX->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(to));
+    for (std::size_t c = 0; c < m_series.size(); ++c)
+        m_series[c]->replace(lines[c]);
 }
 
 void TrendWindow::redrawNow()
