@@ -103,6 +103,47 @@ QList<QPointF> LineOf(const DownSampled& d, int channel)
 
 } // namespace
 
+TimeAxis RoundTimeAxis(std::int64_t fromMs, std::int64_t toMs, std::int64_t utcOffsetMs)
+{
+    constexpr std::int64_t kSecond = 1000;
+    constexpr std::int64_t kMinute = 60 * kSecond;
+    constexpr std::int64_t kHour = 60 * kMinute;
+    constexpr std::int64_t kDay = 24 * kHour;
+    static constexpr std::array<std::int64_t, 18> kSteps{
+        kSecond, 2 * kSecond, 5 * kSecond, 10 * kSecond, 15 * kSecond, 30 * kSecond,
+        kMinute, 2 * kMinute, 5 * kMinute, 10 * kMinute, 15 * kMinute, 30 * kMinute,
+        kHour,   2 * kHour,   3 * kHour,   6 * kHour,    12 * kHour,   kDay};
+    toMs = std::max(toMs, fromMs + 1);
+    // Whole steps of local time: floor and ceiling of (t + offset) / step.
+    auto down = [utcOffsetMs](std::int64_t t, std::int64_t step) {
+        const std::int64_t local = t + utcOffsetMs;
+        return local / step * step - (local % step < 0 ? step : 0) - utcOffsetMs;
+    };
+    auto up = [&](std::int64_t t, std::int64_t step) {
+        const std::int64_t d = down(t, step);
+        return d == t ? t : d + step;
+    };
+    TimeAxis axis;
+    axis.stepMs = kSteps.back();
+    for (std::int64_t step : kSteps) {
+        if ((up(toMs, step) - down(fromMs, step)) / step <= kMaxTimeSteps) {
+            axis.stepMs = step;
+            break;
+        }
+    }
+    // Longer than kMaxTimeSteps days: whole days.
+    while ((up(toMs, axis.stepMs) - down(fromMs, axis.stepMs)) / axis.stepMs > kMaxTimeSteps)
+        axis.stepMs += kDay;
+    axis.fromMs = down(fromMs, axis.stepMs);
+    axis.toMs = up(toMs, axis.stepMs);
+    axis.ticks = static_cast<int>((axis.toMs - axis.fromMs) / axis.stepMs) + 1;
+    axis.format = axis.stepMs >= kDay              ? QStringLiteral("MM-dd")
+                  : axis.toMs - axis.fromMs > kDay ? QStringLiteral("MM-dd HH:mm")
+                  : axis.stepMs >= kMinute         ? QStringLiteral("HH:mm")
+                                                   : QStringLiteral("HH:mm:ss");
+    return axis;
+}
+
 TrendWindow::TrendWindow(TrendSource& source, QWidget* parent, std::size_t capacity)
     : QWidget(parent, Qt::Window), m_source(source), m_store(capacity)
 {
@@ -146,8 +187,6 @@ TrendWindow::TrendWindow(TrendSource& source, QWidget* parent, std::size_t capac
     m_chart->legend()->setAlignment(Qt::AlignTop);
     m_chart->legend()->setFont(SongtiFont(kWindowFontPt));
     m_axisX = new QDateTimeAxis;
-    m_axisX->setFormat("HH:mm:ss");
-    m_axisX->setTickCount(7);
     m_axisX->setLabelsFont(SongtiFont(kWindowFontPt));
     m_axisY = new QValueAxis;
     m_axisY->setTitleText(tr("温度 (°C)"));
@@ -427,14 +466,24 @@ void TrendWindow::updateChart()
         for (QLineSeries* series : m_series)
             series->clear();
         const QDateTime now = QDateTime::currentDateTime();
-        m_axisX->setRange(now, now.addMSecs(kMinViewMs));
+        const TimeAxis time =
+            RoundTimeAxis(now.toMSecsSinceEpoch(), now.toMSecsSinceEpoch() + kMinViewMs,
+                          std::int64_t{now.offsetFromUtc()} * 1000);
+        m_axisX->setRange(QDateTime::fromMSecsSinceEpoch(time.fromMs),
+                          QDateTime::fromMSecsSinceEpoch(time.toMs));
+        m_axisX->setTickCount(time.ticks);
+        m_axisX->setFormat(time.format);
         m_axisY->setRange(0, 100);
         return;
     }
     const std::int64_t last = m_store.at(m_store.size() - 1).timeMs;
     const auto span = kSpans[static_cast<std::size_t>(std::max(m_span->currentIndex(), 0))].span;
-    std::int64_t from = span > 0ms ? last - span.count() : m_store.at(0).timeMs;
-    const std::int64_t to = std::max(last, from + kMinViewMs);
+    const std::int64_t start = span > 0ms ? last - span.count() : m_store.at(0).timeMs;
+    const TimeAxis time =
+        RoundTimeAxis(start, std::max(last, start + kMinViewMs),
+                      std::int64_t{QDateTime::fromMSecsSinceEpoch(start).offsetFromUtc()} * 1000);
+    const std::int64_t from = time.fromMs;
+    const std::int64_t to = time.toMs;
     const int width = m_chart->plotArea().width() >= 1
                           ? static_cast<int>(m_chart->plotArea().width())
                           : kFallbackPlotWidth;
@@ -469,6 +518,8 @@ void TrendWindow::updateChart()
     m_axisY->setRange(low - margin, high + margin);
     m_axisY->applyNiceNumbers();
     m_axisX->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(to));
+    m_axisX->setTickCount(time.ticks);
+    m_axisX->setFormat(time.format);
     for (std::size_t c = 0; c < m_series.size(); ++c)
         m_series[c]->replace(lines[c]);
 }
@@ -511,6 +562,12 @@ void TrendWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (!m_redrawTimer.isActive())
         m_redrawTimer.start();
+}
+
+void TrendWindow::closeEvent(QCloseEvent* event)
+{
+    pause();
+    QWidget::closeEvent(event);
 }
 
 bool TrendWindow::savePicture(const QString& path)

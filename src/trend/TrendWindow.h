@@ -25,6 +25,20 @@ class QValueAxis;
 
 namespace vx16t {
 
+// The time axis of a view: its range widened to whole steps of a round length (1 s, 2 s, 5 s,
+// ... 1 h, ... 1 day) in local time, at most kMaxTimeSteps of them, so that each tick falls on a
+// round time; and the labels' format.
+struct TimeAxis {
+    std::int64_t fromMs = 0;
+    std::int64_t toMs = 0;
+    std::int64_t stepMs = 0;
+    int ticks = 0; // tick marks, both ends included
+    QString format;
+};
+inline constexpr int kMaxTimeSteps = 8;
+// `utcOffsetMs` is local time minus UTC.
+TimeAxis RoundTimeAxis(std::int64_t fromMs, std::int64_t toMs, std::int64_t utcOffsetMs);
+
 class TrendWindow : public QWidget {
     Q_OBJECT
 public:
@@ -81,6 +95,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A closed window polls no more; it shows its run again when opened, paused.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void onPollTimer();

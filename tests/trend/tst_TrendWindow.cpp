@@ -101,6 +101,9 @@ private slots:
     void legendMarkerTogglesChannel();
     void exportsPngAndCsv();
     void exportToUnwritablePathFails();
+    void closingPauses();
+    void timeAxisOnRoundTimes_data();
+    void timeAxisOnRoundTimes();
 };
 
 void tst_TrendWindow::faultStretchIsGapOrNot_data()
@@ -421,6 +424,68 @@ void tst_TrendWindow::exportToUnwritablePathFails()
     f.answer(PollKind::Ok);
     QVERIFY(!f.window->savePicture(dir.filePath("no/such/folder/trend.png")));
     QVERIFY(!f.window->saveData(dir.filePath("no/such/folder/trend.csv")));
+}
+
+void tst_TrendWindow::closingPauses()
+{
+    Fixture f;
+    f.source.answerAtOnce = true;
+    f.window->setIntervalIndex(0);
+    f.window->start();
+    QTRY_VERIFY(f.source.requests > 5);
+    f.window->close();
+    QVERIFY(f.window->isPaused());
+    const int asked = f.source.requests;
+    QTest::qWait(300);
+    QCOMPARE(f.source.requests, asked);
+}
+
+void tst_TrendWindow::timeAxisOnRoundTimes_data()
+{
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<qint64>("wantFrom");
+    QTest::addColumn<qint64>("wantTo");
+    QTest::addColumn<qint64>("wantStep");
+    QTest::addColumn<QString>("format");
+    constexpr qint64 s = 1000;
+    constexpr qint64 min = 60 * s;
+    constexpr qint64 h = 60 * min;
+    constexpr qint64 day = 24 * h;
+    // 60 s from 00:00:01: 5 s steps would be 13, 10 s steps are 7.
+    QTest::newRow("a minute") << 1 * s << 61 * s << qint64{0} << qint64{0} << 70 * s << 10 * s
+                              << "HH:mm:ss";
+    // 22:13:20 to 22:23:19: 22:12 to 22:24 in 2 min steps.
+    const qint64 t0 = 1'700'000'000'000;
+    QTest::newRow("ten minutes") << t0 << t0 + 599 * s << qint64{0} << t0 - 80 * s << t0 + 640 * s
+                                 << 2 * min << "HH:mm";
+    // UTC+5:30, 05:40 to 08:40 local: 05:30 to 09:00 local in 30 min steps.
+    QTest::newRow("half-hour offset") << 10 * min << 10 * min + 3 * h << 5 * h + 30 * min
+                                      << qint64{0} << 3 * h + 30 * min << 30 * min << "HH:mm";
+    // UTC+8, 08:00 to 14:00 the next day: 06:00 to 18:00 the next day in 6 h steps.
+    QTest::newRow("over a day") << qint64{0} << 30 * h << 8 * h << -2 * h << 34 * h << 6 * h
+                                << "MM-dd HH:mm";
+    QTest::newRow("twenty days") << qint64{0} << 20 * day << qint64{0} << qint64{0} << 21 * day
+                                 << 3 * day << "MM-dd";
+}
+
+void tst_TrendWindow::timeAxisOnRoundTimes()
+{
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+    QFETCH(qint64, offset);
+    QFETCH(qint64, wantFrom);
+    QFETCH(qint64, wantTo);
+    QFETCH(qint64, wantStep);
+    QFETCH(QString, format);
+    const TimeAxis axis = RoundTimeAxis(from, to, offset);
+    QCOMPARE(axis.fromMs, wantFrom);
+    QCOMPARE(axis.toMs, wantTo);
+    QCOMPARE(axis.stepMs, wantStep);
+    QCOMPARE(axis.ticks, static_cast<int>((wantTo - wantFrom) / wantStep) + 1);
+    QVERIFY(axis.ticks - 1 <= kMaxTimeSteps);
+    QCOMPARE(axis.format, format);
 }
 
 QTEST_MAIN(tst_TrendWindow)
