@@ -15,6 +15,10 @@ inline constexpr auto kDesktopTool = "vx16t";
 inline constexpr auto kConfigSection = "Config";
 inline constexpr auto kComPortKey = "ComPort";
 inline constexpr auto kBaudrateKey = "Baudrate";
+// [View]: the desktop tool's view choices from its menu bar.
+inline constexpr auto kViewSection = "View";
+inline constexpr auto kAllFunctionsKey = "AllFunctions";
+inline constexpr auto kMonitorTimestampsKey = "MonitorTimestamps";
 // [Ports]: COMn=DEVICE entries that say which device port n is.
 inline constexpr auto kPortsSection = "Ports";
 

@@ -1,25 +1,19 @@
 #pragma once
-// The trend's run as CSV: one row per poll the store holds, oldest first.
+// The trend's run as a temperature recording, in the record's columns (temperaturerow.h): one
+// row per poll that the store holds, oldest first.
 
 #include "TrendStore.h"
+#include "temperaturerow.h"
 
-#include <QString>
-
-class QIODevice;
+#include <QByteArray>
 
 namespace vx16t {
 
-// The header row: time, seconds, station, CH1..CH8.
-QString TrendCsvHeader();
+// A poll as a recording's row: a poll without values (no reply, exception, bad CRC) leaves
+// every channel empty; `runStartMs` is the time the seconds count from.
+record::TemperatureRow TrendRow(const PollResult& poll, std::int64_t runStartMs, int station);
 
-// One poll's row: the local time in ISO 8601 with milliseconds and the UTC offset, the seconds
-// since the run's start (3 decimals), the station, then each channel in °C with one decimal,
-// "open" for an open channel, and empty for a poll that brought no values (no reply, exception,
-// bad CRC). No line break.
-QString TrendCsvRow(const PollResult& poll, std::int64_t runStartMs, int station);
-
-// Writes the header and every poll of `store`, each line ending in CRLF. False when the device
-// refuses a write.
-bool WriteTrendCsv(const TrendStore& store, int station, QIODevice& out);
+// The header and a row for every poll of `store`.
+QByteArray TrendCsv(const TrendStore& store, int station);
 
 } // namespace vx16t

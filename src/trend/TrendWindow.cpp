@@ -578,10 +578,13 @@ bool TrendWindow::savePicture(const QString& path)
 
 bool TrendWindow::saveData(const QString& path)
 {
+    // Written to a file beside the target and renamed over it once complete, so that a full disk
+    // leaves no half file under the name.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (!WriteTrendCsv(m_store, m_station, file)) {
+    const QByteArray text = TrendCsv(m_store, m_station);
+    if (file.write(text) != text.size()) {
         file.cancelWriting();
         return false;
     }

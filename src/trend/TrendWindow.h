@@ -82,8 +82,8 @@ public:
 
     // The chart as a PNG at `path`; false when it cannot be written.
     bool savePicture(const QString& path);
-    // The run as CSV at `path` (see TrendCsv.h), written whole or not at all; false when it
-    // cannot be written.
+    // The run as CSV at `path` in the recording's columns (see TrendCsv.h), written whole or
+    // not at all; false when it cannot be written.
     bool saveData(const QString& path);
 
     // Brings the chart, the table and the counts up to date now instead of at the next redraw.

@@ -2,6 +2,9 @@
 
 #include "registers.h"
 
+#include <QtGlobal>
+
+#include <algorithm>
 #include <array>
 
 namespace vx16t {
@@ -203,6 +206,33 @@ QStringList EntryTexts(Entries entries)
         return textsOf(kTypeEntries, itself);
     }
     return {};
+}
+
+const ControlRow& ControlNamed(std::string_view name)
+{
+    for (const ControlRow& row : kControls) {
+        if (name == row.name)
+            return row;
+    }
+    Q_ASSERT_X(false, "ControlNamed", "no such control");
+    return kControls.front();
+}
+
+int FullViewWidthTwips()
+{
+    int right = kClientWidthTwips;
+    for (const char* name : kAllFunctionsControls) {
+        const ControlRow& row = ControlNamed(name);
+        if (!row.parent)
+            right = std::max(right, row.place.left + row.place.width + ControlNamed("Frame1").place.left);
+    }
+    return right;
+}
+
+int FullViewPortFrameWidthTwips()
+{
+    const ControlRow& scan = ControlNamed("Command1");
+    return scan.place.left + scan.place.width + ControlNamed("ComboPort").place.left;
 }
 
 QString MonitorNotice()

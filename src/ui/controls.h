@@ -6,8 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace vx16t {
 
@@ -67,6 +69,17 @@ struct ControlRow {
 };
 
 std::span<const ControlRow> Controls();
+// The row of a control by its name; the control must be in the table.
+const ControlRow& ControlNamed(std::string_view name);
+// The hidden controls that "全部功能" shows: the thermocouple type panel, the module temperature
+// panel and the scan button. The other hidden buttons have no behaviour and stay hidden.
+inline constexpr std::array<const char*, 3> kAllFunctionsControls{"Frame4", "Frame6", "Command1"};
+// The window's width with all functions shown: the hidden panels' right edge plus the same
+// margin as on the left.
+int FullViewWidthTwips();
+// The port frame's width with all functions shown: it reaches past the scan button by the
+// margin that its port list keeps on the left.
+int FullViewPortFrameWidthTwips();
 QStringList EntryTexts(Entries entries);
 
 // The four lines that the monitor box shows when the window opens, each ended by CR LF.

@@ -3,21 +3,27 @@
 #include "controls.h"
 #include "exchange.h"
 #include "fonts.h"
+#include "frmMainMenu.h"
 #include "frmMainScan.h"
 #include "icon.h"
 #include "maker.h"
 #include "registers.h"
+#include "settingsfile.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTextBlock>
+#include <QTime>
 #include <QTimer>
 #include <QUrl>
 
@@ -90,15 +96,55 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
     setWindowTitle(QString::fromUtf8(kWindowCaption) + QUrl(QString::fromUtf8(kMakerUrl)).host().toUpper());
     setWindowIcon(AppIcon());
     setFont(windowSystemFont(kWindowFontPt, false));
-    setFixedSize(TwipsToPixels(kClientWidthTwips), TwipsToPixels(kClientHeightTwips));
+
+    // The menu bar speaks in the desktop's own font, not the window's 14.25 pt Songti.
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setObjectName("menuBar");
+    m_menuBar->setFont(QApplication::font());
+    m_client = new QWidget(this);
+    m_client->setObjectName("clientArea");
+    fitToClient();
 
     buildControls();
     buildTimers();
     wireControls();
     load();
+    const QString application = QCoreApplication::applicationName();
+    new frmMainMenu(*this, application.isEmpty() ? QString::fromLatin1(settings::kDesktopTool) : application);
+    fitToClient(); // the menu bar has its height once its menus are in
 
     centreOnScreen();
     m_txtMonitor->setFocus();
+}
+
+void frmMain::fitToClient()
+{
+    const int width = TwipsToPixels(m_fullView ? FullViewWidthTwips() : kClientWidthTwips);
+    const int height = TwipsToPixels(kClientHeightTwips);
+    const int menuHeight = m_menuBar->sizeHint().height();
+    m_menuBar->setGeometry(0, 0, width, menuHeight);
+    m_client->setGeometry(0, menuHeight, width, height);
+    setFixedSize(width, menuHeight + height);
+}
+
+void frmMain::setFullView(bool full)
+{
+    if (full == m_fullView)
+        return;
+    m_fullView = full;
+    for (const char* name : kAllFunctionsControls)
+        m_controls.value(QString::fromUtf8(name))->setVisible(full);
+    // The port frame reaches past the scan button when it shows, as declared in the table.
+    const ControlRow& portFrame = ControlNamed("Frame1");
+    QWidget* frame = m_controls.value(QStringLiteral("Frame1"));
+    frame->resize(TwipsToPixels(full ? FullViewPortFrameWidthTwips() : portFrame.place.width),
+                  TwipsToPixels(portFrame.place.height));
+    fitToClient();
+}
+
+QString frmMain::monitorText() const
+{
+    return m_txtMonitor->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
 void frmMain::centreOnScreen()
@@ -130,7 +176,7 @@ cAutoComm* frmMain::oAC() const
 void frmMain::buildControls()
 {
     for (const ControlRow& row : Controls()) {
-        QWidget* parent = row.parent ? m_controls.value(QString::fromUtf8(row.parent)) : this;
+        QWidget* parent = row.parent ? m_controls.value(QString::fromUtf8(row.parent)) : m_client;
         Q_ASSERT(parent);
         const QString text = QString::fromUtf8(row.text ? row.text : "");
         QWidget* widget = nullptr;
@@ -429,6 +475,11 @@ void frmMain::AppendMonitor(const QString& text)
 {
     QString lines = text + QStringLiteral("\r\n");
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (m_monitorTimestamps) {
+        const QString stamp = QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz "));
+        lines = stamp + lines;
+        lines.replace(QRegularExpression(QStringLiteral("\n(?!$)")), QStringLiteral("\n") + stamp);
+    }
     QTextDocument* document = m_txtMonitor->document();
     QTextCursor end(document);
     end.movePosition(QTextCursor::End);
@@ -551,6 +602,29 @@ void frmMain::onPortLost()
     setLineSettingsEnabled(true);
     AppendMonitor(QStringLiteral("串口已断开: %1").arg(m_ComboPort->currentText()));
     notify({QStringLiteral("串口已断开，请检查连接"), {}, QMessageBox::Information});
+}
+
+frmMain::PortChoice frmMain::portChoice() const
+{
+    PortChoice choice;
+    choice.entry = m_ComboPort->currentText();
+    choice.port = PortNumberOfEntry(choice.entry);
+    choice.device = choice.port > 0 ? m_portMap.device(choice.port) : QString();
+    choice.baud = m_Combt->currentText().toInt();
+    choice.stopIndex = m_StopBit->currentIndex();
+    choice.parityIndex = m_Parity->currentIndex();
+    choice.open = m_oComm && m_oComm->PortOpen();
+    return choice;
+}
+
+void frmMain::useStation(int station, std::int32_t baud)
+{
+    textBox(Field::Slaveaddr)->setText(QString::number(station));
+    if (!(m_oComm && m_oComm->PortOpen())) {
+        const int entry = m_Combt->findText(QString::number(baud));
+        if (entry >= 0)
+            m_Combt->setCurrentIndex(entry);
+    }
 }
 
 // ---- helpers ----

@@ -23,6 +23,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
@@ -76,6 +77,38 @@ public:
     void setAllowMonitor(bool allow) { m_AllowMonitor = allow; }
     cComm* oComm() const { return m_oComm.get(); }
 
+    // The menu bar above the described window, and the area below it that holds every control
+    // at its declared place. The menu bar adds height; nothing below it moves.
+    QMenuBar* menuBar() const { return m_menuBar; }
+    QWidget* clientArea() const { return m_client; }
+    // All functions: the window widens so that the hidden panels (thermocouple types, module
+    // temperature) show at their declared places and the port frame grows to show the scan
+    // button. Off, the window is the described one again.
+    void setFullView(bool full);
+    bool fullView() const { return m_fullView; }
+    // Each monitor line starts with the time it was added ("hh:mm:ss.zzz ") while this is on.
+    void setMonitorTimestamps(bool on) { m_monitorTimestamps = on; }
+    bool monitorTimestamps() const { return m_monitorTimestamps; }
+    // The monitor's whole text, lines ended by CR LF, for saving it to a file.
+    QString monitorText() const;
+
+    // What the port panel holds: the port chosen, its device, the rate, stop-bit and parity
+    // entries, and whether the port is open. A window of its own that opens the line itself
+    // (the bus search) starts from this.
+    struct PortChoice {
+        int port = 0; // 0: none chosen
+        QString device;
+        QString entry;
+        std::int32_t baud = 0;
+        int stopIndex = 0;
+        int parityIndex = 0;
+        bool open = false;
+    };
+    PortChoice portChoice() const;
+    // Makes `station` the target station and `baud` the port panel's rate (when the port is
+    // closed; an open port keeps the rate it runs at).
+    void useStation(int station, std::int32_t baud);
+
     // The port number of a port list entry: "COM12" is 12; 0 for a text without a number.
     static int PortNumberOfEntry(const QString& entry);
 
@@ -90,6 +123,7 @@ protected:
 
 private:
     void centreOnScreen();
+    void fitToClient();
     void buildControls();
     void buildTimers();
     void wireControls();
@@ -122,6 +156,10 @@ private:
     TickCounter& m_ticks;
     PortMap m_portMap;
 
+    QMenuBar* m_menuBar = nullptr;
+    QWidget* m_client = nullptr;
+    bool m_fullView = false;
+    bool m_monitorTimestamps = false;
     QHash<QString, QWidget*> m_controls;
     std::array<QWidget*, kFieldCount> m_fields{};
     QPlainTextEdit* m_txtMonitor = nullptr;

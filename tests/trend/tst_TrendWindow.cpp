@@ -397,7 +397,7 @@ void tst_TrendWindow::exportsPngAndCsv()
     QVERIFY(f.window->saveData(csv));
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1 + 4);
     QCOMPARE(lines[0], QString("time,seconds,station,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8"));
     const QList<QStringList> want{

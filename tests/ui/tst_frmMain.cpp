@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QScreen>
 
 using namespace vx16t;
@@ -48,7 +49,10 @@ void TestFrmMain::windowFrame()
     Window w;
     frmMain& window = w.make();
     QCOMPARE(window.windowTitle(), QStringLiteral("VX16-T 热电偶型 调试软件 WWW.KELVARO.EXAMPLE"));
-    QCOMPARE(window.size(), QSize(636, 568)); // 9540 x 8520 twips
+    // The described window is the area below the menu bar: 9540 x 8520 twips.
+    QCOMPARE(window.clientArea()->geometry(), QRect(QPoint(0, window.menuBar()->height()), QSize(636, 568)));
+    QCOMPARE(window.size(), QSize(636, 568 + window.menuBar()->height()));
+    QVERIFY(window.menuBar()->height() > 0);
     QCOMPARE(window.minimumSize(), window.maximumSize());
     const Qt::WindowFlags flags = window.windowFlags();
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
@@ -125,13 +129,13 @@ void TestFrmMain::places_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("pixels");
-    QTest::newRow("Label5") << "Label5" << "frmMain" << QRect(15, 8, 608, 41);
-    QTest::newRow("Frame3") << "Frame3" << "frmMain" << QRect(231, 135, 177, 300);
+    QTest::newRow("Label5") << "Label5" << "clientArea" << QRect(15, 8, 608, 41);
+    QTest::newRow("Frame3") << "Frame3" << "clientArea" << QRect(231, 135, 177, 300);
     QTest::newRow("CH1 in Frame3") << "CH1" << "Frame3" << QRect(8, 21, 65, 25);
     QTest::newRow("Command24 on the caption line") << "Command24" << "Frame2" << QRect(156, 0, 52, 22);
-    QTest::newRow("txtMonitor") << "txtMonitor" << "frmMain" << QRect(15, 448, 606, 107);
-    QTest::newRow("Command23 over the monitor") << "Command23" << "frmMain" << QRect(544, 440, 55, 22);
-    QTest::newRow("Frame4 right of the window") << "Frame4" << "frmMain" << QRect(824, 152, 242, 303);
+    QTest::newRow("txtMonitor") << "txtMonitor" << "clientArea" << QRect(15, 448, 606, 107);
+    QTest::newRow("Command23 over the monitor") << "Command23" << "clientArea" << QRect(544, 440, 55, 22);
+    QTest::newRow("Frame4 right of the window") << "Frame4" << "clientArea" << QRect(824, 152, 242, 303);
     QTest::newRow("Command1 beyond Frame1") << "Command1" << "Frame1" << QRect(280, 15, 89, 49);
 }
 
@@ -153,7 +157,7 @@ void TestFrmMain::fonts_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<double>("points");
     QTest::addColumn<bool>("bold");
-    QTest::newRow("window") << "frmMain" << 14.25 << false;
+    QTest::newRow("window") << "clientArea" << 14.25 << false;
     QTest::newRow("title") << "Label5" << 27.75 << true;
     QTest::newRow("port panel") << "Frame1" << 9.0 << false;
     QTest::newRow("port list") << "ComboPort" << 9.0 << false;

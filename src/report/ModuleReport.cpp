@@ -1,0 +1,205 @@
+#include "ModuleReport.h"
+
+#include "decoder.h"
+#include "fonts.h"
+
+#include <QFont>
+#include <QJsonArray>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextDocument>
+
+namespace vx16t::report {
+
+namespace {
+
+constexpr std::array kReads{
+    Read{Slot::Station, "Command20", "站地址"},
+    Read{Slot::BaudCode, "Command7", "波特率"},
+    Read{Slot::StopCode, "Command65", "停止位"},
+    Read{Slot::ParityCode, "Command57", "校验"},
+    Read{Slot::RandomId, "Command58", "ID"},
+    Read{Slot::Types, "Command54", "传感器类型"},
+    Read{Slot::Offsets, "Command22", "偏移值"},
+    Read{Slot::Temperatures, "Command12", "实时温度"},
+    Read{Slot::ModuleTemperature, "Command25", "模块温度"},
+};
+
+template <std::size_t N>
+QString entryOf(const std::array<std::string_view, N>& entries, std::uint16_t code)
+{
+    if (code < N)
+        return QString::fromUtf8(entries[code].data(), static_cast<qsizetype>(entries[code].size()));
+    return QStringLiteral("未知代码 %1").arg(code);
+}
+
+QString baudText(std::uint16_t code)
+{
+    if (code < kBaudCodeEntries.size() && kBaudCodeEntries[code].rate > 0)
+        return QString::number(kBaudCodeEntries[code].rate);
+    return QStringLiteral("未知代码 %1").arg(code);
+}
+
+QString tenths(std::uint16_t value) { return QString::fromStdString(TenthsText(static_cast<std::int16_t>(value))); }
+
+QString temperature(std::uint16_t value)
+{
+    if (static_cast<std::int16_t>(value) == kNoReading)
+        return QStringLiteral("断线");
+    return tenths(value);
+}
+
+const QString kNotRead = QStringLiteral("—");
+
+template <typename F>
+QString shown(const std::optional<std::uint16_t>& value, F text)
+{
+    return value ? text(*value) : kNotRead;
+}
+
+QString escaped(const QString& text) { return text.toHtmlEscaped(); }
+
+QJsonValue number(const std::optional<std::uint16_t>& value)
+{
+    return value ? QJsonValue(int(*value)) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue degrees(const std::optional<std::uint16_t>& value, bool isTemperature)
+{
+    if (!value || (isTemperature && static_cast<std::int16_t>(*value) == kNoReading))
+        return QJsonValue(QJsonValue::Null);
+    return QJsonValue(static_cast<std::int16_t>(*value) / 10.0);
+}
+
+} // namespace
+
+std::span<const Read> Reads() { return kReads; }
+
+void Registers::store(Slot slot, std::span<const std::uint16_t> values)
+{
+    const auto channels = [&values](auto& array) {
+        for (std::size_t i = 0; i < array.size() && i < values.size(); ++i)
+            array[i] = values[i];
+    };
+    if (values.empty())
+        return;
+    switch (slot) {
+    case Slot::Station: station = values[0]; break;
+    case Slot::BaudCode: baudCode = values[0]; break;
+    case Slot::StopCode: stopCode = values[0]; break;
+    case Slot::ParityCode: parityCode = values[0]; break;
+    case Slot::RandomId: randomId = values[0]; break;
+    case Slot::ModuleTemperature: moduleTemperature = values[0]; break;
+    case Slot::Types: channels(types); break;
+    case Slot::Offsets: channels(offsets); break;
+    case Slot::Temperatures: channels(temperatures); break;
+    }
+}
+
+QString Html(const Header& header, const Registers& r)
+{
+    QString html;
+    html += QStringLiteral("<html><head><meta charset=\"utf-8\"><title>VX16-T 模块报告</title></head><body>");
+    html += QStringLiteral("<h2>VX16-T 模块报告</h2>");
+    html += QStringLiteral("<table cellpadding=\"3\">");
+    const auto row = [&html](const QString& name, const QString& value) {
+        html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>").arg(escaped(name), escaped(value));
+    };
+    row(QStringLiteral("时间"), header.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    row(QStringLiteral("串口"), header.port);
+    row(QStringLiteral("询问的站地址"), QString::number(header.station));
+    row(QStringLiteral("站地址"), shown(r.station, [](auto v) { return QString::number(v); }));
+    row(QStringLiteral("波特率"), shown(r.baudCode, baudText));
+    row(QStringLiteral("停止位"), shown(r.stopCode, [](auto v) { return entryOf(kStopCodeEntries, v); }));
+    row(QStringLiteral("校验"), shown(r.parityCode, [](auto v) { return entryOf(kParityCodeEntries, v); }));
+    row(QStringLiteral("ID"), shown(r.randomId, [](auto v) { return QString::number(v); }));
+    row(QStringLiteral("模块温度(℃)"), shown(r.moduleTemperature, temperature));
+    html += QStringLiteral("</table>");
+
+    html += QStringLiteral("<h3>通道</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">"
+                           "<tr><th>通道</th><th>实时温度(℃)</th><th>偏移值(℃)</th><th>传感器类型</th></tr>");
+    for (std::size_t ch = 0; ch < reg::kChannels; ++ch) {
+        html += QStringLiteral("<tr><td>CH%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
+                    .arg(ch + 1)
+                    .arg(escaped(shown(r.temperatures[ch], temperature)),
+                         escaped(shown(r.offsets[ch], tenths)),
+                         escaped(shown(r.types[ch], [](auto v) { return entryOf(kTypeEntries, v); })));
+    }
+    html += QStringLiteral("</table>");
+    if (r.failures.isEmpty()) {
+        html += QStringLiteral("<p>所有读取均成功。</p>");
+    } else {
+        html += QStringLiteral("<h3>读取失败</h3><ul>");
+        for (const QString& failure : r.failures)
+            html += QStringLiteral("<li>%1</li>").arg(escaped(failure));
+        html += QStringLiteral("</ul>");
+    }
+    html += QStringLiteral("<p><small>vx16t %1</small></p></body></html>").arg(escaped(header.version));
+    return html;
+}
+
+QJsonObject Json(const Header& header, const Registers& r)
+{
+    QJsonObject json;
+    json.insert("time", header.taken.toString(Qt::ISODateWithMs));
+    json.insert("port", header.port);
+    json.insert("asked_station", header.station);
+    json.insert("version", header.version);
+    json.insert("station", number(r.station));
+    json.insert("baud_code", number(r.baudCode));
+    if (r.baudCode && *r.baudCode < kBaudCodeEntries.size() && kBaudCodeEntries[*r.baudCode].rate > 0)
+        json.insert("baud", kBaudCodeEntries[*r.baudCode].rate);
+    else
+        json.insert("baud", QJsonValue(QJsonValue::Null));
+    json.insert("stop_code", number(r.stopCode));
+    json.insert("parity_code", number(r.parityCode));
+    json.insert("id", number(r.randomId));
+    json.insert("module_temperature", degrees(r.moduleTemperature, true));
+    QJsonArray channels;
+    for (std::size_t ch = 0; ch < reg::kChannels; ++ch) {
+        QJsonObject channel;
+        channel.insert("channel", QStringLiteral("CH%1").arg(ch + 1));
+        channel.insert("temperature", degrees(r.temperatures[ch], true));
+        channel.insert("open", r.temperatures[ch] ? QJsonValue(static_cast<std::int16_t>(*r.temperatures[ch]) == kNoReading)
+                                                  : QJsonValue(QJsonValue::Null));
+        channel.insert("offset", degrees(r.offsets[ch], false));
+        channel.insert("type_code", number(r.types[ch]));
+        channels.append(channel);
+    }
+    json.insert("channels", channels);
+    json.insert("failures", QJsonArray::fromStringList(r.failures));
+    return json;
+}
+
+QString WritePdf(const QString& html, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    {
+        QPdfWriter pdf(&file);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setTitle(QStringLiteral("VX16-T 模块报告"));
+        pdf.setCreator(QStringLiteral("vx16t"));
+        QTextDocument document;
+        document.setDefaultFont(SongtiFont(10.5));
+        document.setHtml(html);
+        document.print(&pdf);
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+QString WriteText(const QByteArray& text, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(text) != text.size() || !file.commit())
+        return file.errorString();
+    return {};
+}
+
+} // namespace vx16t::report

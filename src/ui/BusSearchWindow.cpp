@@ -1,0 +1,256 @@
+#include "BusSearchWindow.h"
+
+#include "decoder.h"
+#include "registers.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace vx16t {
+
+namespace {
+
+enum Column { kStation, kRate, kIdentifier, kFirstTemperature, kState, kColumns };
+
+QString answerText(const BusSearchFind& find)
+{
+    switch (find.answer) {
+    case SearchAnswer::Module:
+        return QStringLiteral("正常");
+    case SearchAnswer::Collision:
+        return QStringLiteral("冲突：多个应答同时到达或数据受损");
+    case SearchAnswer::Exception:
+        return QStringLiteral("异常应答 %1").arg(find.exceptionCode, 2, 16, QLatin1Char('0')).toUpper();
+    case SearchAnswer::Silent:
+        break;
+    }
+    return {};
+}
+
+QString temperatureText(const std::optional<std::int16_t>& tenths)
+{
+    if (!tenths)
+        return {};
+    if (*tenths == kNoReading)
+        return QStringLiteral("断线");
+    return QString::fromStdString(TenthsText(*tenths));
+}
+
+} // namespace
+
+BusSearchWindow::BusSearchWindow(LineSource source, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_source(std::move(source)), m_cancel(std::make_shared<std::atomic<bool>>(false))
+{
+    setObjectName("BusSearchWindow");
+    setWindowTitle(QStringLiteral("搜索总线上的模块"));
+
+    m_line = new QLabel(this);
+    m_line->setObjectName("searchLine");
+    m_stations = new QLineEdit(QStringLiteral("1-247"), this);
+    m_stations->setObjectName("searchStations");
+    m_stations->setToolTip(QStringLiteral("站地址 1~247，例如 1-247 或 1,5,17；站地址 0 不询问"));
+    m_allRates = new QCheckBox(QStringLiteral("所有波特率"), this);
+    m_allRates->setObjectName("searchAllRates");
+    m_start = new QPushButton(QStringLiteral("开始"), this);
+    m_start->setObjectName("searchStart");
+    m_stop = new QPushButton(QStringLiteral("停止"), this);
+    m_stop->setObjectName("searchStop");
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName("searchProgress");
+    m_status = new QLabel(this);
+    m_status->setObjectName("searchStatus");
+    m_table = new QTableWidget(0, kColumns, this);
+    m_table->setObjectName("searchFinds");
+    m_table->setHorizontalHeaderLabels(
+        {QStringLiteral("站地址"), QStringLiteral("波特率"), QStringLiteral("ID"), QStringLiteral("CH1(℃)"), QStringLiteral("状态")});
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->verticalHeader()->hide();
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setToolTip(QStringLiteral("双击一行：把它的站地址和波特率用于主窗口"));
+
+    auto* options = new QHBoxLayout;
+    options->addWidget(new QLabel(QStringLiteral("站地址:"), this));
+    options->addWidget(m_stations);
+    options->addWidget(m_allRates);
+    options->addStretch();
+    options->addWidget(m_start);
+    options->addWidget(m_stop);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_line);
+    layout->addLayout(options);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_status);
+    layout->addWidget(m_table);
+    resize(560, 420);
+
+    connect(m_start, &QPushButton::clicked, this, &BusSearchWindow::start);
+    connect(m_stop, &QPushButton::clicked, this, &BusSearchWindow::stop);
+    connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { pickRow(row); });
+    setRunning(false);
+    m_line->setText(m_source().label);
+}
+
+BusSearchWindow::~BusSearchWindow()
+{
+    stop();
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+std::vector<std::int32_t> BusSearchWindow::ModuleRates()
+{
+    std::vector<std::int32_t> rates;
+    for (std::size_t code = 0; code < kBaudCodeEntries.size(); ++code) {
+        // 43000 is a code the module lists but this tool never keeps (the PC side lacks it).
+        if (kBaudCodeEntries[code].rate > 0 && static_cast<int>(code) != kBaudCode43000)
+            rates.push_back(kBaudCodeEntries[code].rate);
+    }
+    return rates;
+}
+
+QString BusSearchWindow::statusText() const { return m_status->text(); }
+
+void BusSearchWindow::setRunning(bool running)
+{
+    m_start->setEnabled(!running);
+    m_stop->setEnabled(running);
+    m_stations->setEnabled(!running);
+    m_allRates->setEnabled(!running);
+}
+
+bool BusSearchWindow::start()
+{
+    if (m_thread)
+        return false;
+    const Line line = m_source();
+    m_line->setText(line.label);
+    if (!line.opener) {
+        m_status->setText(line.refusal);
+        return false;
+    }
+    const auto stations = ParseStationList(m_stations->text().toStdString());
+    if (!stations) {
+        m_status->setText(QStringLiteral("站地址应为 1~247 之间的数或范围，例如 1-247 或 1,5,17。"));
+        return false;
+    }
+    BusSearchPlan plan;
+    plan.stations = *stations;
+    plan.bauds = m_allRates->isChecked() ? ModuleRates() : std::vector<std::int32_t>{line.baud};
+
+    m_table->setRowCount(0);
+    m_found = 0;
+    m_progress->setRange(0, static_cast<int>(plan.stations.size() * plan.bauds.size()));
+    m_progress->setValue(0);
+    m_status->setText(QStringLiteral("正在打开 %1 ...").arg(line.label));
+    m_cancel = std::make_shared<std::atomic<bool>>(false);
+    setRunning(true);
+
+    // The thread owns the line and the engine; results come back as queued calls.
+    const auto cancel = m_cancel;
+    QPointer<BusSearchWindow> self(this);
+    m_thread = QThread::create([self, cancel, plan, opener = line.opener]() mutable {
+        QString error;
+        const std::unique_ptr<SearchLine> searchLine = opener(&error);
+        const auto post = [self](auto call) { QMetaObject::invokeMethod(self, std::move(call), Qt::QueuedConnection); };
+        if (!searchLine) {
+            post([self, error] { if (self) self->onEnded(BusSearchEnd::PortLost, error); });
+            return;
+        }
+        BusSearch search(*searchLine, std::move(plan));
+        search.onFind([&](const BusSearchFind& find) { post([self, find] { if (self) self->addFind(find); }); });
+        search.onProgress([&](const BusSearchProgress& p) { post([self, p] { if (self) self->showProgress(p); }); });
+        const BusSearchEnd end = search.run(*cancel);
+        post([self, end] { if (self) self->onEnded(end, {}); });
+    });
+    m_thread->start();
+    return true;
+}
+
+void BusSearchWindow::stop()
+{
+    if (m_cancel)
+        *m_cancel = true;
+}
+
+void BusSearchWindow::addFind(const BusSearchFind& find)
+{
+    const int row = m_table->rowCount();
+    m_table->insertRow(row);
+    const auto cell = [&](Column column, const QString& text) {
+        auto* item = new QTableWidgetItem(text);
+        m_table->setItem(row, column, item);
+        return item;
+    };
+    cell(kStation, QString::number(find.station))->setData(Qt::UserRole, find.station);
+    cell(kRate, QString::number(find.baud))->setData(Qt::UserRole, find.baud);
+    cell(kIdentifier, find.answer == SearchAnswer::Module ? QString::number(find.identifier) : QString());
+    cell(kFirstTemperature, temperatureText(find.firstTemperature));
+    cell(kState, answerText(find));
+    if (find.answer == SearchAnswer::Module)
+        ++m_found;
+}
+
+void BusSearchWindow::showProgress(const BusSearchProgress& progress)
+{
+    m_progress->setValue(progress.done);
+    if (progress.station != 0)
+        m_status->setText(QStringLiteral("正在询问 站地址 %1，波特率 %2 (%3/%4)")
+                              .arg(progress.station)
+                              .arg(progress.baud)
+                              .arg(progress.done + 1)
+                              .arg(progress.planned));
+}
+
+void BusSearchWindow::onEnded(BusSearchEnd end, const QString& openError)
+{
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+        m_thread = nullptr;
+    }
+    setRunning(false);
+    const QString found = QStringLiteral("找到 %1 个模块。").arg(m_found);
+    switch (end) {
+    case BusSearchEnd::Finished:
+        m_status->setText(QStringLiteral("搜索完成，") + found);
+        break;
+    case BusSearchEnd::Cancelled:
+        m_status->setText(QStringLiteral("搜索已停止，") + found);
+        break;
+    case BusSearchEnd::PortLost:
+        m_status->setText(openError.isEmpty() ? QStringLiteral("串口已断开，搜索中止。") + found
+                                              : QStringLiteral("无法打开串口：%1").arg(openError));
+        break;
+    }
+    emit finished(end);
+}
+
+void BusSearchWindow::pickRow(int row)
+{
+    const QTableWidgetItem* station = m_table->item(row, kStation);
+    const QTableWidgetItem* rate = m_table->item(row, kRate);
+    if (station && rate)
+        emit picked(station->data(Qt::UserRole).toInt(), rate->data(Qt::UserRole).toInt());
+}
+
+void BusSearchWindow::closeEvent(QCloseEvent* event)
+{
+    stop();
+    QWidget::closeEvent(event);
+}
+
+} // namespace vx16t

@@ -1,0 +1,89 @@
+#pragma once
+// "搜索总线上的模块": a window of its own that asks every station of a range, at the chosen rate
+// or at every rate a module can run at, for its identifier, and lists every module that answers
+// as it is found, with progress and a way to stop. Picking a row hands its station and rate to
+// the main window. The search runs on a thread of its own over a line it opens itself.
+
+#include "BusSearch.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class QThread;
+
+namespace vx16t {
+
+class BusSearchWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Opens the search's line on the search thread; null with the reason in `error` when the
+    // port cannot be opened.
+    using LineOpener = std::function<std::unique_ptr<SearchLine>(QString* error)>;
+    // What the main window's port panel holds when the search starts: the line's name as the
+    // technician reads it ("COM1 9600 8N1"), the rate, and an opener for it. Empty opener: the
+    // search cannot start, and `refusal` says why.
+    struct Line {
+        QString label;
+        std::int32_t baud = 0;
+        LineOpener opener;
+        QString refusal;
+    };
+    using LineSource = std::function<Line()>;
+
+    explicit BusSearchWindow(LineSource source, QWidget* parent = nullptr);
+    ~BusSearchWindow() override; // stops a search under way and waits for its thread
+
+    // Starts a search over the stations typed (1-247 by default); false with a message in the
+    // status line when it cannot start.
+    bool start();
+    void stop();
+    bool running() const { return m_thread != nullptr; }
+
+    QTableWidget* table() const { return m_table; }
+    QString statusText() const;
+
+    // The rates every search tries with "所有波特率": each rate a module can be set to.
+    static std::vector<std::int32_t> ModuleRates();
+
+signals:
+    // A row was picked: the main window's target station and rate.
+    void picked(int station, std::int32_t baud);
+    // The search has ended, however it ended.
+    void finished(vx16t::BusSearchEnd end);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void addFind(const BusSearchFind& find);
+    void showProgress(const BusSearchProgress& progress);
+    void onEnded(BusSearchEnd end, const QString& openError);
+    void pickRow(int row);
+    void setRunning(bool running);
+
+    LineSource m_source;
+    QLabel* m_line = nullptr;
+    QLineEdit* m_stations = nullptr;
+    QCheckBox* m_allRates = nullptr;
+    QPushButton* m_start = nullptr;
+    QPushButton* m_stop = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_status = nullptr;
+    QTableWidget* m_table = nullptr;
+
+    QThread* m_thread = nullptr;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+    int m_found = 0;
+};
+
+} // namespace vx16t

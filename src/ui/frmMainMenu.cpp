@@ -1,0 +1,102 @@
+#include "frmMainMenu.h"
+
+#include "frmMain.h"
+#include "maker.h"
+#include "settingsfile.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSaveFile>
+
+namespace vx16t {
+
+frmMainMenu::frmMainMenu(frmMain& window, QString application)
+    : QObject(&window), m_window(window), m_application(std::move(application))
+{
+    QMenuBar* bar = window.menuBar();
+    m_file = bar->addMenu(QStringLiteral("文件"));
+    m_file->setObjectName("menuFile");
+    m_saveMonitor = m_file->addAction(QStringLiteral("保存监视记录..."), this, &frmMainMenu::onSaveMonitor);
+    m_saveMonitor->setObjectName("actSaveMonitor");
+    m_file->addSeparator();
+    QAction* quit = m_file->addAction(QStringLiteral("退出"), &window, &QWidget::close);
+    quit->setObjectName("actQuit");
+
+    m_tools = bar->addMenu(QStringLiteral("工具"));
+    m_tools->setObjectName("menuTools");
+    m_allFunctions = m_tools->addAction(QStringLiteral("全部功能"));
+    m_allFunctions->setObjectName("actAllFunctions");
+    m_allFunctions->setCheckable(true);
+    m_monitorTimestamps = m_tools->addAction(QStringLiteral("监视记录显示时间"));
+    m_monitorTimestamps->setObjectName("actMonitorTimestamps");
+    m_monitorTimestamps->setCheckable(true);
+
+    m_help = bar->addMenu(QStringLiteral("帮助"));
+    m_help->setObjectName("menuHelp");
+    QAction* about = m_help->addAction(QStringLiteral("关于"), this, &frmMainMenu::onAbout);
+    about->setObjectName("actAbout");
+
+    const QSettings settings = settings::Open(m_application);
+    const auto stored = [&settings](const char* key) {
+        return settings.value(settings::Key(settings::kViewSection, key), false).toBool();
+    };
+    m_allFunctions->setChecked(stored(settings::kAllFunctionsKey));
+    m_monitorTimestamps->setChecked(stored(settings::kMonitorTimestampsKey));
+    window.setFullView(m_allFunctions->isChecked());
+    window.setMonitorTimestamps(m_monitorTimestamps->isChecked());
+
+    connect(m_allFunctions, &QAction::toggled, this, [this](bool on) {
+        m_window.setFullView(on);
+        remember(settings::kAllFunctionsKey, on);
+    });
+    connect(m_monitorTimestamps, &QAction::toggled, this, [this](bool on) {
+        m_window.setMonitorTimestamps(on);
+        remember(settings::kMonitorTimestampsKey, on);
+    });
+}
+
+void frmMainMenu::remember(const char* key, bool value) const
+{
+    QSettings settings = settings::Open(m_application);
+    settings.setValue(settings::Key(settings::kViewSection, key), value);
+}
+
+QString frmMainMenu::saveMonitorTo(const QString& path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    const QByteArray text = m_window.monitorText().toUtf8();
+    if (file.write(text) != text.size() || !file.commit())
+        return file.errorString();
+    return {};
+}
+
+void frmMainMenu::onSaveMonitor()
+{
+    const QString suggested =
+        QDir::home().filePath(QStringLiteral("vx16t-monitor-%1.txt")
+                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    const QString path = QFileDialog::getSaveFileName(&m_window, QStringLiteral("保存监视记录"), suggested,
+                                                      QStringLiteral("文本文件 (*.txt)"));
+    if (path.isEmpty())
+        return;
+    if (const QString failure = saveMonitorTo(path); !failure.isEmpty())
+        QMessageBox::warning(&m_window, QStringLiteral("保存监视记录"),
+                             QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), failure));
+}
+
+void frmMainMenu::onAbout()
+{
+    QMessageBox::about(&m_window, QStringLiteral("关于"),
+                       QStringLiteral("VX16-T 热电偶型 调试软件 %1\n%2")
+                           .arg(QCoreApplication::applicationVersion(), QString::fromLatin1(kMakerUrl)));
+}
+
+} // namespace vx16t

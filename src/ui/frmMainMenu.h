@@ -1,0 +1,48 @@
+#pragma once
+// The menu bar of the main window: everything beyond the described window opens from here.
+// "文件" saves the monitor's text; "工具" shows all functions and stamps monitor lines with their
+// time; "帮助" tells the version. View choices are remembered in the settings file.
+
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QMenu;
+
+namespace vx16t {
+
+class frmMain;
+
+class frmMainMenu : public QObject {
+    Q_OBJECT
+public:
+    // Builds the menus on the window's menu bar and applies the remembered view choices.
+    // `application` names the settings file the choices live in.
+    frmMainMenu(frmMain& window, QString application);
+
+    QMenu* fileMenu() const { return m_file; }
+    QMenu* toolsMenu() const { return m_tools; }
+    QMenu* helpMenu() const { return m_help; }
+    QAction* allFunctions() const { return m_allFunctions; }
+    QAction* monitorTimestamps() const { return m_monitorTimestamps; }
+    QAction* saveMonitor() const { return m_saveMonitor; }
+
+    // Writes the monitor's text to `path` as UTF-8; an empty text when done, else what failed.
+    QString saveMonitorTo(const QString& path) const;
+
+private:
+    void onSaveMonitor();
+    void onAbout();
+    void remember(const char* key, bool value) const;
+
+    frmMain& m_window;
+    QString m_application;
+    QMenu* m_file = nullptr;
+    QMenu* m_tools = nullptr;
+    QMenu* m_help = nullptr;
+    QAction* m_saveMonitor = nullptr;
+    QAction* m_allFunctions = nullptr;
+    QAction* m_monitorTimestamps = nullptr;
+};
+
+} // namespace vx16t

@@ -1,0 +1,214 @@
+// The bus search engine over a line of simulated modules: what it finds, in which order, how it
+// reports collisions, refused rates, a lost port and a cancel. The line here hands each request
+// to the simulated modules' own logic; the search on a real pseudo-terminal is tested with the
+// window and the command-line tool.
+
+#include "BusSearch.h"
+#include "ModuleState.h"
+
+#include <QTest>
+
+#include <memory>
+#include <set>
+
+using namespace vx16t;
+
+namespace {
+
+// Modules sharing one line. Every module addressed answers; two answers at once reach the
+// receiver as one garbled reply, their bytes ORed together.
+class ModulesOnALine final : public SearchLine {
+public:
+    std::vector<std::unique_ptr<sim::ModuleState>> modules;
+    std::int32_t baud = 0;
+    std::set<std::int32_t> refusedBauds;
+    int lostAfter = -1; // requests until the port is lost; -1 never
+    int requests = 0;
+    std::vector<std::chrono::microseconds> timeouts;
+
+    sim::ModuleState& add(std::uint8_t station, int baudCode, std::uint16_t id, std::int16_t ch1)
+    {
+        auto module = std::make_unique<sim::ModuleState>(modules.size() + 1, sim::Clock::now());
+        sim::LineConfig config;
+        config.station = station;
+        config.baudCode = baudCode;
+        module->setConfig(config);
+        module->setRandomId(id);
+        module->setDriftInterval(std::chrono::milliseconds{0}, sim::Clock::now());
+        module->setRawTemperature(0, ch1);
+        modules.push_back(std::move(module));
+        return *modules.back();
+    }
+
+    bool setBaud(std::int32_t rate) override
+    {
+        if (refusedBauds.count(rate))
+            return false;
+        baud = rate;
+        return true;
+    }
+
+    SearchExchange exchange(const Bytes& request, std::chrono::microseconds timeout,
+                            std::chrono::microseconds) override
+    {
+        timeouts.push_back(timeout);
+        if (lostAfter >= 0 && requests++ >= lostAfter)
+            return {SearchExchange::Outcome::PortLost, {}};
+        SearchExchange result;
+        for (auto& module : modules) {
+            if (module->activeRate() != baud)
+                continue;
+            const Bytes reply = module->handleFrame(request, sim::Clock::now()).reply;
+            if (reply.empty())
+                continue;
+            result.outcome = SearchExchange::Outcome::Answered;
+            result.received.resize(std::max(result.received.size(), reply.size()));
+            for (std::size_t i = 0; i < reply.size(); ++i)
+                result.received[i] |= reply[i];
+        }
+        return result;
+    }
+};
+
+std::vector<std::uint8_t> allStations()
+{
+    std::vector<std::uint8_t> stations;
+    for (int s = kFirstSearchStation; s <= kLastSearchStation; ++s)
+        stations.push_back(static_cast<std::uint8_t>(s));
+    return stations;
+}
+
+struct Run {
+    std::vector<BusSearchFind> finds;
+    std::vector<BusSearchProgress> progress;
+    std::vector<std::int32_t> refused;
+    BusSearchEnd end = BusSearchEnd::Finished;
+};
+
+Run search(ModulesOnALine& line, BusSearchPlan plan, int cancelAfter = -1)
+{
+    Run run;
+    std::atomic<bool> cancel{false};
+    BusSearch engine(line, std::move(plan));
+    engine.onFind([&](const BusSearchFind& find) { run.finds.push_back(find); });
+    engine.onProgress([&](const BusSearchProgress& p) {
+        run.progress.push_back(p);
+        if (cancelAfter >= 0 && p.done >= cancelAfter)
+            cancel = true;
+    });
+    engine.onRateRefused([&](std::int32_t baud) { run.refused.push_back(baud); });
+    run.end = engine.run(cancel);
+    return run;
+}
+
+} // namespace
+
+class TestBusSearchEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void findsEveryStationThatAnswers();
+    void sharedStationIsACollision();
+    void everyRateOfThePlan();
+    void refusedRateIsSkipped();
+    void cancelStopsBeforeTheNextRequest();
+    void lostPortEndsTheSearch();
+    void timeoutFollowsTheRate();
+};
+
+void TestBusSearchEngine::findsEveryStationThatAnswers()
+{
+    ModulesOnALine line;
+    line.add(1, kBaudCode9600, 0x1111, 250);
+    line.add(5, kBaudCode9600, 0x5555, -15);
+    sim::ModuleState& open = line.add(247, kBaudCode9600, 0xF7F7, 0);
+    open.setChannelOpen(0, true);
+
+    const Run run = search(line, {allStations(), {9600}});
+    QCOMPARE(run.end, BusSearchEnd::Finished);
+    QCOMPARE(run.finds.size(), std::size_t{3});
+    QCOMPARE(int(run.finds[0].station), 1);
+    QCOMPARE(run.finds[0].identifier, std::uint16_t{0x1111});
+    QCOMPARE(run.finds[0].firstTemperature, std::optional<std::int16_t>(250));
+    QCOMPARE(int(run.finds[1].station), 5);
+    QCOMPARE(run.finds[1].firstTemperature, std::optional<std::int16_t>(-15));
+    QCOMPARE(int(run.finds[2].station), 247);
+    QCOMPARE(run.finds[2].firstTemperature, std::optional<std::int16_t>(kNoReading));
+    for (const BusSearchFind& find : run.finds) {
+        QCOMPARE(find.answer, SearchAnswer::Module);
+        QCOMPARE(find.baud, 9600);
+    }
+    // Station 0 is never asked; every other station once, then the two reads of each find.
+    QCOMPARE(line.timeouts.size(), std::size_t{247 + 3});
+    QCOMPARE(run.progress.back().done, 247);
+    QCOMPARE(run.progress.back().planned, 247);
+}
+
+void TestBusSearchEngine::sharedStationIsACollision()
+{
+    ModulesOnALine line;
+    line.add(3, kBaudCode9600, 0x0F0F, 100);
+    line.add(3, kBaudCode9600, 0xF0F1, 200);
+    line.add(4, kBaudCode9600, 0x4444, 100);
+    const Run run = search(line, {{1, 2, 3, 4}, {9600}});
+    QCOMPARE(run.finds.size(), std::size_t{2});
+    QCOMPARE(int(run.finds[0].station), 3);
+    QCOMPARE(run.finds[0].answer, SearchAnswer::Collision);
+    QCOMPARE(run.finds[0].firstTemperature, std::nullopt);
+    QCOMPARE(int(run.finds[1].station), 4);
+    QCOMPARE(run.finds[1].answer, SearchAnswer::Module);
+}
+
+void TestBusSearchEngine::everyRateOfThePlan()
+{
+    ModulesOnALine line;
+    line.add(2, kBaudCode9600, 0x2222, 1);
+    line.add(7, 6 /* 19200 */, 0x7777, 2);
+    const Run run = search(line, {{2, 7}, {9600, 19200, 38400}});
+    QCOMPARE(run.finds.size(), std::size_t{2});
+    QCOMPARE(run.finds[0].baud, 9600);
+    QCOMPARE(int(run.finds[0].station), 2);
+    QCOMPARE(run.finds[1].baud, 19200);
+    QCOMPARE(int(run.finds[1].station), 7);
+    QCOMPARE(run.progress.back().done, 6);
+}
+
+void TestBusSearchEngine::refusedRateIsSkipped()
+{
+    ModulesOnALine line;
+    line.refusedBauds = {56000};
+    line.add(9, 10 /* 57600 */, 0x9999, 3);
+    const Run run = search(line, {{9}, {56000, 57600}});
+    QCOMPARE(run.refused, std::vector<std::int32_t>{56000});
+    QCOMPARE(run.finds.size(), std::size_t{1});
+    QCOMPARE(run.finds[0].baud, 57600);
+}
+
+void TestBusSearchEngine::cancelStopsBeforeTheNextRequest()
+{
+    ModulesOnALine line;
+    const Run run = search(line, {allStations(), {9600}}, 10);
+    QCOMPARE(run.end, BusSearchEnd::Cancelled);
+    QCOMPARE(line.timeouts.size(), std::size_t{10});
+}
+
+void TestBusSearchEngine::lostPortEndsTheSearch()
+{
+    ModulesOnALine line;
+    line.lostAfter = 4;
+    const Run run = search(line, {allStations(), {9600, 19200}});
+    QCOMPARE(run.end, BusSearchEnd::PortLost);
+    QCOMPARE(line.timeouts.size(), std::size_t{5});
+}
+
+void TestBusSearchEngine::timeoutFollowsTheRate()
+{
+    ModulesOnALine line;
+    search(line, {{1}, {1200, 115200}, std::chrono::microseconds{5000}});
+    QCOMPARE(line.timeouts.size(), std::size_t{2});
+    QCOMPARE(line.timeouts[0], SearchReplyTimeout(1200, std::chrono::microseconds{5000}));
+    QCOMPARE(line.timeouts[1], SearchReplyTimeout(115200, std::chrono::microseconds{5000}));
+    QVERIFY(line.timeouts[0] > line.timeouts[1]);
+}
+
+QTEST_APPLESS_MAIN(TestBusSearchEngine)
+#include "tst_BusSearch.moc"

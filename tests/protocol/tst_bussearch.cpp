@@ -1,0 +1,136 @@
+// The bus search's frames, its reply time-out, how it judges what came back, and station lists.
+// Expected frames carry CRCs worked out apart from the protocol core.
+
+#include "bussearch.h"
+#include "modbus.h"
+
+#include <QTest>
+
+using namespace vx16t;
+
+Q_DECLARE_METATYPE(vx16t::Bytes)
+Q_DECLARE_METATYPE(vx16t::SearchAnswer)
+
+namespace {
+
+Bytes hex(const char* text) { return GetByteArrForHexString(text, " ").value(); }
+
+} // namespace
+
+class TestBusSearch : public QObject {
+    Q_OBJECT
+private slots:
+    void requests_data();
+    void requests();
+    void replyTimeout_data();
+    void replyTimeout();
+    void judge_data();
+    void judge();
+    void stationLists_data();
+    void stationLists();
+};
+
+void TestBusSearch::requests_data()
+{
+    QTest::addColumn<Bytes>("frame");
+    QTest::addColumn<Bytes>("expected");
+    QTest::newRow("ID of station 1") << IdentifierRequest(1) << hex("01 03 00 21 00 01 D4 00");
+    QTest::newRow("ID of station 247") << IdentifierRequest(247) << hex("F7 03 00 21 00 01 C0 96");
+    QTest::newRow("CH1 of station 5") << FirstTemperatureRequest(5) << hex("05 03 00 28 00 01 05 86");
+}
+
+void TestBusSearch::requests()
+{
+    QFETCH(Bytes, frame);
+    QFETCH(Bytes, expected);
+    QCOMPARE(frame, expected);
+}
+
+void TestBusSearch::replyTimeout_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("marginUs");
+    QTest::addColumn<int>("expectedUs");
+    // 15 characters of 11 bits plus 3.5 characters, each rounded up to the microsecond:
+    // 9600: 1146 * 15 + 4011 = 21201; 1200: 9167 * 15 + 32084 = 169589.
+    QTest::newRow("9600") << 9600 << 0 << 21201;
+    QTest::newRow("9600 with 20 ms") << 9600 << 20000 << 41201;
+    QTest::newRow("1200") << 1200 << 0 << 169589;
+    // Above 19200 the silence is a fixed 1750 us: 96 * 15 + 1750.
+    QTest::newRow("115200") << 115200 << 0 << 3190;
+}
+
+void TestBusSearch::replyTimeout()
+{
+    QFETCH(int, baud);
+    QFETCH(int, marginUs);
+    QFETCH(int, expectedUs);
+    QCOMPARE(SearchReplyTimeout(baud, std::chrono::microseconds(marginUs)).count(), expectedUs);
+}
+
+void TestBusSearch::judge_data()
+{
+    QTest::addColumn<Bytes>("request");
+    QTest::addColumn<Bytes>("received");
+    QTest::addColumn<SearchAnswer>("answer");
+    QTest::addColumn<int>("value");
+    const Bytes id1 = IdentifierRequest(1);
+    QTest::newRow("nothing") << id1 << Bytes{} << SearchAnswer::Silent << 0;
+    QTest::newRow("the module") << id1 << hex("01 03 02 12 34 B5 33") << SearchAnswer::Module << 0x1234;
+    QTest::newRow("exception") << id1 << hex("01 83 02 C0 F1") << SearchAnswer::Exception << 0;
+    QTest::newRow("CRC spoilt") << id1 << hex("01 03 02 12 35 B5 33") << SearchAnswer::Collision << 0;
+    QTest::newRow("another station") << id1 << hex("02 03 02 12 34 F1 33") << SearchAnswer::Collision << 0;
+    QTest::newRow("two replies one after the other")
+        << id1 << hex("01 03 02 12 34 B5 33 01 03 02 12 34 B5 33") << SearchAnswer::Collision << 0;
+    QTest::newRow("cut short") << id1 << hex("01 03 02 12") << SearchAnswer::Collision << 0;
+    QTest::newRow("one stray byte") << id1 << hex("FF") << SearchAnswer::Collision << 0;
+}
+
+void TestBusSearch::judge()
+{
+    QFETCH(Bytes, request);
+    QFETCH(Bytes, received);
+    QFETCH(SearchAnswer, answer);
+    QFETCH(int, value);
+    const SearchReply reply = JudgeSearchReply(request, received);
+    QCOMPARE(reply.answer, answer);
+    QCOMPARE(int(reply.value), value);
+    if (answer == SearchAnswer::Exception)
+        QCOMPARE(int(reply.exceptionCode), 2);
+}
+
+void TestBusSearch::stationLists_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QList<int>>("stations");
+    QTest::newRow("one") << "5" << true << QList<int>{5};
+    QTest::newRow("list") << "1,5,17" << true << QList<int>{1, 5, 17};
+    QTest::newRow("range and list, unordered, repeated") << "20, 1-3 ,2" << true << QList<int>{1, 2, 3, 20};
+    QTest::newRow("edges") << "1,247" << true << QList<int>{1, 247};
+    QTest::newRow("station 0 is never asked") << "0-5" << false << QList<int>{};
+    QTest::newRow("beyond 247") << "240-248" << false << QList<int>{};
+    QTest::newRow("backwards") << "10-2" << false << QList<int>{};
+    QTest::newRow("empty") << "" << false << QList<int>{};
+    QTest::newRow("empty piece") << "1,,2" << false << QList<int>{};
+    QTest::newRow("words") << "all" << false << QList<int>{};
+    QTest::newRow("negative") << "-1" << false << QList<int>{};
+}
+
+void TestBusSearch::stationLists()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(QList<int>, stations);
+    const auto parsed = ParseStationList(text.toStdString());
+    QCOMPARE(parsed.has_value(), valid);
+    if (!valid)
+        return;
+    QList<int> got;
+    for (std::uint8_t s : *parsed)
+        got << s;
+    QCOMPARE(got, stations);
+}
+
+QTEST_APPLESS_MAIN(TestBusSearch)
+#include "tst_bussearch.moc"

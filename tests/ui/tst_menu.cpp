@@ -1,0 +1,165 @@
+// The menu bar above the described window: its menus, all functions shown and hidden again,
+// monitor lines with their time, and the monitor saved to a file.
+
+#include "frmMainMenu.h"
+#include "settingsfile.h"
+#include "uitest.h"
+
+#include <QAction>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+
+using namespace vx16t;
+using namespace vx16t::test;
+
+class TestMenu : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        privateConfigHome();
+        // The window's settings file is named after the program; this test plays the tool.
+        QCoreApplication::setApplicationName(QString::fromLatin1(settings::kDesktopTool));
+    }
+    void init() { clearSettings(); }
+
+    void menusAboveTheWindow();
+    void allFunctionsShowsTheHiddenPanels();
+    void allFunctionsOffIsTheDescribedWindow();
+    void allFunctionsIsRemembered();
+    void hiddenPanelsWorkWhenShown();
+    void monitorTimestamps();
+    void saveMonitor();
+    void saveMonitorToAnUnwritablePath();
+
+private:
+    static frmMainMenu* menuOf(frmMain& window) { return window.findChild<frmMainMenu*>(); }
+};
+
+void TestMenu::menusAboveTheWindow()
+{
+    Window w;
+    frmMain& window = w.make();
+    QStringList titles;
+    for (QAction* action : window.menuBar()->actions())
+        titles << action->text();
+    QCOMPARE(titles, (QStringList{"文件", "工具", "帮助"}));
+    QCOMPARE(window.menuBar()->geometry().bottom() + 1, window.clientArea()->y());
+    QVERIFY(!menuOf(window)->allFunctions()->isChecked());
+}
+
+void TestMenu::allFunctionsShowsTheHiddenPanels()
+{
+    Window w;
+    frmMain& window = w.make();
+    window.show();
+    menuOf(window)->allFunctions()->setChecked(true);
+    for (const char* name : {"Frame4", "Frame6", "Command1"})
+        QVERIFY2(w.control(name)->isVisible(), name);
+    // The hidden panels sit at their declared places, inside the widened window.
+    QCOMPARE(w.control("Frame4")->geometry(), QRect(824, 152, 242, 303));
+    QCOMPARE(w.control("Frame6")->geometry(), QRect(824, 464, 225, 57));
+    QCOMPARE(window.clientArea()->width(), 1082); // (12360 + 3630 + 240) twips
+    QVERIFY(window.clientArea()->rect().contains(w.control("Frame4")->geometry()));
+    // Buttons without behaviour stay hidden.
+    QVERIFY(!w.control("Command4")->isVisible());
+    QVERIFY(!w.control("Command5")->isVisible());
+    // The port frame reaches past the scan button.
+    QWidget* frame1 = w.control("Frame1");
+    QVERIFY(frame1->rect().contains(w.control("Command1")->geometry()));
+    QCOMPARE(frame1->size(), QSize(377, 73)); // (4200 + 1335 + 120) x 1095 twips
+}
+
+void TestMenu::allFunctionsOffIsTheDescribedWindow()
+{
+    Window plain;
+    frmMain& described = plain.make();
+    described.show();
+    const QImage before = described.clientArea()->grab().toImage();
+
+    Window w;
+    frmMain& window = w.make();
+    window.show();
+    menuOf(window)->allFunctions()->setChecked(true);
+    menuOf(window)->allFunctions()->setChecked(false);
+    QCOMPARE(window.size(), described.size());
+    for (const char* name : {"Frame4", "Frame6", "Command1"})
+        QVERIFY2(!w.control(name)->isVisible(), name);
+    QCOMPARE(w.control("Frame1")->size(), QSize(254, 73)); // 3810 x 1095 twips
+    QCOMPARE(window.clientArea()->grab().toImage(), before);
+}
+
+void TestMenu::allFunctionsIsRemembered()
+{
+    {
+        Window w;
+        frmMain& window = w.make();
+        menuOf(window)->allFunctions()->setChecked(true);
+    }
+    Window again;
+    frmMain& window = again.make();
+    QVERIFY(window.fullView());
+    QVERIFY(menuOf(window)->allFunctions()->isChecked());
+    QCOMPARE(toolSettings().value(settings::Key(settings::kViewSection, settings::kAllFunctionsKey)).toBool(), true);
+}
+
+void TestMenu::hiddenPanelsWorkWhenShown()
+{
+    Window w;
+    frmMain& window = w.make();
+    window.show();
+    menuOf(window)->allFunctions()->setChecked(true);
+    w.open();
+    w.text("Slaveaddr")->setText("1");
+    w.click("Command25"); // the module temperature's read
+    QCOMPARE(w.sio.writes.size(), 1);
+    QCOMPARE(w.sio.writes.front(), frameOf("01 03 00 05 00 01"));
+    w.list("Array_type_CH3")->setCurrentIndex(2);
+    w.click("Command43"); // the type of CH3
+    QTRY_COMPARE(w.sio.writes.size(), 2);
+    QCOMPARE(w.sio.writes.back(), frameOf("01 06 02 5A 00 02"));
+}
+
+void TestMenu::monitorTimestamps()
+{
+    Window w;
+    frmMain& window = w.make();
+    menuOf(window)->monitorTimestamps()->setChecked(true);
+    window.AppendMonitor(QStringLiteral("发送: \r\n01 03"));
+    const QStringList lines = w.monitor().split('\n');
+    const QRegularExpression stamped(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d (发送: |01 03)$"));
+    QVERIFY2(stamped.match(lines.at(lines.size() - 3)).hasMatch(), qPrintable(lines.at(lines.size() - 3)));
+    QVERIFY2(stamped.match(lines.at(lines.size() - 2)).hasMatch(), qPrintable(lines.at(lines.size() - 2)));
+    menuOf(window)->monitorTimestamps()->setChecked(false);
+    window.AppendMonitor(QStringLiteral("接收: "));
+    QVERIFY(w.monitor().endsWith(QStringLiteral("\n接收: \n")));
+}
+
+void TestMenu::saveMonitor()
+{
+    Window w;
+    frmMain& window = w.make();
+    window.AppendMonitor(QStringLiteral("发送: \r\n01 03 00 28 00 01 04 02"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("monitor.txt");
+    QCOMPARE(menuOf(window)->saveMonitorTo(path), QString());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString saved = QString::fromUtf8(file.readAll());
+    QVERIFY(saved.startsWith(QStringLiteral("本软件不支持43000波特率\r\n")));
+    QVERIFY(saved.endsWith(QStringLiteral("发送: \r\n01 03 00 28 00 01 04 02\r\n")));
+}
+
+void TestMenu::saveMonitorToAnUnwritablePath()
+{
+    Window w;
+    frmMain& window = w.make();
+    QTemporaryDir dir;
+    QVERIFY(!menuOf(window)->saveMonitorTo(dir.filePath("no/such/folder/monitor.txt")).isEmpty());
+}
+
+QTEST_MAIN(TestMenu)
+#include "tst_menu.moc"
