@@ -265,7 +265,11 @@ TrendWindow::TrendWindow(TrendSource& source, QWidget* parent, std::size_t capac
     m_redrawTimer.setSingleShot(true);
     m_redrawTimer.setInterval(kRedrawInterval);
     connect(&m_pollTimer, &QTimer::timeout, this, &TrendWindow::onPollTimer);
-    connect(&m_redrawTimer, &QTimer::timeout, this, &TrendWindow::redrawNow);
+    // A hidden window is drawn when it shows again.
+    connect(&m_redrawTimer, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            redrawNow();
+    });
     connect(&m_source, &TrendSource::pollResult, this, &TrendWindow::onPollResult);
     connect(&m_source, &TrendSource::stopped, this, &TrendWindow::onStopped);
     connect(m_pause, &QPushButton::clicked, this, &TrendWindow::onPauseClicked);
@@ -568,6 +572,12 @@ void TrendWindow::closeEvent(QCloseEvent* event)
 {
     pause();
     QWidget::closeEvent(event);
+}
+
+void TrendWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    redrawNow();
 }
 
 bool TrendWindow::savePicture(const QString& path)

@@ -97,6 +97,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // A closed window polls no more; it shows its run again when opened, paused.
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void onPollTimer();

@@ -239,6 +239,8 @@ void tst_TrendWindow::pauseStopsPolls()
     f.window->setIntervalIndex(0); // as fast as the line allows
     f.window->start();
     QTRY_VERIFY(f.source.requests > 20);
+    // Polling as fast as results come leaves the chart and counts their turn.
+    QTRY_VERIFY(!f.label("labCounts").startsWith("轮询：0 次"));
     f.window->pause();
     QVERIFY(f.window->isPaused());
     const int asked = f.source.requests;
