@@ -62,7 +62,7 @@ const std::array<QColor, reg::kChannels> kChannelColours{
 };
 // Columns of the statistics table.
 enum StatsColumn { kCurrent, kMin, kMax, kMean, kStatsColumns };
-// A view of less than this would make every poll its own pixel column for nothing.
+// The least time the chart spans: the first few polls of a run do not stretch over its width.
 constexpr std::int64_t kMinViewMs = 10'000;
 constexpr int kFallbackPlotWidth = 600;
 constexpr int kTableRowHeight = 26;
@@ -149,7 +149,6 @@ TrendWindow::TrendWindow(TrendSource& source, QWidget* parent, std::size_t capac
 {
     setObjectName("TrendWindow");
     setFont(SongtiFont(kWindowFontPt));
-    setAttribute(Qt::WA_DeleteOnClose, false);
 
     m_interval = new QComboBox(this);
     m_interval->setObjectName("cboInterval");
@@ -344,7 +343,7 @@ void TrendWindow::armTimer()
     // that a source answering at once cannot recurse.
     m_pollTimer.setSingleShot(interval() == 0ms);
     m_pollTimer.setInterval(interval());
-    if (interval() > 0ms)
+    if (interval() > 0ms || !m_pending)
         m_pollTimer.start();
 }
 

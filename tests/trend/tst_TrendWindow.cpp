@@ -312,6 +312,11 @@ void tst_TrendWindow::intervalChoices()
     QTest::qWait(1000);
     const int made = f.source.requests - before;
     QVERIFY2(made >= 2 && made <= clock.elapsed() / 100 + 1, qPrintable(QString::number(made)));
+
+    // As fast as the line allows, chosen between two reads: the reads go on at once.
+    f.window->setIntervalIndex(0);
+    const int atSwitch = f.source.requests;
+    QTRY_VERIFY(f.source.requests > atSwitch + 20);
 }
 
 void tst_TrendWindow::fixedIntervalWaitsForTheLine()
