@@ -327,6 +327,7 @@ void TrendWindow::start()
 void TrendWindow::pause()
 {
     m_paused = true;
+    m_due = false;
     m_pollTimer.stop();
     // A read withdrawn before it reached the line never answers; one on the line still does.
     if (m_pending && m_source.cancelPoll())
@@ -354,10 +355,15 @@ void TrendWindow::onIntervalChanged()
 
 void TrendWindow::onPollTimer()
 {
-    // On a fixed interval a tick that finds the previous read still waiting is skipped: the
-    // line is slower than the interval asks.
-    if (!isPolling() || m_pending)
+    if (!isPolling())
         return;
+    // On a fixed interval a tick that finds the previous read still waiting is kept for its
+    // result: a line slower than the interval is polled as fast as it answers, never more.
+    if (m_pending) {
+        m_due = true;
+        return;
+    }
+    m_due = false;
     m_pending = true;
     m_source.requestPoll();
 }
@@ -368,8 +374,14 @@ void TrendWindow::onPollResult(const PollResult& result)
     m_store.append(result);
     if (!m_redrawTimer.isActive())
         m_redrawTimer.start();
-    if (isPolling() && interval() == 0ms)
+    if (!isPolling())
+        return;
+    // Through the event loop, so that a source answering from within requestPoll() cannot
+    // recurse.
+    if (interval() == 0ms)
         m_pollTimer.start(0);
+    else if (m_due)
+        QTimer::singleShot(0, this, &TrendWindow::onPollTimer);
 }
 
 void TrendWindow::onStopped(TrendStopReason reason)
@@ -377,6 +389,7 @@ void TrendWindow::onStopped(TrendStopReason reason)
     m_stopped = true;
     m_stopReason = reason;
     m_pending = false;
+    m_due = false;
     m_pollTimer.stop();
     updateState();
 }

@@ -120,6 +120,7 @@ private:
     QTimer m_pollTimer;
     QTimer m_redrawTimer;
     bool m_pending = false;
+    bool m_due = false; // a tick came while a read was pending
     bool m_paused = true;
     bool m_stopped = false;
     TrendStopReason m_stopReason = TrendStopReason::PortClosed;

@@ -325,10 +325,14 @@ void tst_TrendWindow::fixedIntervalWaitsForTheLine()
     f.window->setIntervalIndex(1); // 0.1 s
     f.window->start();
     QTest::qWait(500);
-    // The first read has not been answered: the ticks since then asked nothing.
+    // The first read has not been answered: the ticks since then asked nothing...
     QCOMPARE(f.source.requests, 1);
+    // ...but one is kept for the answer, and the next read follows it.
     f.answer(PollKind::Ok);
     QTRY_COMPARE(f.source.requests, 2);
+    // A source slower than the interval is polled once per answer.
+    QTest::qWait(300);
+    QCOMPARE(f.source.requests, 2);
 }
 
 void tst_TrendWindow::stopReasonShown_data()
