@@ -155,6 +155,7 @@ void TrendStore::updateStats(const PollResult& poll)
         break;
     case PollKind::Exception:
         ++m_counts.exceptions;
+        m_counts.lastExceptionCode = poll.exceptionCode;
         break;
     case PollKind::BadCrc:
         ++m_counts.badCrc;

@@ -50,6 +50,7 @@ struct TrendCounts {
     std::int64_t noReplies = 0;
     std::int64_t exceptions = 0;
     std::int64_t badCrc = 0;
+    std::optional<std::uint8_t> lastExceptionCode; // of the newest exception reply
 };
 
 // One channel over one pixel column of a view.

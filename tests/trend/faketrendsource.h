@@ -47,6 +47,8 @@ public:
         r.kind = kind;
         if (kind == PollKind::Ok)
             r.tenths.fill(allTenths);
+        if (kind == PollKind::Exception)
+            r.exceptionCode = 0x02; // illegal data address
         return r;
     }
 };

@@ -97,6 +97,7 @@ void tst_TrendStore::statsWithOpenChannelsAndNoReplies()
     QCOMPARE(n.noReplies, 1);
     QCOMPARE(n.exceptions, 1);
     QCOMPARE(n.badCrc, 1);
+    QCOMPARE(n.lastExceptionCode, std::optional<std::uint8_t>(2));
 
     const ChannelStats& ch1 = store.stats(0);
     QCOMPARE(ch1.current, ChannelState::Value);

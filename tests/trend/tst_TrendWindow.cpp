@@ -217,7 +217,7 @@ void tst_TrendWindow::countsOfFaultReplies()
     const QString counts = f.label("labCounts");
     QVERIFY2(counts.contains("轮询：6 次"), qPrintable(counts));
     QVERIFY2(counts.contains("无应答：1 次"), qPrintable(counts));
-    QVERIFY2(counts.contains("异常应答：1 次"), qPrintable(counts));
+    QVERIFY2(counts.contains("异常应答：1 次（最近一次：02 非法数据地址）"), qPrintable(counts));
     QVERIFY2(counts.contains("校验错误：2 次"), qPrintable(counts));
     QCOMPARE(f.window->store().counts().polls, 6);
     // Only the missing reply breaks the line.
