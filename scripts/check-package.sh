@@ -1,48 +1,177 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a build directory and checks what it holds: the programs given,
-# the desktop entry and the icon, and dependencies worked out from the programs' libraries.
-# Usage: check-package.sh BUILD_DIR PROGRAM...
+# Builds the Debian packages from a release build of the source, as they are shipped, and checks
+# them: what each package holds and depends on, lintian, the desktop entry, the AppStream
+# metainfo, the manual pages, --version of every program (without a display) and the hardening
+# of the programs (position-independent, full RELRO, stack protector, fortified calls).
+# Usage: check-package.sh SOURCE_DIR WORK_DIR
+# WORK_DIR keeps the release build between runs, so that a second run only builds what changed;
+# the packages and their unpacked files are made anew in WORK_DIR/out every time.
+# VX16T_PACKAGE_JOBS (default 2) is the number of compile jobs: the suite runs beside it.
 set -euo pipefail
-build=$1
-shift
+source=$(cd "$1" && pwd)
+mkdir -p "$2"
+work=$(cd "$2" && pwd)
+release=$work/release
+out=$work/out
+jobs=${VX16T_PACKAGE_JOBS:-2}
 
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 || {
-  cat "$out/cpack.log"
-  exit 1
+for tool in cmake cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli \
+  help2man readelf; do
+  command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/deps.sh installs it)"; exit 1; }
+done
+
+rm -rf "$out"
+mkdir -p "$out"
+log=$out/build.log
+quietly() {
+  "$@" >>"$log" 2>&1 || { echo "failed: $*"; tail -n 60 "$log"; exit 1; }
 }
-deb=$(find "$out" -maxdepth 1 -name 'vx16t_*.deb' | head -n 1)
-[ -n "$deb" ] || { echo "no package was made"; cat "$out/cpack.log"; exit 1; }
+generator=()
+[ -f "$release/CMakeCache.txt" ] || { command -v ninja >/dev/null && generator=(-G Ninja); }
+quietly cmake -S "$source" -B "$release" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+  -DVX16T_TESTS=OFF -DVX16T_BENCH=OFF -DVX16T_SANITIZE=OFF
+quietly cmake --build "$release" -j "$jobs"
+(cd "$out" && quietly cpack --config "$release/CPackConfig.cmake")
 
-contents=$(dpkg-deb -c "$deb")
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$release/CMakeCache.txt")
+arch=$(dpkg --print-architecture)
+main=$out/vx16t_${version}_${arch}.deb
+sim=$out/vx16t-sim_${version}_${arch}.deb
+for deb in "$main" "$sim"; do
+  [ -f "$deb" ] || { echo "no package $(basename "$deb"); made: $(ls "$out")"; exit 1; }
+done
+
 fail=0
-expect() {
-  if ! grep -q -- " \./$1\$" <<<"$contents"; then
-    echo "missing from the package: /$1"
-    fail=1
-  fi
+problem() {
+  echo "FAIL: $*"
+  fail=1
 }
-for program in "$@"; do
-  expect "usr/bin/$program"
-done
-expect "usr/share/applications/vx16t.desktop"
-if [[ " $* " == *" vx16t "* ]]; then
-  expect "usr/share/icons/hicolor/256x256/apps/vx16t.png"
-  expect "usr/share/icons/hicolor/48x48/apps/vx16t.png"
-fi
 
-depends=$(dpkg-deb -f "$deb" Depends)
-libraries=(qt6-qpa-plugins)
-[ $# -gt 0 ] && libraries+=(libqt6core6 libc6) # worked out from the programs
-for library in "${libraries[@]}"; do
-  grep -q "$library" <<<"$depends" || { echo "Depends lacks $library: $depends"; fail=1; }
+# What each package holds, and what it leaves to the other.
+files() { dpkg-deb -c "$1" | awk '{ print $6 }' | sed 's|^\./|/|'; }
+main_files=$(files "$main")
+sim_files=$(files "$sim")
+expect() { # PACKAGE-FILES NAME PATH...
+  local list=$1 name=$2 path
+  shift 2
+  for path in "$@"; do
+    grep -qxF -- "$path" <<<"$list" || problem "$name lacks $path"
+  done
+}
+refuse() {
+  local list=$1 name=$2 path
+  shift 2
+  for path in "$@"; do
+    grep -qxF -- "$path" <<<"$list" && problem "$name holds $path, which belongs to the other package"
+  done
+  return 0
+}
+man=/usr/share/man/man1
+expect "$main_files" vx16t /usr/bin/vx16t /usr/bin/vx16t-cli \
+  /usr/share/applications/vx16t.desktop /usr/share/metainfo/example.kelvaro.vx16t.metainfo.xml \
+  /usr/share/icons/hicolor/scalable/apps/vx16t.svg /usr/share/icons/hicolor/48x48/apps/vx16t.png \
+  /usr/share/icons/hicolor/256x256/apps/vx16t.png $man/vx16t.1.gz $man/vx16t-cli.1.gz \
+  /usr/share/doc/vx16t/copyright /usr/share/doc/vx16t/changelog.gz
+refuse "$main_files" vx16t /usr/bin/vx16t-sim $man/vx16t-sim.1.gz
+expect "$sim_files" vx16t-sim /usr/bin/vx16t-sim $man/vx16t-sim.1.gz \
+  /usr/share/doc/vx16t-sim/copyright /usr/share/doc/vx16t-sim/changelog.gz
+refuse "$sim_files" vx16t-sim /usr/bin/vx16t /usr/bin/vx16t-cli \
+  /usr/share/applications/vx16t.desktop
+
+# Names, version and dependencies: the libraries worked out by dpkg-shlibdeps, the window
+# system's plugin and a CJK font for the window, nothing of the window for the simulated module.
+field() { dpkg-deb -f "$1" "$2"; }
+[ "$(field "$main" Package)" = vx16t ] || problem "package name: $(field "$main" Package)"
+[ "$(field "$sim" Package)" = vx16t-sim ] || problem "package name: $(field "$sim" Package)"
+for deb in "$main" "$sim"; do
+  [ "$(field "$deb" Version)" = "$version" ] || problem "$(basename "$deb"): Version $(field "$deb" Version)"
 done
-[ "$(dpkg-deb -f "$deb" Package)" = vx16t ] || { echo "wrong package name"; fail=1; }
+main_depends=$(field "$main" Depends)
+sim_depends=$(field "$sim" Depends)
+depends_on() { # DEPENDS NAME ENTRY: ENTRY is one whole entry (alternatives included) of DEPENDS
+  local entry
+  entry=$(tr ',' '\n' <<<"$1" | sed 's/^ *//; s/ *$//; s/ *(.*)//' | grep -xF -- "$3") ||
+    problem "$2 does not depend on \"$3\": $1"
+}
+depends_on "$main_depends" vx16t "fonts-wqy-microhei | fonts-arphic-uming | fonts-noto-cjk"
+for library in qt6-qpa-plugins libqt6widgets6 libqt6serialport6 libc6; do
+  depends_on "$main_depends" vx16t "$library"
+done
+depends_on "$sim_depends" vx16t-sim libqt6core6
+grep -q -e libqt6widgets6 -e fonts- <<<"$sim_depends" && problem "vx16t-sim depends on the window's packages: $sim_depends"
+
+root=$out/root
+dpkg-deb -x "$main" "$root"
+dpkg-deb -x "$sim" "$root"
+
+# The desktop entry and the metainfo as the desktops and software centres read them.
+desktop=$root/usr/share/applications/vx16t.desktop
+if ! report=$(desktop-file-validate "$desktop" 2>&1) || grep -qE 'error|warning' <<<"$report"; then
+  problem "desktop-file-validate: $report"
+fi
+metainfo=$root/usr/share/metainfo/example.kelvaro.vx16t.metainfo.xml
+# Every remark fails, but one: the validator does not know the reserved top-level domain
+# "example" of the id and says only that it might not be reverse DNS.
+report=$(appstreamcli validate --no-net --no-color "$metainfo" 2>&1) || problem "appstreamcli validate: $report"
+remarks=$(grep -E '^[EWI]: ' <<<"$report" | grep -v ' cid-maybe-not-rdns example\.kelvaro\.vx16t$' || true)
+[ -z "$remarks" ] || problem "appstreamcli validate: $remarks"
+grep -q "<release version=\"$version\"" "$metainfo" || problem "the metainfo has no release $version"
+grep -qx 'Exec=vx16t' "$desktop" && grep -qx 'Icon=vx16t' "$desktop" ||
+  problem "the desktop entry does not start vx16t with its icon"
+
+# The libc functions that have a checked variant (__NAME_chk), as lintian lists them.
+hardened_functions=/usr/share/lintian/data/binaries/hardened-functions
+[ -f "$hardened_functions" ] || { echo "missing $hardened_functions (lintian)"; exit 1; }
+fortified=()
+for program in vx16t vx16t-cli vx16t-sim; do
+  binary=$root/usr/bin/$program
+
+  # --version without a display, from the installed files alone.
+  said=$(env -i PATH=/usr/bin:/bin HOME="$out" LANG=C.UTF-8 "$binary" --version 2>&1) ||
+    problem "$program --version failed: $said"
+  [ "$said" = "$program $version" ] || problem "$program --version says \"$said\", not \"$program $version\""
+
+  # The manual page: there, readable, and listing every option the program has.
+  page=$root$man/$program.1.gz
+  if [ -f "$page" ]; then
+    text=$(zcat "$page" | sed 's/\\-/-/g')
+    grep -q '^\.TH ' <<<"$text" || problem "$program.1 is no manual page"
+    for option in $(env -i PATH=/usr/bin:/bin HOME="$out" LANG=C.UTF-8 "$binary" --help |
+      grep -oE '(^|[ ,])--[a-z][a-z-]*' | sed 's/^[ ,]*//' | sort -u); do
+      grep -qF -- "$option" <<<"$text" || problem "$program.1 does not describe $option"
+    done
+  fi
+
+  # Hardened as Debian builds: a position-independent executable, relocations done at start-up
+  # and then read-only, the stack protector, and fortified libc calls.
+  header=$(readelf -hW "$binary")
+  grep -qE 'Type: +DYN' <<<"$header" || problem "$program is not position-independent"
+  dynamic=$(readelf -dW "$binary")
+  grep -qE '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' <<<"$dynamic" || problem "$program is not bound at start-up (BIND_NOW)"
+  readelf -lW "$binary" | grep -q GNU_RELRO || problem "$program has no GNU_RELRO segment"
+  grep -qE '\((RPATH|RUNPATH)\)' <<<"$dynamic" && problem "$program has a library search path of its own: $(grep PATH <<<"$dynamic")"
+  # A program that calls none of the functions with a checked variant has nothing to fortify:
+  # as lintian judges it, a program fails when it calls some unchecked and none checked.
+  imports=$(readelf --dyn-syms -W "$binary" | awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }')
+  grep -qx '__stack_chk_fail' <<<"$imports" || problem "$program has no stack protector (__stack_chk_fail)"
+  if grep -qE '^__[a-z0-9_]+_chk$' <<<"$imports"; then
+    fortified+=("$program")
+  else
+    unchecked=$(grep -xFf <(grep -v '^#' "$hardened_functions" | grep .) <<<"$imports" || true)
+    [ -z "$unchecked" ] || problem "$program calls unchecked $(echo $unchecked) and no fortified function"
+  fi
+done
+[ ${#fortified[@]} -gt 0 ] || problem "no program calls a fortified function (__*_chk): built without _FORTIFY_SOURCE?"
+
+# lintian: no error and no warning (overrides, each with its reason, are in packaging/).
+if ! report=$(lintian --fail-on error,warning "$main" "$sim" 2>&1); then
+  problem "lintian: $(grep -v 'root privileges' <<<"$report")"
+fi
 
 if [ "$fail" -ne 0 ]; then
-  echo "package: $deb"
-  echo "$contents"
+  echo "packages: $main $sim"
   exit 1
 fi
-echo "$(basename "$deb"): $(wc -l <<<"$contents") entries; Depends: $depends"
+echo "$(basename "$main"): $(wc -l <<<"$main_files") entries; Depends: $main_depends"
+echo "$(basename "$sim"): $(wc -l <<<"$sim_files") entries; Depends: $sim_depends"
+echo "lintian, desktop-file-validate, appstreamcli, manual pages, --version and hardening: clean"

@@ -8,12 +8,14 @@ vx16t_build_packages=(
   # Qt Charts' CMake package wants Qt OpenGL's, which its Debian package does not pull in.
   qt6-charts-dev libqt6opengl6-dev
   fonts-arphic-uming fonts-wqy-microhei
+  help2man
 )
 # mbpoll is a Modbus client we did not write: the tests and benchmarks check the simulated
 # module against it. clang and its runtime build the fuzz targets.
 vx16t_test_packages=(mbpoll clang libclang-rt-14-dev)
-# Building the Debian package (cpack) works out its dependencies with dpkg-shlibdeps and file.
-vx16t_test_packages+=(dpkg-dev file)
+# Building the Debian packages (cpack) works out their dependencies with dpkg-shlibdeps and file;
+# the packages are checked with lintian, desktop-file-validate and appstreamcli.
+vx16t_test_packages+=(dpkg-dev file lintian desktop-file-utils appstream)
 # A window needs a display; on a machine without one, run.sh uses a virtual one.
 vx16t_run_packages=(xvfb xauth)
 

@@ -1,5 +1,7 @@
 #include "FrameSplitter.h"
 
+#include "modbus.h"
+
 namespace vx16t::sim {
 
 namespace {
@@ -14,10 +16,10 @@ std::size_t FrameSplitter::expectedLength() const
     if (m_held.size() < 2)
         return 0;
     switch (m_held[1]) {
-    case 0x03:
-    case 0x06:
+    case kFunctionReadHolding:
+    case kFunctionWriteSingle:
         return 8;
-    case 0x10:
+    case kFunctionWriteMultiple:
         return m_held.size() >= 7 ? 9 + std::size_t{m_held[6]} : 0;
     default:
         return 0;
@@ -48,8 +50,9 @@ std::vector<Bytes> FrameSplitter::flushIfSilent(Clock::time_point now)
     std::vector<Bytes> frames;
     if (m_held.empty() || now - m_lastByte <= m_silence)
         return frames;
-    const bool fixedLength =
-        m_held.size() >= 2 && (m_held[1] == 0x03 || m_held[1] == 0x06 || m_held[1] == 0x10);
+    const bool fixedLength = m_held.size() >= 2 && (m_held[1] == kFunctionReadHolding ||
+                                                    m_held[1] == kFunctionWriteSingle ||
+                                                    m_held[1] == kFunctionWriteMultiple);
     if (!fixedLength && m_held.size() >= 4)
         frames.push_back(std::move(m_held));
     m_held.clear();

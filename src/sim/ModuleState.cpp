@@ -17,9 +17,6 @@ constexpr std::uint16_t kProbeLast = reg::kProbeFirst + reg::kProbeCount - 1;
 // Modbus limits for one request: 125 registers read, 123 written.
 constexpr int kMaxReadCount = 125;
 constexpr int kMaxWriteCount = 123;
-constexpr std::uint8_t kReadHolding = 0x03;
-constexpr std::uint8_t kWriteSingle = 0x06;
-constexpr std::uint8_t kWriteMultiple = 0x10;
 constexpr int kHighestStation = 247;
 
 bool inBlock(std::uint16_t address, std::uint16_t first)
@@ -189,11 +186,11 @@ ModuleState::Answer ModuleState::handleFrame(ByteView frame, Clock::time_point n
     if (!addressedHere(frame))
         return {};
     switch (frame[1]) {
-    case kReadHolding:
+    case kFunctionReadHolding:
         return readHolding(frame, now);
-    case kWriteSingle:
+    case kFunctionWriteSingle:
         return writeSingle(frame);
-    case kWriteMultiple:
+    case kFunctionWriteMultiple:
         return writeMultiple(frame);
     default:
         return {exceptionReply(frame[1], ModbusException::IllegalFunction)};
@@ -203,40 +200,40 @@ ModuleState::Answer ModuleState::handleFrame(ByteView frame, Clock::time_point n
 ModuleState::Answer ModuleState::readHolding(ByteView frame, Clock::time_point now)
 {
     if (frame.size() != 8)
-        return {exceptionReply(kReadHolding, ModbusException::IllegalDataValue)};
+        return {exceptionReply(kFunctionReadHolding, ModbusException::IllegalDataValue)};
     const int first = word(frame, 2);
     const int count = word(frame, 4);
     if (count < 1 || count > kMaxReadCount)
-        return {exceptionReply(kReadHolding, ModbusException::IllegalDataValue)};
+        return {exceptionReply(kFunctionReadHolding, ModbusException::IllegalDataValue)};
     if (first + count - 1 > std::numeric_limits<std::uint16_t>::max())
-        return {exceptionReply(kReadHolding, ModbusException::IllegalDataAddress)};
+        return {exceptionReply(kFunctionReadHolding, ModbusException::IllegalDataAddress)};
     for (int address = first; address < first + count; ++address)
         if (!accessOf(static_cast<std::uint16_t>(address)).readable)
-            return {exceptionReply(kReadHolding, ModbusException::IllegalDataAddress)};
-    Bytes reply{m_active.station, kReadHolding, static_cast<std::uint8_t>(2 * count)};
+            return {exceptionReply(kFunctionReadHolding, ModbusException::IllegalDataAddress)};
+    Bytes reply{m_active.station, kFunctionReadHolding, static_cast<std::uint8_t>(2 * count)};
     for (int address = first; address < first + count; ++address)
         appendWord(reply, *readStored(static_cast<std::uint16_t>(address), now));
-    return {withCrc(std::move(reply))};
+    return {WithCrc(std::move(reply))};
 }
 
 ModuleState::Answer ModuleState::writeSingle(ByteView frame)
 {
     if (frame.size() != 8)
-        return {exceptionReply(kWriteSingle, ModbusException::IllegalDataValue)};
+        return {exceptionReply(kFunctionWriteSingle, ModbusException::IllegalDataValue)};
     const std::uint16_t address = word(frame, 2);
     const std::uint16_t value = word(frame, 4);
     if (!accessOf(address).writable)
-        return {exceptionReply(kWriteSingle, ModbusException::IllegalDataAddress)};
+        return {exceptionReply(kFunctionWriteSingle, ModbusException::IllegalDataAddress)};
     if (!valueAllowed(address, value))
-        return {exceptionReply(kWriteSingle, ModbusException::IllegalDataValue)};
+        return {exceptionReply(kFunctionWriteSingle, ModbusException::IllegalDataValue)};
     Answer answer;
     if (address == reg::kRestart)
         answer.restart = true;
     else
         store(address, value);
     // The reply echoes the request, under the station address in effect.
-    answer.reply =
-        withCrc(Bytes{m_active.station, kWriteSingle, frame[2], frame[3], frame[4], frame[5]});
+    answer.reply = WithCrc(
+        Bytes{m_active.station, kFunctionWriteSingle, frame[2], frame[3], frame[4], frame[5]});
     return answer;
 }
 
@@ -247,17 +244,17 @@ ModuleState::Answer ModuleState::writeMultiple(ByteView frame)
     const std::size_t byteCount = frame.size() >= 7 ? frame[6] : 0;
     if (count < 1 || count > kMaxWriteCount || byteCount != static_cast<std::size_t>(2 * count) ||
         frame.size() != 9 + byteCount)
-        return {exceptionReply(kWriteMultiple, ModbusException::IllegalDataValue)};
+        return {exceptionReply(kFunctionWriteMultiple, ModbusException::IllegalDataValue)};
     if (first + count - 1 > std::numeric_limits<std::uint16_t>::max())
-        return {exceptionReply(kWriteMultiple, ModbusException::IllegalDataAddress)};
+        return {exceptionReply(kFunctionWriteMultiple, ModbusException::IllegalDataAddress)};
     for (int i = 0; i < count; ++i)
         if (!accessOf(static_cast<std::uint16_t>(first + i)).writable)
-            return {exceptionReply(kWriteMultiple, ModbusException::IllegalDataAddress)};
+            return {exceptionReply(kFunctionWriteMultiple, ModbusException::IllegalDataAddress)};
     // All values are checked before any is stored: a refused block changes nothing.
     for (int i = 0; i < count; ++i)
         if (!valueAllowed(static_cast<std::uint16_t>(first + i),
                           word(frame, 7 + 2 * static_cast<std::size_t>(i))))
-            return {exceptionReply(kWriteMultiple, ModbusException::IllegalDataValue)};
+            return {exceptionReply(kFunctionWriteMultiple, ModbusException::IllegalDataValue)};
     Answer answer;
     for (int i = 0; i < count; ++i) {
         const auto address = static_cast<std::uint16_t>(first + i);
@@ -266,26 +263,15 @@ ModuleState::Answer ModuleState::writeMultiple(ByteView frame)
         else
             store(address, word(frame, 7 + 2 * static_cast<std::size_t>(i)));
     }
-    answer.reply =
-        withCrc(Bytes{m_active.station, kWriteMultiple, frame[2], frame[3], frame[4], frame[5]});
+    answer.reply = WithCrc(
+        Bytes{m_active.station, kFunctionWriteMultiple, frame[2], frame[3], frame[4], frame[5]});
     return answer;
 }
 
 Bytes ModuleState::exceptionReply(std::uint8_t function, ModbusException code) const
 {
-    return withCrc(Bytes{m_active.station, static_cast<std::uint8_t>(function | 0x80),
-                         static_cast<std::uint8_t>(code)});
-}
-
-Bytes ModuleState::withCrc(Bytes body) const
-{
-    const std::int16_t n = FrameCount(body);
-    std::uint8_t crcL = 0;
-    std::uint8_t crcH = 0;
-    GetCRC(body, n, crcL, crcH);
-    body.push_back(crcL);
-    body.push_back(crcH);
-    return body;
+    return WithCrc(
+        Bytes{m_active.station, ExceptionFunction(function), static_cast<std::uint8_t>(code)});
 }
 
 void ModuleState::advanceDrift(Clock::time_point now)
@@ -383,11 +369,9 @@ std::chrono::microseconds characterTime(std::int32_t rate, int stopCode, int par
 {
     if (rate <= 0)
         return std::chrono::microseconds{0};
-    // Counted in half bits so that 1.5 stop bits stay whole.
-    const int halfBits = 2 * (1 + 8) + (parityCode != 0 ? 2 : 0) +
-                         (stopCode == 2   ? 4
-                          : stopCode == 1 ? 3
-                                          : 2);
+    // Counted in half bits so that 1.5 stop bits stay whole: the framing with one stop bit, and
+    // half a bit more for 1.5, a whole one more for 2.
+    const int halfBits = 2 * BitsPerCharacter(parityCode != 0, false) + std::clamp(stopCode, 0, 2);
     return std::chrono::microseconds{(static_cast<std::int64_t>(halfBits) * 1'000'000 + rate) /
                                      (2 * rate)};
 }

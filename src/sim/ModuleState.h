@@ -3,6 +3,7 @@
 // clock of its own: the caller passes the time, so drift and replies can be tested exactly.
 
 #include "frame.h"
+#include "modbus.h"
 #include "registers.h"
 
 #include <array>
@@ -22,13 +23,6 @@ struct LineConfig {
     int parityCode = 0; // 0 "NONE", 1 "ODD", 2 "EVEN"
 
     friend bool operator==(const LineConfig&, const LineConfig&) = default;
-};
-
-// Modbus exception codes the module answers with.
-enum class ModbusException : std::uint8_t {
-    IllegalFunction = 0x01,
-    IllegalDataAddress = 0x02,
-    IllegalDataValue = 0x03,
 };
 
 // The small deterministic generator behind drift, identifiers and noise (splitmix64).
@@ -123,7 +117,6 @@ private:
     Answer writeSingle(ByteView frame);
     Answer writeMultiple(ByteView frame);
     Bytes exceptionReply(std::uint8_t function, ModbusException code) const;
-    Bytes withCrc(Bytes body) const;
     void advanceDrift(Clock::time_point now);
 
     SeededRandom m_random;
@@ -139,8 +132,10 @@ private:
     Clock::time_point m_lastDrift;
 };
 
-// The time one character takes at the rate and codes: start bit, eight data bits, a parity bit
-// when there is parity, and the stop bits (1, 1.5 or 2). 9600 8N1: 10 bits, 1.042 ms.
+// The time one character really takes at the rate and codes, rounded to the nearest microsecond:
+// BitsPerCharacter (modbus.h) of the framing, with 1.5 stop bits counted too, where Modbus's own
+// CharacterTime reckons 11 bits whatever the framing. It times the bytes on the simulated wire.
+// 9600 8N1: 10 bits, 1.042 ms; 9600 8N1.5: 10.5 bits, 1.094 ms.
 std::chrono::microseconds characterTime(std::int32_t rate, int stopCode, int parityCode);
 
 } // namespace vx16t::sim

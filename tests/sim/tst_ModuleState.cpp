@@ -250,9 +250,7 @@ private slots:
             for (int b = 0; b < extra; ++b)
                 frame.push_back(static_cast<std::uint8_t>(
                     random.between(0, 10) == 0 ? random.between(0, 255) : random.between(0, 9)));
-            frame.resize(frame.size() + 2);
-            const auto n = static_cast<std::int16_t>(frame.size() - 2);
-            GetCRC(frame, n, frame[frame.size() - 2], frame[frame.size() - 1]);
+            AppendCrc(frame);
 
             const auto answer = module.handleFrame(frame, kStart);
             if (answer.reply.empty()) {
@@ -262,9 +260,9 @@ private slots:
             const auto& reply = answer.reply;
             QVERIFY(CheckCRC(reply, FrameCount(reply)));
             QCOMPARE(reply[0], module.activeConfig().station);
-            if (reply[1] & 0x80) {
-                QCOMPARE(reply[1], static_cast<std::uint8_t>(frame[1] | 0x80));
-                QCOMPARE(reply.size(), std::size_t{5});
+            if (IsExceptionFunction(reply[1])) {
+                QCOMPARE(reply[1], ExceptionFunction(frame[1]));
+                QCOMPARE(reply.size(), kExceptionReplyLength);
                 QVERIFY(reply[2] >= 1 && reply[2] <= 3);
             } else {
                 QCOMPARE(reply[1], frame[1]);
@@ -286,6 +284,7 @@ private slots:
         QTest::newRow("9600 8E1, 11 bits") << 9600 << 0 << 2 << qint64{1146};
         QTest::newRow("19200 8N2, 11 bits") << 19200 << 2 << 0 << qint64{573};
         QTest::newRow("1200 8N1.5, 10.5 bits") << 1200 << 1 << 0 << qint64{8750};
+        QTest::newRow("9600 8O2, 12 bits") << 9600 << 2 << 1 << qint64{1250};
         QTest::newRow("no rate") << 0 << 0 << 0 << qint64{0};
     }
 

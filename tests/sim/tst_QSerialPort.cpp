@@ -72,8 +72,9 @@ private slots:
         port.setBaudRate(9600);
         port.setParity(QSerialPort::OddParity);
         QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
-        QCOMPARE(transact(port, QByteArray::fromHex("01 03 00 28 00 01 04 02")).toHex(' ').toUpper(),
-                 QByteArray("01 03 02 00 FA 38 07"));
+        QCOMPARE(
+            transact(port, QByteArray::fromHex("01 03 00 28 00 01 04 02")).toHex(' ').toUpper(),
+            QByteArray("01 03 02 00 FA 38 07"));
     }
 
     void portReportsTheModuleGone()

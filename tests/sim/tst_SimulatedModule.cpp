@@ -356,6 +356,36 @@ private slots:
         QVERIFY(QFileInfo(path).isFile());
     }
 
+    void linkOfAnotherModuleIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("com1");
+        SimulatedModule other(6);
+        QString error;
+        QVERIFY2(other.start(&error), qPrintable(error));
+        QVERIFY2(other.link(path, &error), qPrintable(error));
+        QVERIFY(!m_module->link(path, &error));
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QCOMPARE(QFileInfo(path).symLinkTarget(), other.portPath());
+        QVERIFY(m_module->linkPath().isEmpty());
+        // A link already ours is kept as it is.
+        QVERIFY2(other.link(path, &error), qPrintable(error));
+        QCOMPARE(QFileInfo(path).symLinkTarget(), other.portPath());
+    }
+
+    void stopLeavesALinkTakenOver()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("com1");
+        QString error;
+        QVERIFY2(m_module->link(path, &error), qPrintable(error));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+        m_module->stop();
+        QCOMPARE(QFileInfo(path).symLinkTarget(), QStringLiteral("/dev/null"));
+        QVERIFY(m_module->linkPath().isEmpty());
+    }
+
     void stopHangsUpTheOtherSide()
     {
         QCOMPARE(asHex(m_client.transact(hex(kReadCh1))), QByteArray(kCh1Reply));

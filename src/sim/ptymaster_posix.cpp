@@ -1,5 +1,6 @@
-// Pseudo-terminals on POSIX systems: posix_openpt, grantpt, unlockpt; the slave in raw mode.
-#include "Pty.h"
+// The simulated line's pty master on POSIX systems: posix_openpt, grantpt, unlockpt; the slave
+// held open in raw mode.
+#include "PtyMaster.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +13,7 @@
 
 namespace vx16t::sim {
 
-struct Pty::Impl {
+struct PtyMaster::Impl {
     int master = -1;
     // Held open for the module's whole life: without any slave open, the master reports a
     // hang-up on every poll; with it, clients may come and go.
@@ -38,7 +39,7 @@ std::string lastError(const char* what)
 
 } // namespace
 
-std::unique_ptr<Pty> Pty::open(const PtyLine& initialLine, std::string& error)
+std::unique_ptr<PtyMaster> PtyMaster::open(const PtyLine& initialLine, std::string& error)
 {
     auto impl = std::make_unique<Impl>();
     impl->master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -85,24 +86,24 @@ std::unique_ptr<Pty> Pty::open(const PtyLine& initialLine, std::string& error)
     }
     impl->wakeRead = pipeFds[0];
     impl->wakeWrite = pipeFds[1];
-    return std::unique_ptr<Pty>(new Pty(std::move(impl)));
+    return std::unique_ptr<PtyMaster>(new PtyMaster(std::move(impl)));
 }
 
-Pty::Pty(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+PtyMaster::PtyMaster(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 
-Pty::~Pty() = default;
+PtyMaster::~PtyMaster() = default;
 
-std::string Pty::slavePath() const
+std::string PtyMaster::slavePath() const
 {
     return m_impl->slavePath;
 }
 
-std::optional<PtyLine> Pty::line() const
+std::optional<PtyLine> PtyMaster::line() const
 {
     return readPtyLine(m_impl->master);
 }
 
-Pty::WaitResult Pty::wait(std::chrono::microseconds timeout)
+PtyMaster::WaitResult PtyMaster::wait(std::chrono::microseconds timeout)
 {
     pollfd fds[2] = {{m_impl->master, POLLIN, 0}, {m_impl->wakeRead, POLLIN, 0}};
     // ppoll rather than poll: replies are timed to the microsecond, not rounded up to 1 ms.
@@ -125,20 +126,20 @@ Pty::WaitResult Pty::wait(std::chrono::microseconds timeout)
     return WaitResult::TimedOut;
 }
 
-void Pty::wake()
+void PtyMaster::wake()
 {
     const char byte = 1;
     // A full pipe already holds a wake-up; nothing is lost by ignoring the result.
     [[maybe_unused]] const auto written = ::write(m_impl->wakeWrite, &byte, 1);
 }
 
-std::size_t Pty::read(std::span<std::uint8_t> buffer)
+std::size_t PtyMaster::read(std::span<std::uint8_t> buffer)
 {
     const auto n = ::read(m_impl->master, buffer.data(), buffer.size());
     return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
-std::size_t Pty::write(std::span<const std::uint8_t> bytes)
+std::size_t PtyMaster::write(std::span<const std::uint8_t> bytes)
 {
     if (bytes.empty())
         return 0;

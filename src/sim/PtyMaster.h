@@ -1,7 +1,8 @@
 #pragma once
-// The master side of one pseudo-terminal, as the simulated module's thread uses it. Linux builds
-// pty_unix.cpp and ptyline_linux.cpp (the line-rate ioctl); other systems get pty_none.cpp,
-// whose open() always fails.
+// The master side of one pseudo-terminal, as the simulated line's thread uses it: opened with its
+// slave in raw mode, waited on, read and written. Linux builds ptymaster_posix.cpp and
+// ptyline_linux.cpp (the line-rate ioctl); other systems get ptymaster_none.cpp, whose open()
+// always fails.
 
 #include <chrono>
 #include <cstdint>
@@ -19,16 +20,16 @@ struct PtyLine {
     bool twoStopBits = false;
 };
 
-class Pty {
+class PtyMaster {
 public:
     enum class WaitResult { Readable, Woken, TimedOut, Failed };
 
     // A new pseudo-terminal whose slave is in raw mode at the given line, or nullptr with the
     // reason in error.
-    static std::unique_ptr<Pty> open(const PtyLine& initialLine, std::string& error);
-    ~Pty();
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
+    static std::unique_ptr<PtyMaster> open(const PtyLine& initialLine, std::string& error);
+    ~PtyMaster();
+    PtyMaster(const PtyMaster&) = delete;
+    PtyMaster& operator=(const PtyMaster&) = delete;
 
     std::string slavePath() const;
 
@@ -47,7 +48,7 @@ public:
 
 private:
     struct Impl;
-    explicit Pty(std::unique_ptr<Impl> impl);
+    explicit PtyMaster(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 };
 
