@@ -157,7 +157,9 @@ for program in vx16t vx16t-cli vx16t-sim; do
   if grep -qE '^__[a-z0-9_]+_chk$' <<<"$imports"; then
     fortified+=("$program")
   else
-    unchecked=$(grep -xFf <(grep -v '^#' "$hardened_functions" | grep .) <<<"$imports" || true)
+    # poll and ppoll on a fixed array of descriptors are checked when compiled: glibc calls
+    # __poll_chk only where the array's size is unknown, so a program may call them unchecked.
+    unchecked=$(grep -xFf <(grep -v '^#' "$hardened_functions" | grep . | grep -vxE 'p?poll') <<<"$imports" || true)
     [ -z "$unchecked" ] || problem "$program calls unchecked $(echo $unchecked) and no fortified function"
   fi
 done

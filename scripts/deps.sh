@@ -5,6 +5,8 @@
 vx16t_build_packages=(
   g++ cmake ninja-build git pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
+  # Qt Charts' CMake package wants Qt OpenGL's, which its Debian package does not pull in.
+  qt6-charts-dev libqt6opengl6-dev
   fonts-arphic-uming fonts-wqy-microhei
   help2man
 )
