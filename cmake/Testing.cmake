@@ -3,7 +3,9 @@
 # One Qt Test executable, tst_<layer>_<name>, registered with CTest as <layer>.<name>. With
 # FUNCTIONS, each listed test function is a CTest entry of its own (<layer>.<name>.<function>),
 # so that slow ones run side by side. Every entry gets a settings folder of its own (no test
-# reads or writes a user's settings) and the offscreen platform.
+# reads or writes a user's settings), the offscreen platform and the C locale, under which the
+# programs speak Chinese, their source language, whatever the machine's language (ENVIRONMENT
+# can set LC_ALL=en_US.UTF-8 to test the English).
 function(vx16t_add_test)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;FUNCTIONS;DEFINITIONS;DEPENDS;ENVIRONMENT" ${ARGN})
   string(REPLACE "." "_" executable "tst_${ARG_NAME}")
@@ -29,6 +31,6 @@ function(vx16t_add_test)
   endif()
   foreach(entry ${entries})
     set_tests_properties(${entry} PROPERTIES ENVIRONMENT
-        "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/config-${entry};QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
+        "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/config-${entry};QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANGUAGE=;${ARG_ENVIRONMENT}")
   endforeach()
 endfunction()

@@ -9,6 +9,8 @@ vx16t_build_packages=(
   qt6-charts-dev libqt6opengl6-dev
   fonts-arphic-uming fonts-wqy-microhei
   help2man
+  # lupdate and lrelease make the English translation; their CMake package is in qt6-tools-dev.
+  qt6-l10n-tools qt6-tools-dev
 )
 # mbpoll is a Modbus client we did not write: the tests and benchmarks check the simulated
 # module against it. clang and its runtime build the fuzz targets.

@@ -1,12 +1,14 @@
 #include "scanlog.h"
 
+#include <QCoreApplication>
+
 namespace vx16t::ScanLog {
 
 namespace {
 
 QString attempt(std::int32_t port, std::int32_t rate)
 {
-    return QStringLiteral("COM-%1, 波特率 = %2").arg(port).arg(rate);
+    return QCoreApplication::translate("scan", "COM-%1, 波特率 = %2").arg(port).arg(rate);
 }
 
 QString headedHex(const QString& heading, const Bytes& bytes)
@@ -18,38 +20,39 @@ QString headedHex(const QString& heading, const Bytes& bytes)
 
 QString StartDetectLine(std::int32_t port, std::int32_t rate)
 {
-    return QStringLiteral("开始检测: ") + attempt(port, rate);
+    return QCoreApplication::translate("scan", "开始检测: ") + attempt(port, rate);
 }
 
 QString EndDetectLine(std::int32_t port, std::int32_t rate, bool isOK)
 {
-    return QStringLiteral("完成检测: ") + attempt(port, rate) +
-           (isOK ? QStringLiteral(", 通讯正常") : QStringLiteral(", 通讯超时"));
+    return QCoreApplication::translate("scan", "完成检测: ") + attempt(port, rate) +
+           (isOK ? QCoreApplication::translate("scan", ", 通讯正常")
+                 : QCoreApplication::translate("scan", ", 通讯超时"));
 }
 
 QString RecvDataLine(const Bytes& outData)
 {
-    return headedHex(QStringLiteral("收到: "), outData);
+    return headedHex(QCoreApplication::translate("scan", "收到: "), outData);
 }
 
 QString NoiseLine(const Bytes& bytes)
 {
-    return headedHex(QStringLiteral("收到无效数据: "), bytes);
+    return headedHex(QCoreApplication::translate("scan", "收到无效数据: "), bytes);
 }
 
 QString UnconfirmedLine(const Bytes& bytes)
 {
-    return headedHex(QStringLiteral("收到未确认数据: "), bytes);
+    return headedHex(QCoreApplication::translate("scan", "收到未确认数据: "), bytes);
 }
 
 QString PortLostLine(std::int32_t port, std::int32_t rate)
 {
-    return QStringLiteral("串口已断开: ") + attempt(port, rate);
+    return QCoreApplication::translate("scan", "串口已断开: ") + attempt(port, rate);
 }
 
 QString AllOKLine()
 {
-    return QStringLiteral("检测完成!");
+    return QCoreApplication::translate("scan", "检测完成!");
 }
 
 int PortEntryIndex(const QStringList& entries, std::int32_t port)

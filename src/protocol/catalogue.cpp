@@ -2,6 +2,7 @@
 
 #include "modbus.h"
 #include "registers.h"
+#include "texts.h"
 
 #include <array>
 #include <charconv>
@@ -39,70 +40,70 @@ constexpr std::span<const Field> one(const std::array<Field, 8>& group, int chan
 constexpr std::array<Operation, 56> kOperations{{
     // button       caption       kind fn    first  n  st0    literal                     rule            inputs              blanked              needsSel
     // Module station address
-    {"Command20", "读取",      9, 0x03, 0x001E, 1, false, " 03 00 1E 00 01",       R::None,        kNone,              kfhGPRSaddr,         false},
-    {"Command21", "设置",      0, 0x06, 0x001E, 1, false, " 06 00 1E ",            R::StationAddr, kfhGPRSaddr,        kNone,               false},
+    {"Command20", VX16T_TRANSLATE_NOOP("protocol", "读取"),      9, 0x03, 0x001E, 1, false, " 03 00 1E 00 01",       R::None,        kNone,              kfhGPRSaddr,         false},
+    {"Command21", VX16T_TRANSLATE_NOOP("protocol", "设置"),      0, 0x06, 0x001E, 1, false, " 06 00 1E ",            R::StationAddr, kfhGPRSaddr,        kNone,               false},
     // Module baud rate
-    {"Command7",  "读取",     10, 0x03, 0x001F, 1, false, " 03 00 1F 00 01",       R::None,        kNone,              kNone,               false},
-    {"Command6",  "设置",      0, 0x06, 0x001F, 1, false, " 06 00 1F 00 ",         R::ListCode,    kbt,                kNone,               true},
+    {"Command7",  VX16T_TRANSLATE_NOOP("protocol", "读取"),     10, 0x03, 0x001F, 1, false, " 03 00 1F 00 01",       R::None,        kNone,              kNone,               false},
+    {"Command6",  VX16T_TRANSLATE_NOOP("protocol", "设置"),      0, 0x06, 0x001F, 1, false, " 06 00 1F 00 ",         R::ListCode,    kbt,                kNone,               true},
     // Module stop bits
-    {"Command65", "读取",     50, 0x03, 0x0022, 1, false, " 03 00 22 00 01",       R::None,        kNone,              kusart_stop,         false},
-    {"Command64", "设置",      0, 0x06, 0x0022, 1, false, " 06 00 22 00 ",         R::ListCode,    kusart_stop,        kNone,               true},
+    {"Command65", VX16T_TRANSLATE_NOOP("protocol", "读取"),     50, 0x03, 0x0022, 1, false, " 03 00 22 00 01",       R::None,        kNone,              kusart_stop,         false},
+    {"Command64", VX16T_TRANSLATE_NOOP("protocol", "设置"),      0, 0x06, 0x0022, 1, false, " 06 00 22 00 ",         R::ListCode,    kusart_stop,        kNone,               true},
     // Module parity
-    {"Command57", "读取",     51, 0x03, 0x0023, 1, false, " 03 00 23 00 01",       R::None,        kNone,              kusart_PS,           false},
-    {"Command60", "设置",      0, 0x06, 0x0023, 1, false, " 06 00 23 00 ",         R::ListCode,    kusart_PS,          kNone,               true},
+    {"Command57", VX16T_TRANSLATE_NOOP("protocol", "读取"),     51, 0x03, 0x0023, 1, false, " 03 00 23 00 01",       R::None,        kNone,              kusart_PS,           false},
+    {"Command60", VX16T_TRANSLATE_NOOP("protocol", "设置"),      0, 0x06, 0x0023, 1, false, " 06 00 23 00 ",         R::ListCode,    kusart_PS,          kNone,               true},
     // Random identifier and restart
-    {"Command58", "读取",     15, 0x03, 0x0021, 1, false, " 03 00 21 00 01",       R::None,        kNone,              krandom_ID,          false},
-    {"Command59", "重启模块",  0, 0x06, 0x0025, 1, false, " 06 00 25 A5 5A",       R::None,        kNone,              kNone,               false},
+    {"Command58", VX16T_TRANSLATE_NOOP("protocol", "读取"),     15, 0x03, 0x0021, 1, false, " 03 00 21 00 01",       R::None,        kNone,              krandom_ID,          false},
+    {"Command59", VX16T_TRANSLATE_NOOP("protocol", "重启模块"),  0, 0x06, 0x0025, 1, false, " 06 00 25 A5 5A",       R::None,        kNone,              kNone,               false},
     // Live temperatures
-    {"Command8",  "读取CH1",   2, 0x03, 0x0028, 1, false, " 03 00 28 00 01",       R::None,        kNone,              one(kTemps, 0),      false},
-    {"Command9",  "读取CH2",   3, 0x03, 0x0029, 1, false, " 03 00 29 00 01",       R::None,        kNone,              one(kTemps, 1),      false},
-    {"Command10", "读取CH3",   4, 0x03, 0x002A, 1, false, " 03 00 2A 00 01",       R::None,        kNone,              one(kTemps, 2),      false},
-    {"Command11", "读取CH4",   5, 0x03, 0x002B, 1, false, " 03 00 2B 00 01",       R::None,        kNone,              one(kTemps, 3),      false},
-    {"Command31", "读取CH5",  11, 0x03, 0x002C, 1, false, " 03 00 2C 00 01",       R::None,        kNone,              one(kTemps, 4),      false},
-    {"Command30", "读取CH6",  12, 0x03, 0x002D, 1, false, " 03 00 2D 00 01",       R::None,        kNone,              one(kTemps, 5),      false},
-    {"Command29", "读取CH7",  13, 0x03, 0x002E, 1, false, " 03 00 2E 00 01",       R::None,        kNone,              one(kTemps, 6),      false},
-    {"Command28", "读取CH8",  14, 0x03, 0x002F, 1, false, " 03 00 2F 00 01",       R::None,        kNone,              one(kTemps, 7),      false},
-    {"Command12", "读取所有",  6, 0x03, 0x0028, 8, true,  "00 03 00 28 00 08",     R::None,        kNone,              kTemps,              false},
+    {"Command8",  VX16T_TRANSLATE_NOOP("protocol", "读取CH1"),   2, 0x03, 0x0028, 1, false, " 03 00 28 00 01",       R::None,        kNone,              one(kTemps, 0),      false},
+    {"Command9",  VX16T_TRANSLATE_NOOP("protocol", "读取CH2"),   3, 0x03, 0x0029, 1, false, " 03 00 29 00 01",       R::None,        kNone,              one(kTemps, 1),      false},
+    {"Command10", VX16T_TRANSLATE_NOOP("protocol", "读取CH3"),   4, 0x03, 0x002A, 1, false, " 03 00 2A 00 01",       R::None,        kNone,              one(kTemps, 2),      false},
+    {"Command11", VX16T_TRANSLATE_NOOP("protocol", "读取CH4"),   5, 0x03, 0x002B, 1, false, " 03 00 2B 00 01",       R::None,        kNone,              one(kTemps, 3),      false},
+    {"Command31", VX16T_TRANSLATE_NOOP("protocol", "读取CH5"),  11, 0x03, 0x002C, 1, false, " 03 00 2C 00 01",       R::None,        kNone,              one(kTemps, 4),      false},
+    {"Command30", VX16T_TRANSLATE_NOOP("protocol", "读取CH6"),  12, 0x03, 0x002D, 1, false, " 03 00 2D 00 01",       R::None,        kNone,              one(kTemps, 5),      false},
+    {"Command29", VX16T_TRANSLATE_NOOP("protocol", "读取CH7"),  13, 0x03, 0x002E, 1, false, " 03 00 2E 00 01",       R::None,        kNone,              one(kTemps, 6),      false},
+    {"Command28", VX16T_TRANSLATE_NOOP("protocol", "读取CH8"),  14, 0x03, 0x002F, 1, false, " 03 00 2F 00 01",       R::None,        kNone,              one(kTemps, 7),      false},
+    {"Command12", VX16T_TRANSLATE_NOOP("protocol", "读取所有"),  6, 0x03, 0x0028, 8, true,  "00 03 00 28 00 08",     R::None,        kNone,              kTemps,              false},
     // Offsets
-    {"Command2",  "读取",     31, 0x03, 0x01F4, 1, false, " 03 01 F4 00 01",       R::None,        kNone,              one(kOffsets, 0),    false},
-    {"Command14", "读取",     32, 0x03, 0x01F5, 1, false, " 03 01 F5 00 01",       R::None,        kNone,              one(kOffsets, 1),    false},
-    {"Command16", "读取",     33, 0x03, 0x01F6, 1, false, " 03 01 F6 00 01",       R::None,        kNone,              one(kOffsets, 2),    false},
-    {"Command18", "读取",     34, 0x03, 0x01F7, 1, true,  "00 03 01 F7 00 01",     R::None,        kNone,              one(kOffsets, 3),    false},
-    {"Command39", "读取",     35, 0x03, 0x01F8, 1, false, " 03 01 F8 00 01",       R::None,        kNone,              one(kOffsets, 4),    false},
-    {"Command36", "读取",     36, 0x03, 0x01F9, 1, false, " 03 01 F9 00 01",       R::None,        kNone,              one(kOffsets, 5),    false},
-    {"Command34", "读取",     37, 0x03, 0x01FA, 1, false, " 03 01 Fa 00 01",       R::None,        kNone,              one(kOffsets, 6),    false},
-    {"Command32", "读取",     38, 0x03, 0x01FB, 1, false, " 03 01 Fb 00 01",       R::None,        kNone,              one(kOffsets, 7),    false},
-    {"Command22", "读取所有", 39, 0x03, 0x01F4, 8, false, " 03 01 F4 00 08",       R::None,        kNone,              kOffsets,            false},
-    {"Command3",  "设置",      0, 0x06, 0x01F4, 1, false, " 06 01 F4 ",            R::Offset,      one(kOffsets, 0),   kNone,               false},
-    {"Command13", "设置",      0, 0x06, 0x01F5, 1, false, " 06 01 F5 ",            R::Offset,      one(kOffsets, 1),   kNone,               false},
-    {"Command15", "设置",      0, 0x06, 0x01F6, 1, false, " 06 01 F6 ",            R::Offset,      one(kOffsets, 2),   kNone,               false},
-    {"Command17", "设置",      0, 0x06, 0x01F7, 1, false, " 06 01 F7 ",            R::Offset,      one(kOffsets, 3),   kNone,               false},
-    {"Command38", "设置",      0, 0x06, 0x01F8, 1, false, " 06 01 F8 ",            R::Offset,      one(kOffsets, 4),   kNone,               false},
-    {"Command37", "设置",      0, 0x06, 0x01F9, 1, false, " 06 01 F9 ",            R::Offset,      one(kOffsets, 5),   kNone,               false},
-    {"Command35", "设置",      0, 0x06, 0x01FA, 1, false, " 06 01 Fa ",            R::Offset,      one(kOffsets, 6),   kNone,               false},
-    {"Command33", "设置",      0, 0x06, 0x01FB, 1, false, " 06 01 Fb ",            R::Offset,      one(kOffsets, 7),   kNone,               false},
-    {"Command19", "设置所有",  0, 0x10, 0x01F4, 8, false, " 10 01 F4 00 08 10 ",   R::OffsetBlock, kOffsets,           kNone,               false},
+    {"Command2",  VX16T_TRANSLATE_NOOP("protocol", "读取"),     31, 0x03, 0x01F4, 1, false, " 03 01 F4 00 01",       R::None,        kNone,              one(kOffsets, 0),    false},
+    {"Command14", VX16T_TRANSLATE_NOOP("protocol", "读取"),     32, 0x03, 0x01F5, 1, false, " 03 01 F5 00 01",       R::None,        kNone,              one(kOffsets, 1),    false},
+    {"Command16", VX16T_TRANSLATE_NOOP("protocol", "读取"),     33, 0x03, 0x01F6, 1, false, " 03 01 F6 00 01",       R::None,        kNone,              one(kOffsets, 2),    false},
+    {"Command18", VX16T_TRANSLATE_NOOP("protocol", "读取"),     34, 0x03, 0x01F7, 1, true,  "00 03 01 F7 00 01",     R::None,        kNone,              one(kOffsets, 3),    false},
+    {"Command39", VX16T_TRANSLATE_NOOP("protocol", "读取"),     35, 0x03, 0x01F8, 1, false, " 03 01 F8 00 01",       R::None,        kNone,              one(kOffsets, 4),    false},
+    {"Command36", VX16T_TRANSLATE_NOOP("protocol", "读取"),     36, 0x03, 0x01F9, 1, false, " 03 01 F9 00 01",       R::None,        kNone,              one(kOffsets, 5),    false},
+    {"Command34", VX16T_TRANSLATE_NOOP("protocol", "读取"),     37, 0x03, 0x01FA, 1, false, " 03 01 Fa 00 01",       R::None,        kNone,              one(kOffsets, 6),    false},
+    {"Command32", VX16T_TRANSLATE_NOOP("protocol", "读取"),     38, 0x03, 0x01FB, 1, false, " 03 01 Fb 00 01",       R::None,        kNone,              one(kOffsets, 7),    false},
+    {"Command22", VX16T_TRANSLATE_NOOP("protocol", "读取所有"), 39, 0x03, 0x01F4, 8, false, " 03 01 F4 00 08",       R::None,        kNone,              kOffsets,            false},
+    {"Command3",  VX16T_TRANSLATE_NOOP("protocol", "设置"),      0, 0x06, 0x01F4, 1, false, " 06 01 F4 ",            R::Offset,      one(kOffsets, 0),   kNone,               false},
+    {"Command13", VX16T_TRANSLATE_NOOP("protocol", "设置"),      0, 0x06, 0x01F5, 1, false, " 06 01 F5 ",            R::Offset,      one(kOffsets, 1),   kNone,               false},
+    {"Command15", VX16T_TRANSLATE_NOOP("protocol", "设置"),      0, 0x06, 0x01F6, 1, false, " 06 01 F6 ",            R::Offset,      one(kOffsets, 2),   kNone,               false},
+    {"Command17", VX16T_TRANSLATE_NOOP("protocol", "设置"),      0, 0x06, 0x01F7, 1, false, " 06 01 F7 ",            R::Offset,      one(kOffsets, 3),   kNone,               false},
+    {"Command38", VX16T_TRANSLATE_NOOP("protocol", "设置"),      0, 0x06, 0x01F8, 1, false, " 06 01 F8 ",            R::Offset,      one(kOffsets, 4),   kNone,               false},
+    {"Command37", VX16T_TRANSLATE_NOOP("protocol", "设置"),      0, 0x06, 0x01F9, 1, false, " 06 01 F9 ",            R::Offset,      one(kOffsets, 5),   kNone,               false},
+    {"Command35", VX16T_TRANSLATE_NOOP("protocol", "设置"),      0, 0x06, 0x01FA, 1, false, " 06 01 Fa ",            R::Offset,      one(kOffsets, 6),   kNone,               false},
+    {"Command33", VX16T_TRANSLATE_NOOP("protocol", "设置"),      0, 0x06, 0x01FB, 1, false, " 06 01 Fb ",            R::Offset,      one(kOffsets, 7),   kNone,               false},
+    {"Command19", VX16T_TRANSLATE_NOOP("protocol", "设置所有"),  0, 0x10, 0x01F4, 8, false, " 10 01 F4 00 08 10 ",   R::OffsetBlock, kOffsets,           kNone,               false},
     // Thermocouple types (hidden panel)
-    {"Command27", "读取CH1",  20, 0x03, 0x0258, 1, false, " 03 02 58 00 01",       R::None,        kNone,              kNone,               false},
-    {"Command40", "读取CH2",  21, 0x03, 0x0259, 1, false, " 03 02 59 00 01",       R::None,        kNone,              kNone,               false},
-    {"Command42", "读取CH3",  22, 0x03, 0x025A, 1, false, " 03 02 5a 00 01",       R::None,        kNone,              kNone,               false},
-    {"Command44", "读取CH4",  23, 0x03, 0x025B, 1, false, " 03 02 5b 00 01",       R::None,        kNone,              kNone,               false},
-    {"Command46", "读取CH5",  24, 0x03, 0x025C, 1, false, " 03 02 5c 00 01",       R::None,        kNone,              kNone,               false},
-    {"Command48", "读取CH6",  25, 0x03, 0x025D, 1, false, " 03 02 5d 00 01",       R::None,        kNone,              kNone,               false},
-    {"Command50", "读取CH7",  26, 0x03, 0x025E, 1, false, " 03 02 5e 00 01",       R::None,        kNone,              kNone,               false},
-    {"Command52", "读取CH8",  27, 0x03, 0x025F, 1, false, " 03 02 5f 00 01",       R::None,        kNone,              kNone,               false},
-    {"Command54", "读取所有", 28, 0x03, 0x0258, 8, false, " 03 02 58 00 08",       R::None,        kNone,              kNone,               false},
-    {"Command26", "设置",      0, 0x06, 0x0258, 1, false, " 06 02 58 00 ",         R::ListCode,    one(kTypes, 0),     kNone,               false},
-    {"Command41", "设置",      0, 0x06, 0x0259, 1, false, " 06 02 59 00 ",         R::ListCode,    one(kTypes, 1),     kNone,               false},
-    {"Command43", "设置",      0, 0x06, 0x025A, 1, false, " 06 02 5a 00 ",         R::ListCode,    one(kTypes, 2),     kNone,               false},
-    {"Command45", "设置",      0, 0x06, 0x025B, 1, false, " 06 02 5b 00 ",         R::ListCode,    one(kTypes, 3),     kNone,               false},
-    {"Command47", "设置",      0, 0x06, 0x025C, 1, false, " 06 02 5c 00 ",         R::ListCode,    one(kTypes, 4),     kNone,               false},
-    {"Command49", "设置",      0, 0x06, 0x025D, 1, false, " 06 02 5d 00 ",         R::ListCode,    one(kTypes, 5),     kNone,               false},
-    {"Command51", "设置",      0, 0x06, 0x025E, 1, false, " 06 02 5e 00 ",         R::ListCode,    one(kTypes, 6),     kNone,               false},
-    {"Command53", "设置",      0, 0x06, 0x025F, 1, false, " 06 02 5f 00 ",         R::ListCode,    one(kTypes, 7),     kNone,               false},
-    {"Command55", "设置所有",  0, 0x10, 0x0258, 8, false, " 10 02 58 00 08 10 00 ", R::TypeBlock,  kTypes,             kNone,               false},
+    {"Command27", VX16T_TRANSLATE_NOOP("protocol", "读取CH1"),  20, 0x03, 0x0258, 1, false, " 03 02 58 00 01",       R::None,        kNone,              kNone,               false},
+    {"Command40", VX16T_TRANSLATE_NOOP("protocol", "读取CH2"),  21, 0x03, 0x0259, 1, false, " 03 02 59 00 01",       R::None,        kNone,              kNone,               false},
+    {"Command42", VX16T_TRANSLATE_NOOP("protocol", "读取CH3"),  22, 0x03, 0x025A, 1, false, " 03 02 5a 00 01",       R::None,        kNone,              kNone,               false},
+    {"Command44", VX16T_TRANSLATE_NOOP("protocol", "读取CH4"),  23, 0x03, 0x025B, 1, false, " 03 02 5b 00 01",       R::None,        kNone,              kNone,               false},
+    {"Command46", VX16T_TRANSLATE_NOOP("protocol", "读取CH5"),  24, 0x03, 0x025C, 1, false, " 03 02 5c 00 01",       R::None,        kNone,              kNone,               false},
+    {"Command48", VX16T_TRANSLATE_NOOP("protocol", "读取CH6"),  25, 0x03, 0x025D, 1, false, " 03 02 5d 00 01",       R::None,        kNone,              kNone,               false},
+    {"Command50", VX16T_TRANSLATE_NOOP("protocol", "读取CH7"),  26, 0x03, 0x025E, 1, false, " 03 02 5e 00 01",       R::None,        kNone,              kNone,               false},
+    {"Command52", VX16T_TRANSLATE_NOOP("protocol", "读取CH8"),  27, 0x03, 0x025F, 1, false, " 03 02 5f 00 01",       R::None,        kNone,              kNone,               false},
+    {"Command54", VX16T_TRANSLATE_NOOP("protocol", "读取所有"), 28, 0x03, 0x0258, 8, false, " 03 02 58 00 08",       R::None,        kNone,              kNone,               false},
+    {"Command26", VX16T_TRANSLATE_NOOP("protocol", "设置"),      0, 0x06, 0x0258, 1, false, " 06 02 58 00 ",         R::ListCode,    one(kTypes, 0),     kNone,               false},
+    {"Command41", VX16T_TRANSLATE_NOOP("protocol", "设置"),      0, 0x06, 0x0259, 1, false, " 06 02 59 00 ",         R::ListCode,    one(kTypes, 1),     kNone,               false},
+    {"Command43", VX16T_TRANSLATE_NOOP("protocol", "设置"),      0, 0x06, 0x025A, 1, false, " 06 02 5a 00 ",         R::ListCode,    one(kTypes, 2),     kNone,               false},
+    {"Command45", VX16T_TRANSLATE_NOOP("protocol", "设置"),      0, 0x06, 0x025B, 1, false, " 06 02 5b 00 ",         R::ListCode,    one(kTypes, 3),     kNone,               false},
+    {"Command47", VX16T_TRANSLATE_NOOP("protocol", "设置"),      0, 0x06, 0x025C, 1, false, " 06 02 5c 00 ",         R::ListCode,    one(kTypes, 4),     kNone,               false},
+    {"Command49", VX16T_TRANSLATE_NOOP("protocol", "设置"),      0, 0x06, 0x025D, 1, false, " 06 02 5d 00 ",         R::ListCode,    one(kTypes, 5),     kNone,               false},
+    {"Command51", VX16T_TRANSLATE_NOOP("protocol", "设置"),      0, 0x06, 0x025E, 1, false, " 06 02 5e 00 ",         R::ListCode,    one(kTypes, 6),     kNone,               false},
+    {"Command53", VX16T_TRANSLATE_NOOP("protocol", "设置"),      0, 0x06, 0x025F, 1, false, " 06 02 5f 00 ",         R::ListCode,    one(kTypes, 7),     kNone,               false},
+    {"Command55", VX16T_TRANSLATE_NOOP("protocol", "设置所有"),  0, 0x10, 0x0258, 8, false, " 10 02 58 00 08 10 00 ", R::TypeBlock,  kTypes,             kNone,               false},
     // Module temperature (hidden panel)
-    {"Command25", "读取",      8, 0x03, 0x0005, 1, false, " 03 00 05 00 01",       R::None,        kNone,              kNone,               false},
+    {"Command25", VX16T_TRANSLATE_NOOP("protocol", "读取"),      8, 0x03, 0x0005, 1, false, " 03 00 05 00 01",       R::None,        kNone,              kNone,               false},
 }};
 // clang-format on
 
@@ -220,7 +221,8 @@ void appendWord(std::string& text, std::uint16_t value)
     appendHexByte(text, value & 0xFFU);
 }
 
-constexpr std::string_view kAcceptsStation = "0~247（0 为所有模块）";
+constexpr std::string_view kAcceptsStation =
+    VX16T_TRANSLATE_NOOP("protocol", "0~247（0 为所有模块）");
 constexpr std::string_view kAcceptsOffset = "-3276.8~3276.7";
 
 // Plain decimal: optional sign, digits with an optional point, spaces around allowed.

@@ -2,6 +2,7 @@
 
 #include "modbus.h"
 #include "registers.h"
+#include "texts.h"
 
 #include <algorithm>
 
@@ -93,7 +94,10 @@ std::string TenthsText(int v)
     return text;
 }
 
-std::string TemperatureText(int v) { return v == kNoReading ? std::string("错误") : TenthsText(v); }
+std::string TemperatureText(int v)
+{
+    return v == kNoReading ? std::string(VX16T_TRANSLATE_NOOP("protocol", "错误")) : TenthsText(v);
+}
 
 DecodedReply DecodeReply(ByteView frame, std::int32_t kind)
 {
@@ -122,7 +126,8 @@ DecodedReply DecodeReply(ByteView frame, std::int32_t kind)
         const Field field = static_cast<Field>(index(entry->first) + static_cast<std::size_t>(i));
         switch (entry->step) {
         case Step::Temperature:
-            reply.updates.push_back({field, TemperatureText(signedValue(frame[high], frame[low])), -1});
+            reply.updates.push_back(
+                {field, TemperatureText(signedValue(frame[high], frame[low])), -1});
             break;
         case Step::Offset:
             reply.updates.push_back({field, TenthsText(signedValue(frame[high], frame[low])), -1});

@@ -1,5 +1,7 @@
 #include "modbus.h"
 
+#include "texts.h"
+
 #include <cmath>
 
 namespace vx16t {
@@ -8,25 +10,25 @@ std::string_view ExceptionName(std::uint8_t code)
 {
     switch (static_cast<ModbusException>(code)) {
     case ModbusException::IllegalFunction:
-        return "非法功能码";
+        return VX16T_TRANSLATE_NOOP("protocol", "非法功能码");
     case ModbusException::IllegalDataAddress:
-        return "非法数据地址";
+        return VX16T_TRANSLATE_NOOP("protocol", "非法数据地址");
     case ModbusException::IllegalDataValue:
-        return "非法数据值";
+        return VX16T_TRANSLATE_NOOP("protocol", "非法数据值");
     case ModbusException::ServerDeviceFailure:
-        return "从站设备故障";
+        return VX16T_TRANSLATE_NOOP("protocol", "从站设备故障");
     case ModbusException::Acknowledge:
-        return "确认";
+        return VX16T_TRANSLATE_NOOP("protocol", "确认");
     case ModbusException::ServerDeviceBusy:
-        return "从站设备忙";
+        return VX16T_TRANSLATE_NOOP("protocol", "从站设备忙");
     case ModbusException::MemoryParityError:
-        return "存储奇偶性差错";
+        return VX16T_TRANSLATE_NOOP("protocol", "存储奇偶性差错");
     case ModbusException::GatewayPathUnavailable:
-        return "网关路径不可用";
+        return VX16T_TRANSLATE_NOOP("protocol", "网关路径不可用");
     case ModbusException::GatewayTargetFailedToRespond:
-        return "网关目标设备无响应";
+        return VX16T_TRANSLATE_NOOP("protocol", "网关目标设备无响应");
     }
-    return "未知异常";
+    return VX16T_TRANSLATE_NOOP("protocol", "未知异常");
 }
 
 void AppendCrc(Bytes& frame)
@@ -66,7 +68,8 @@ std::int64_t WireTimeMicros(std::size_t bytes, std::int32_t baud)
     return static_cast<std::int64_t>(bytes) * kPlainBitsPerCharacter * 1'000'000 / baud;
 }
 
-std::int64_t MinimumExchangeMicros(std::size_t requestBytes, std::size_t replyBytes, std::int32_t baud)
+std::int64_t MinimumExchangeMicros(std::size_t requestBytes, std::size_t replyBytes,
+                                   std::int32_t baud)
 {
     return WireTimeMicros(requestBytes + replyBytes, baud);
 }

@@ -2,6 +2,8 @@
 // The VX16-T's holding registers and the code lists behind its list fields. One table per fact:
 // the window's list entries, the decoder's list sizes and the simulated module all read these.
 
+#include "texts.h"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -37,11 +39,14 @@ struct BaudCodeEntry {
     std::string_view text;
     std::int32_t rate;
 };
+inline constexpr std::string_view kNotSupportedText = VX16T_TRANSLATE_NOOP("protocol", "不支持");
+// clang-format off
 inline constexpr std::array<BaudCodeEntry, 12> kBaudCodeEntries{{
-    {"不支持", 0}, {"不支持", 0}, {"1200", 1200}, {"2400", 2400}, {"4800", 4800}, {"9600", 9600},
-    {"19200", 19200}, {"38400", 38400}, {"43000", 43000}, {"56000", 56000}, {"57600", 57600},
-    {"115200", 115200},
+    {kNotSupportedText, 0}, {kNotSupportedText, 0}, {"1200", 1200}, {"2400", 2400}, {"4800", 4800},
+    {"9600", 9600}, {"19200", 19200}, {"38400", 38400}, {"43000", 43000}, {"56000", 56000},
+    {"57600", 57600}, {"115200", 115200},
 }};
+// clang-format on
 // The baud-rate list never keeps 43000 selected: it turns into 9600.
 inline constexpr int kBaudCode43000 = 8;
 inline constexpr int kBaudCode9600 = 5;

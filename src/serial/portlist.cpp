@@ -5,6 +5,7 @@
 #include "portnumbering.h"
 #include "portprobe.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -192,18 +193,19 @@ QString PortStateText(const PortEntry& entry)
 {
     switch (entry.state) {
     case PortState::Free:
-        return QStringLiteral("空闲");
+        return QCoreApplication::translate("ports", "空闲");
     case PortState::Busy:
         if (entry.holderPid > 0)
-            return QStringLiteral("占用 (%1, PID %2)")
+            return QCoreApplication::translate("ports", "占用 (%1, PID %2)")
                 .arg(entry.holder.isEmpty() ? QStringLiteral("?") : entry.holder)
                 .arg(entry.holderPid);
-        return QStringLiteral("占用");
+        return QCoreApplication::translate("ports", "占用");
     case PortState::NoPermission:
-        return entry.group.isEmpty() ? QStringLiteral("无权限")
-                                     : QStringLiteral("无权限 (%1 组)").arg(entry.group);
+        return entry.group.isEmpty()
+                   ? QCoreApplication::translate("ports", "无权限")
+                   : QCoreApplication::translate("ports", "无权限 (%1 组)").arg(entry.group);
     case PortState::Failed:
-        return QStringLiteral("打不开 (%1)").arg(entry.error);
+        return QCoreApplication::translate("ports", "打不开 (%1)").arg(entry.error);
     }
     return {};
 }
@@ -235,46 +237,39 @@ QString PortEntryText(const PortEntry& entry)
     return parts.join(QStringLiteral("  "));
 }
 
-QString NoPermissionMessage(const QList<PortEntry>& entries, MessageStyle style)
+QString NoPermissionMessage(const QList<PortEntry>& entries, MessageStyle)
 {
-    QStringList chineseDevices;
-    QStringList englishDevices;
+    QStringList devices;
     QStringList groups;   // that would let the user in
     QStringList withheld; // devices whose group may not open them either
     for (const PortEntry& entry : entries) {
         if (entry.state != PortState::NoPermission)
             continue;
-        chineseDevices << QStringLiteral("%1 (%2 组)").arg(entry.device, entry.group);
-        englishDevices << QStringLiteral("%1 (group %2)").arg(entry.device, entry.group);
+        devices
+            << QCoreApplication::translate("ports", "%1 (%2 组)").arg(entry.device, entry.group);
         if (!entry.groupMayOpen)
             withheld << entry.device;
         else if (!groups.contains(entry.group))
             groups << entry.group;
     }
-    if (chineseDevices.isEmpty())
+    if (devices.isEmpty())
         return {};
 
     const QString comma = QStringLiteral(", ");
-    QString chinese = QStringLiteral("没有权限打开串口: %1。").arg(chineseDevices.join(comma));
-    QString english = QStringLiteral("no permission to open %1").arg(englishDevices.join(comma));
+    QString message =
+        QCoreApplication::translate("ports", "没有权限打开串口: %1。").arg(devices.join(comma));
     if (!groups.isEmpty()) {
         const QString command =
             QStringLiteral("sudo usermod -aG %1 $USER").arg(groups.join(QLatin1Char(',')));
-        chinese += QStringLiteral("\n请把当前用户加入 %1 组: %2，然后重新登录。")
-                       .arg(groups.join(comma), command);
-        english += QStringLiteral("; join the group: %1, then log in again").arg(command);
+        message +=
+            QCoreApplication::translate("ports", "\n请把当前用户加入 %1 组: %2，然后重新登录。")
+                .arg(groups.join(comma), command);
     }
-    if (!withheld.isEmpty()) {
-        chinese += QStringLiteral("\n%1 的组也无读写权限，请管理员修改设备权限 (udev 规则)。")
+    if (!withheld.isEmpty())
+        message += QCoreApplication::translate(
+                       "ports", "\n%1 的组也无读写权限，请管理员修改设备权限 (udev 规则)。")
                        .arg(withheld.join(comma));
-        english += QStringLiteral(
-                       "; its group may not read and write %1 either: an administrator must change "
-                       "the device's permissions (udev rule)")
-                       .arg(withheld.join(comma));
-    }
-    if (style == MessageStyle::CommandLine)
-        return chinese + QStringLiteral("\n(") + english + QStringLiteral(")");
-    return chinese;
+    return message;
 }
 
 bool NoneMayBeOpened(const QList<PortEntry>& entries)

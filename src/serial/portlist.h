@@ -96,11 +96,12 @@ QString PortStateName(PortState state);
 QString PortEntryText(const PortEntry& entry);
 
 enum class MessageStyle {
-    Window,      // Chinese
-    CommandLine, // Chinese, then the same in English in parentheses
+    Window,
+    CommandLine,
 };
 // What to tell a user who may not open these ports: each device, the group that owns it and the
-// fix (join the group, then log in again). Empty when none is denied.
+// fix (join the group, then log in again), in the running language, one text for the window and
+// the command line alike. Empty when none is denied.
 QString NoPermissionMessage(const QList<PortEntry>& entries, MessageStyle style);
 // Ports exist, none of them opens now, and some because this user may not open them.
 bool NoneMayBeOpened(const QList<PortEntry>& entries);

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <cstdint>
 #include <span>
@@ -15,12 +14,16 @@ namespace vx16t {
 
 // 20 twips make a point; at 96 dots per inch 15 twips make a pixel.
 inline constexpr int kTwipsPerPixel = 15;
-constexpr int TwipsToPixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+constexpr int TwipsToPixels(int twips)
+{
+    return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
+}
 
 inline constexpr int kClientWidthTwips = 9540;
 inline constexpr int kClientHeightTwips = 8520;
 inline constexpr double kWindowFontPt = 14.25;
-inline constexpr const char* kWindowCaption = "VX16-T 热电偶型 调试软件 ";
+inline constexpr const char* kWindowCaption =
+    QT_TRANSLATE_NOOP("controls", "VX16-T 热电偶型 调试软件 ");
 
 enum class ControlKind : std::uint8_t {
     Frame,         // a group box with a caption
@@ -55,11 +58,11 @@ struct ControlRow {
     ControlKind kind;
     const char* name;
     const char* parent; // control name of the frame, nullptr on the window itself
-    // Caption or initial text. nullptr on a button of the request catalogue: its caption is the
-    // catalogue's.
+    // Caption or initial text, in Chinese (translated by ControlText). nullptr on a button of the
+    // request catalogue: its caption is the catalogue's.
     const char* text;
-    Twips place;                // measured from the parent's top-left corner
-    double fontPt = 0;          // 0: no font of its own, shows the window's 14.25 pt
+    Twips place;       // measured from the parent's top-left corner
+    double fontPt = 0; // 0: no font of its own, shows the window's 14.25 pt
     Entries entries = Entries::None;
     bool centred = false;
     const char* tooltip = nullptr;
@@ -81,6 +84,13 @@ int FullViewWidthTwips();
 // margin that its port list keeps on the left.
 int FullViewPortFrameWidthTwips();
 QStringList EntryTexts(Entries entries);
+
+// A text of the table (a caption, an initial text, a tooltip) in the running language; empty for
+// nullptr.
+QString ControlText(const char* text);
+// What a control shows as its caption or initial text: its own text, or for a button of the
+// request catalogue the catalogue's caption, in the running language.
+QString ControlCaption(const ControlRow& row);
 
 // The four lines that the monitor box shows when the window opens, each ended by CR LF.
 QString MonitorNotice();

@@ -6,12 +6,14 @@
 #include "frmMainMenu.h"
 #include "frmMainScan.h"
 #include "icon.h"
+#include "language.h"
 #include "maker.h"
 #include "portlistbox.h"
 #include "portname.h"
 #include "registers.h"
 #include "settingsfile.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -21,9 +23,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
-#include <QApplication>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryFile>
@@ -85,9 +86,9 @@ bool settingsReadable(const QSettings& settings)
 // technician keeps there ([Ports] as well) by the little that could be read.
 Notice unreadableSettingsNotice(const QSettings& settings)
 {
-    return {QStringLiteral("设置文件无法读取: %1\r\n本次不保存串口设置，请检查或删除该文件。")
-                .arg(settings.fileName()),
-            QStringLiteral("警告"), QMessageBox::Warning};
+    return {frmMain::tr("设置文件无法读取: %1").arg(settings.fileName()) + QStringLiteral("\r\n") +
+                frmMain::tr("本次不保存串口设置，请检查或删除该文件。"),
+            frmMain::tr("警告"), QMessageBox::Warning};
 }
 
 // A stored index as a number; an absent key reads as 0, text that is no whole number as nothing.
@@ -102,14 +103,14 @@ std::optional<int> storedIndex(const QSettings& settings, const QString& key)
 QString fieldMeaning(Field field)
 {
     if (field >= Field::just1 && field <= Field::just8)
-        return QStringLiteral("偏移值 CH%1").arg(index(field) - index(Field::just1) + 1);
+        return frmMain::tr("偏移值 CH%1").arg(index(field) - index(Field::just1) + 1);
     if (field >= Field::CH1 && field <= Field::CH8)
-        return QStringLiteral("实时温度 CH%1").arg(index(field) - index(Field::CH1) + 1);
+        return frmMain::tr("实时温度 CH%1").arg(index(field) - index(Field::CH1) + 1);
     switch (field) {
     case Field::Slaveaddr:
-        return QStringLiteral("站地址");
+        return frmMain::tr("站地址");
     case Field::fhGPRSaddr:
-        return QStringLiteral("站地址设置");
+        return frmMain::tr("站地址设置");
     default:
         return fromStd(FieldName(field));
     }
@@ -129,7 +130,8 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
     , m_portSources(std::move(services.portSources))
 {
     setObjectName("frmMain");
-    setWindowTitle(QString::fromUtf8(kWindowCaption) + QUrl(QString::fromUtf8(kMakerUrl)).host().toUpper());
+    setWindowTitle(ControlText(kWindowCaption) +
+                   QUrl(QString::fromUtf8(kMakerUrl)).host().toUpper());
     setWindowIcon(AppIcon());
     setFont(windowSystemFont(kWindowFontPt, false));
 
@@ -214,7 +216,7 @@ void frmMain::buildControls()
     for (const ControlRow& row : Controls()) {
         QWidget* parent = row.parent ? m_controls.value(QString::fromUtf8(row.parent)) : m_client;
         Q_ASSERT(parent);
-        const QString text = QString::fromUtf8(row.text ? row.text : "");
+        const QString text = ControlCaption(row);
         QWidget* widget = nullptr;
         switch (row.kind) {
         case ControlKind::Frame:
@@ -260,13 +262,7 @@ void frmMain::buildControls()
             break;
         }
         case ControlKind::Button: {
-            QString caption = text;
-            if (!row.text) {
-                const Operation* op = FindOperation(row.name);
-                Q_ASSERT(op);
-                caption = op ? fromStd(op->caption) : QString::fromUtf8(row.name);
-            }
-            widget = new QPushButton(caption, parent);
+            widget = new QPushButton(text, parent);
             break;
         }
         }
@@ -278,7 +274,7 @@ void frmMain::buildControls()
         // font is smaller: set it explicitly instead of inheriting the frame's.
         widget->setFont(windowSystemFont(row.fontPt > 0 ? row.fontPt : kWindowFontPt, row.bold));
         if (row.tooltip)
-            widget->setToolTip(QString::fromUtf8(row.tooltip));
+            widget->setToolTip(ControlText(row.tooltip));
         if (row.rgb != kNoColour) {
             QPalette palette = widget->palette();
             palette.setColor(QPalette::WindowText, QColor::fromRgb(row.rgb));
@@ -395,11 +391,11 @@ void frmMain::load()
         notify(unreadableSettingsNotice(settings));
     }
     if (ports->entries().isEmpty()) {
-        notify({QStringLiteral("未发现串口!"), QStringLiteral("警告"), QMessageBox::Information});
+        notify({tr("未发现串口!"), tr("警告"), QMessageBox::Information});
     } else {
         if (NoneMayBeOpened(ports->entries())) // ports there are, but this user may open none
-            notify({NoPermissionMessage(ports->entries(), MessageStyle::Window),
-                    QStringLiteral("警告"), QMessageBox::Information});
+            notify({NoPermissionMessage(ports->entries(), MessageStyle::Window), tr("警告"),
+                    QMessageBox::Information});
         ports->restore(settings);
     }
     // An index that the tool never writes (no number, negative, beyond the list) falls back to
@@ -431,12 +427,13 @@ void frmMain::runOperation(const Operation& op)
 {
     const PreparedResult result = PrepareRequest(op, snapshot());
     if (std::holds_alternative<Refused>(result)) {
-        notify({QStringLiteral("请先选择\r\n"), {}, QMessageBox::NoIcon});
+        notify({tr("请先选择") + QStringLiteral("\r\n"), {}, QMessageBox::NoIcon});
         return;
     }
     if (const auto* unreadable = std::get_if<UnreadableInput>(&result)) {
-        notify({QStringLiteral("%1 的内容不是可用的数值，\r\n请输入 %2 之间的数。")
-                    .arg(fieldMeaning(unreadable->field), fromStd(unreadable->accepts)),
+        notify({tr("%1 的内容不是可用的数值，").arg(fieldMeaning(unreadable->field)) +
+                    QStringLiteral("\r\n") +
+                    tr("请输入 %1 之间的数。").arg(ProtocolText(unreadable->accepts)),
                 {},
                 QMessageBox::Information});
         return;
@@ -478,7 +475,7 @@ void frmMain::apply(const FieldUpdate& update)
         if (update.selection >= 0 && update.selection < combo->count())
             combo->setCurrentIndex(update.selection);
     } else {
-        textBox(update.field)->setText(fromStd(update.text));
+        textBox(update.field)->setText(ProtocolText(update.text)); // "错误" or a number
     }
 }
 
@@ -495,7 +492,7 @@ void frmMain::SendCommand(const PreparedRequest& request)
 {
     if (!m_oComm || !m_oComm->PortOpen() || !m_line) {
         m_PendingRequest = request.kind;
-        notify({QStringLiteral("串口未打开!"), {}, QMessageBox::Information});
+        notify({tr("串口未打开!"), {}, QMessageBox::Information});
         return;
     }
     // PendingRequest and the frame-sent entry follow the line: they change when the frame is
@@ -509,8 +506,8 @@ void frmMain::SendCommand(const PreparedRequest& request)
     line.sent = [this, text = fromStd(request.monitorText), kind = request.kind](bool written) {
         m_PendingRequest = kind;
         if (m_AllowMonitor)
-            AppendMonitor(
-                (written ? QStringLiteral("发送: \r\n") : QStringLiteral("发送失败: \r\n")) + text);
+            AppendMonitor((written ? tr("发送: ") : tr("发送失败: ")) + QStringLiteral("\r\n") +
+                          text);
     };
     line.done = [this, request](const LineQueue::Reply& reply) {
         return ParseReply(request, reply);
@@ -552,19 +549,19 @@ bool frmMain::ParseReply(const PreparedRequest& request, const LineQueue::Reply&
     case LineQueue::Outcome::PortClosed:
         // Sent and then the port was lost: the window says so once, for the port.
         if (!reply.written)
-            log(QStringLiteral("串口未打开，未发送: ") + fromStd(request.monitorText));
+            log(tr("串口未打开，未发送: ") + fromStd(request.monitorText));
         return true;
     case LineQueue::Outcome::Cancelled: // the scan took the port
         if (!reply.written)
-            log(QStringLiteral("检测中，未发送: ") + fromStd(request.monitorText));
+            log(tr("检测中，未发送: ") + fromStd(request.monitorText));
         return true;
     case LineQueue::Outcome::NotSent:
         return true; // logged as "发送失败"
     case LineQueue::Outcome::NoReply:
-        log(QStringLiteral("无应答"));
+        log(tr("无应答"));
         return false;
     case LineQueue::Outcome::Stale:
-        log(QStringLiteral("应答来得过早，已丢弃: ") + hexText(reply.bytes));
+        log(tr("应答来得过早，已丢弃: ") + hexText(reply.bytes));
         return false;
     case LineQueue::Outcome::Reply:
         break;
@@ -572,17 +569,17 @@ bool frmMain::ParseReply(const PreparedRequest& request, const LineQueue::Reply&
     m_RxFrame = reply.bytes;
     const Reception reception = JudgeReception(m_RxFrame, request.kind);
     if (reception.verdict != Verdict::Accepted) {
-        log(QStringLiteral("应答校验错误: ") + hexText(m_RxFrame));
+        log(tr("应答校验错误: ") + hexText(m_RxFrame));
         return false;
     }
     for (const FieldUpdate& update : reception.decoded.updates)
         apply(update);
     applyBaudGuard();
-    log(QStringLiteral("接收: \r\n") + hexText(m_RxFrame));
+    log(tr("接收: ") + QStringLiteral("\r\n") + hexText(m_RxFrame));
     if (const std::optional<std::uint8_t> code = reception.decoded.exceptionCode) {
         const QString codeText =
             QStringLiteral("%1").arg(static_cast<uint>(*code), 2, 16, QLatin1Char('0')).toUpper();
-        log(QStringLiteral("异常应答: %1 %2").arg(codeText, fromStd(ExceptionName(*code))));
+        log(tr("异常应答: %1 %2").arg(codeText, ProtocolText(ExceptionName(*code))));
     }
     return true;
 }
@@ -590,7 +587,7 @@ bool frmMain::ParseReply(const PreparedRequest& request, const LineQueue::Reply&
 void frmMain::logStray(const Bytes& bytes)
 {
     if (m_AllowMonitor)
-        AppendMonitor(QStringLiteral("收到无效数据: ") + hexText(bytes));
+        AppendMonitor(tr("收到无效数据: ") + hexText(bytes));
 }
 
 void frmMain::setPendingRequest(std::int32_t kind)
@@ -681,8 +678,8 @@ void frmMain::onPortLost()
     // The port object has closed itself; the panel goes back to its closed state.
     SetButtonState();
     setLineSettingsEnabled(true);
-    AppendMonitor(QStringLiteral("串口已断开: %1").arg(PortName(m_oComm->PortNo())));
-    notify({QStringLiteral("串口已断开，请检查连接"), {}, QMessageBox::Information});
+    AppendMonitor(tr("串口已断开: %1").arg(PortName(m_oComm->PortNo())));
+    notify({tr("串口已断开，请检查连接"), {}, QMessageBox::Information});
 }
 
 frmMain::PortChoice frmMain::portChoice() const

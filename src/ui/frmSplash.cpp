@@ -17,7 +17,8 @@ namespace vx16t {
 
 namespace {
 
-constexpr const char* kProductTitle = "VX16-T温度变送模块调试软件 Kelvaro";
+constexpr const char* kProductTitle =
+    QT_TRANSLATE_NOOP("vx16t::frmSplash", "VX16-T温度变送模块调试软件 Kelvaro");
 constexpr const char* kVersion = "V1.0";
 
 // Places in twips; 15 twips make a pixel at 96 dpi. The client area of 12015 x 10680 twips is
@@ -56,7 +57,7 @@ frmSplash::frmSplash(MainWindowFactory makeMainWindow, QWidget* parent)
     m_Timer1->setInterval(kTickMs);
     connect(m_Timer1, &QTimer::timeout, this, &frmSplash::Timer1_Timer);
 
-    m_Frame1 = new QGroupBox(QStringLiteral("版权信息"), this);
+    m_Frame1 = new QGroupBox(tr("版权信息"), this);
     m_Frame1->setObjectName(QStringLiteral("Frame1"));
     m_Frame1->setGeometry(kFrame1.pixels());
     m_Frame1->setMouseTracking(true);
@@ -87,8 +88,7 @@ frmSplash::~frmSplash() = default;
 
 void frmSplash::Form_Load()
 {
-    m_Label1->setText(QString::fromUtf8(kProductTitle) + QLatin1Char(' ') +
-                      QString::fromLatin1(kVersion));
+    m_Label1->setText(tr(kProductTitle) + QLatin1Char(' ') + QString::fromLatin1(kVersion));
 }
 
 bool frmSplash::countdownRunning() const

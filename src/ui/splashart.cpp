@@ -2,6 +2,7 @@
 
 #include "fonts.h"
 
+#include <QCoreApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -63,7 +64,7 @@ void drawTitle(QPainter& p)
     p.setPen(QColor(0xd6, 0xe6, 0xff));
     p.setFont(SongtiFont(20));
     p.drawText(QRectF(44, 124, 720, 40), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("八通道热电偶温度变送模块"));
+               QCoreApplication::translate("splash", "八通道热电偶温度变送模块"));
     p.setFont(SongtiFont(12));
     p.drawText(QRectF(46, 164, 720, 28), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Modbus RTU  ·  RS-485  ·  K / J / E / T / S / B / N / R"));
@@ -169,7 +170,8 @@ void drawModule(QPainter& p)
                Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("VX16-T"));
     p.setFont(SongtiFont(10));
     p.drawText(QRectF(plate.left() + 14, plate.top() + 48, 250, 18),
-               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("热电偶 × 8  →  Modbus RTU"));
+               Qt::AlignLeft | Qt::AlignVCenter,
+               QCoreApplication::translate("splash", "热电偶 × 8  →  Modbus RTU"));
     p.drawText(QRectF(plate.left() + 14, plate.top() + 66, 250, 18),
                Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("24 V DC   RS-485"));
     p.setPen(Qt::NoPen);

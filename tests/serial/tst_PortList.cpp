@@ -492,12 +492,11 @@ private slots:
                      "然后重新登录。\n"
                      "/dev/ttyS4 的组也无读写权限，请管理员修改设备权限 (udev 规则)。"));
         const QString cli = NoPermissionMessage({usb}, MessageStyle::CommandLine);
-        QCOMPARE(cli,
-                 QStringLiteral(
-                     "没有权限打开串口: /dev/ttyUSB1 (dialout 组)。\n"
-                     "请把当前用户加入 dialout 组: sudo usermod -aG dialout $USER，然后重新登录。\n"
-                     "(no permission to open /dev/ttyUSB1 (group dialout); join the group: "
-                     "sudo usermod -aG dialout $USER, then log in again)"));
+        QCOMPARE(
+            cli,
+            QStringLiteral(
+                "没有权限打开串口: /dev/ttyUSB1 (dialout 组)。\n"
+                "请把当前用户加入 dialout 组: sudo usermod -aG dialout $USER，然后重新登录。"));
     }
 };
 

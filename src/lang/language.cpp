@@ -1,0 +1,123 @@
+#include "language.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTranslator>
+#include <string>
+
+namespace vx16t {
+
+namespace {
+
+constexpr const char* kTranslation = ":/i18n/vx16t_en.qm";
+
+Language g_current = Language::Chinese;
+
+std::optional<Language> languageNamed(const QString& name)
+{
+    if (name == QLatin1String("zh"))
+        return Language::Chinese;
+    if (name == QLatin1String("en"))
+        return Language::English;
+    return std::nullopt;
+}
+
+// The value of --lang, "--lang zh" or "--lang=zh"; the last one given wins, as in
+// QCommandLineParser.
+std::optional<QString> languageArgument(const QStringList& arguments)
+{
+    std::optional<QString> value;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg == QLatin1String("--"))
+            break;
+        if (arg == QLatin1String("--lang"))
+            value = i + 1 < arguments.size() ? arguments[++i] : QString();
+        else if (arg.startsWith(QLatin1String("--lang=")))
+            value = arg.mid(7);
+    }
+    return value;
+}
+
+} // namespace
+
+Language LanguageOf(const QStringList& uiLanguages)
+{
+    if (uiLanguages.isEmpty())
+        return Language::Chinese;
+    const QString first = uiLanguages.front();
+    if (first == QLatin1String("C") || first == QLatin1String("POSIX") ||
+        first.startsWith(QLatin1String("C.")) || first.startsWith(QLatin1String("POSIX.")))
+        return Language::Chinese;
+    return QLocale(first).language() == QLocale::Chinese ? Language::Chinese : Language::English;
+}
+
+LanguageChoice ChooseLanguage(const QStringList& arguments)
+{
+    const QLocale system = QLocale::system();
+    // Under the C/POSIX locale Qt reports the C locale, whose preferred languages read "en-US".
+    LanguageChoice choice{system.language() == QLocale::C ? Language::Chinese
+                                                          : LanguageOf(system.uiLanguages()),
+                          std::nullopt};
+    if (const auto value = languageArgument(arguments)) {
+        if (const auto named = languageNamed(*value))
+            choice.language = *named;
+        else
+            choice.unknownValue = *value;
+    }
+    return choice;
+}
+
+bool UseLanguage(Language language)
+{
+    // One translator for the whole run, replaced when the language changes.
+    static QTranslator* translator = nullptr;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        translator = nullptr;
+    }
+    g_current = Language::Chinese;
+    if (language == Language::Chinese)
+        return true;
+    auto* loaded = new QTranslator;
+    if (!loaded->load(QString::fromLatin1(kTranslation))) {
+        delete loaded;
+        return false;
+    }
+    QCoreApplication::installTranslator(loaded);
+    translator = loaded;
+    g_current = language;
+    return true;
+}
+
+QString SetUpLanguage(const QStringList& arguments)
+{
+    const LanguageChoice choice = ChooseLanguage(arguments);
+    UseLanguage(choice.language);
+    if (!choice.unknownValue)
+        return {};
+    return QCoreApplication::translate("language", "--lang %1: 应为 zh (中文) 或 en (English)。")
+        .arg(*choice.unknownValue);
+}
+
+Language CurrentLanguage()
+{
+    return g_current;
+}
+
+QCommandLineOption LanguageOption()
+{
+    return {QStringLiteral("lang"),
+            QCoreApplication::translate("language", "界面语言: zh (中文) 或 en (English)，"
+                                                    "默认按系统语言。"),
+            QStringLiteral("zh|en")};
+}
+
+QString ProtocolText(std::string_view text)
+{
+    const std::string source(text);
+    return QCoreApplication::translate("protocol", source.c_str());
+}
+
+} // namespace vx16t
