@@ -105,7 +105,7 @@ if(UNIX AND NOT APPLE)
   add_custom_target(vx16t-changelogs ALL DEPENDS ${changelogs})
 
   # Manual pages made from each program's --help and --version at build time, so that they list
-  # the options the program has. The programs run without a display, and in a sanitizer build
+  # the options the program has; in English, the language of the manual's own sections. The programs run without a display, and in a sanitizer build
   # without the leak check (Qt keeps some memory to the end on purpose).
   find_program(VX16T_HELP2MAN help2man)
   if(VX16T_HELP2MAN)
@@ -124,6 +124,7 @@ if(UNIX AND NOT APPLE)
                   SOURCE_DATE_EPOCH=${VX16T_SOURCE_DATE_EPOCH}
                   "PATH=$<TARGET_FILE_DIR:${program}>:$ENV{PATH}"
                   ${VX16T_HELP2MAN} --no-info --section=1 --name=${vx16t_man_name_${program}}
+                  "--help-option=--lang en --help"
                   --include=${packaging}/${program}.h2m --output=${page} ${program}
           COMMAND ${VX16T_GZIP} -9nf ${page}
           DEPENDS ${program} ${packaging}/${program}.h2m

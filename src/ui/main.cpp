@@ -1,11 +1,12 @@
 // vx16t: the desktop tool. Starts with the splash window, which opens the main window on the
 // serial ports of this machine after 1.5 s; the option --port-map COMn=DEVICE (repeatable) says
-// which device a port number stands for, for this run.
+// which device a port number stands for, for this run, and --lang zh|en the language.
 
 #include "Module1.h"
 #include "QtSioLibrary.h"
 #include "frmMain.h"
 #include "icon.h"
+#include "language.h"
 #include "portmap.h"
 #include "portname.h"
 #include "ticks.h"
@@ -31,6 +32,33 @@ bool asksOnlyForText(int argc, char* argv[])
     return false;
 }
 
+// The options, described in the running language.
+struct Options {
+    QCommandLineParser parser;
+    QCommandLineOption portMap{
+        "port-map",
+        QCoreApplication::translate("vx16t",
+                                    "本次运行以 DEVICE 作为端口 n (例如 COM1=/tmp/vx16t/COM1)。"),
+        "COMn=DEVICE"};
+
+    Options()
+    {
+        parser.setApplicationDescription(
+            QCoreApplication::translate("vx16t", "VX16-T 热电偶模块调试软件"));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOption(portMap);
+        parser.addOption(vx16t::LanguageOption());
+    }
+};
+
+// The language of the run is set up first, so that the help and every message speak it.
+int languageFailure(const QString& error)
+{
+    std::fprintf(stderr, "vx16t: %s\n", qPrintable(error));
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -38,33 +66,33 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName("vx16t");
     QCoreApplication::setApplicationVersion(VX16T_VERSION);
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription("VX16-T thermocouple module configuration tool");
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption portMapOption(
-        "port-map", "Use DEVICE as port n for this run (e.g. COM1=/tmp/vx16t/COM1).",
-        "COMn=DEVICE");
-    parser.addOption(portMapOption);
     if (asksOnlyForText(argc, argv)) {
         const QCoreApplication console(argc, argv);
-        parser.process(console); // prints and exits
+        if (const QString error = vx16t::SetUpLanguage(console.arguments()); !error.isEmpty())
+            return languageFailure(error);
+        Options options;
+        options.parser.process(console); // prints and exits
     }
 
     QApplication app(argc, argv);
+    if (const QString error = vx16t::SetUpLanguage(app.arguments()); !error.isEmpty())
+        return languageFailure(error);
     // The settings belong to the program by its file name: a copy under another name keeps its own.
     QApplication::setApplicationName(QFileInfo(QCoreApplication::applicationFilePath()).baseName());
     QApplication::setWindowIcon(vx16t::AppIcon());
-    parser.process(app);
+    Options options;
+    options.parser.process(app);
 
     vx16t::PortMap portMap = vx16t::PortMap::fromSettings();
-    for (const QString& entry : parser.values(portMapOption)) {
+    for (const QString& entry : options.parser.values(options.portMap)) {
         const qsizetype eq = entry.indexOf('=');
         const std::optional<int> port =
             eq > 0 ? vx16t::ParsePortName(entry.left(eq)) : std::nullopt;
         if (!port) {
-            std::fprintf(stderr, "vx16t: --port-map wants COMn=DEVICE, not \"%s\"\n",
-                         qPrintable(entry));
+            std::fprintf(stderr, "vx16t: %s\n",
+                         qPrintable(QCoreApplication::translate(
+                                        "vx16t", "--port-map 应为 COMn=DEVICE，而不是 \"%1\"")
+                                        .arg(entry)));
             return 2;
         }
         portMap.setDevice(*port, entry.mid(eq + 1));
