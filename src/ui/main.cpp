@@ -9,6 +9,7 @@
 #include "language.h"
 #include "portmap.h"
 #include "portname.h"
+#include "settingsfile.h"
 #include "ticks.h"
 
 #include <QApplication>
@@ -83,7 +84,8 @@ int main(int argc, char* argv[])
     Options options;
     options.parser.process(app);
 
-    vx16t::PortMap portMap = vx16t::PortMap::fromSettings();
+    QSettings settings = vx16t::settings::OpenOwn();
+    vx16t::PortMap portMap = vx16t::PortMap::fromSettings(settings);
     for (const QString& entry : options.parser.values(options.portMap)) {
         const qsizetype eq = entry.indexOf('=');
         const std::optional<int> port =
