@@ -2,6 +2,397 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>cli</name>
+    <message>
+        <source>--%1 %2: 应为 %3~%4 的整数。</source>
+        <translation>--%1 %2: takes a whole number from %3 to %4.</translation>
+    </message>
+    <message>
+        <source>通道 %1: 应为 1~8。</source>
+        <translation>channel %1: the channel is 1 to 8.</translation>
+    </message>
+    <message>
+        <source>%1 %2: 应为 %3 之一。</source>
+        <translation>%1 %2: takes one of %3.</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>type</translation>
+    </message>
+    <message>
+        <source>停止位 %1: 应为 1、1.5 或 2。</source>
+        <translation>stop bits %1: stop bits are 1, 1.5 or 2.</translation>
+    </message>
+    <message>
+        <source>校验</source>
+        <translation>parity</translation>
+    </message>
+    <message>
+        <source>波特率 %1: 模块支持 %2。</source>
+        <translation>baud rate %1: the module takes %2.</translation>
+    </message>
+    <message>
+        <source>内部错误: 请求目录中没有功能码 %1、寄存器 %2、数量 %3 的操作。</source>
+        <translation>internal error: the catalogue has no operation with function %1, register %2, count %3.</translation>
+    </message>
+    <message>
+        <source>用法: vx16t-cli %1</source>
+        <translation>usage: vx16t-cli %1</translation>
+    </message>
+    <message>
+        <source>站地址 %1: 应为 1~247 (0 是广播地址)。</source>
+        <translation>station address %1: a station address is 1 to 247 (0 is the broadcast address).</translation>
+    </message>
+    <message>
+        <source>set %1: 可设置 offset, offsets, type, types, station, baud, stop, parity。</source>
+        <translation>set %1: can set offset, offsets, type, types, station, baud, stop, parity.</translation>
+    </message>
+    <message>
+        <source>缺少命令: read, set, restart, watch 或 scan。</source>
+        <translation>no command: read, set, restart, watch or scan; see --help.</translation>
+    </message>
+    <message>
+        <source>read %1: 可读取 %2。</source>
+        <translation>read %1: can read %2.</translation>
+    </message>
+    <message>
+        <source>未知命令 %1: 可用 read, set, restart, watch, scan。</source>
+        <translation>unknown command %1: read, set, restart, watch or scan.</translation>
+    </message>
+    <message>
+        <source>--force 只用于 set offset 和 set offsets。</source>
+        <translation>--force is for set offset and set offsets only.</translation>
+    </message>
+    <message>
+        <source>--ports %1: 端口号应为 1~255，如 1-16、1,3,5 或设备路径。</source>
+        <translation>--ports %1: ports are 1 to 255, like 1-16, 1,3,5 or a device path.</translation>
+    </message>
+    <message>
+        <source>--ports &quot;%1&quot;: 没有要检测的端口。</source>
+        <translation>--ports &quot;%1&quot;: no port to scan.</translation>
+    </message>
+    <message>
+        <source>--bauds %1: 应为以逗号分隔的波特率，可用 %2。</source>
+        <translation>--bauds %1: takes comma-separated rates of %2.</translation>
+    </message>
+    <message>
+        <source>--bauds &quot;%1&quot;: 没有要检测的波特率。</source>
+        <translation>--bauds &quot;%1&quot;: no rate to scan.</translation>
+    </message>
+    <message>
+        <source>命令:</source>
+        <translation>Commands:</translation>
+    </message>
+    <message>
+        <source>退出码: 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 应答错误或设置未保持, 4 异常应答</source>
+        <translation>Exit codes: 0 success, 1 usage, port or output error, 2 no reply, 3 bad reply or setting not kept, 4 exception reply</translation>
+    </message>
+    <message>
+        <source>设置文件 %1 格式错误, 其中的 [%2] 端口映射未被读取。</source>
+        <translation>the settings file %1 cannot be parsed; its [%2] port map is not used.</translation>
+    </message>
+    <message>
+        <source>设置文件 %1 无法读取, 其中的 [%2] 端口映射未被读取。</source>
+        <translation>the settings file %1 cannot be read; its [%2] port map is not used.</translation>
+    </message>
+    <message>
+        <source>VX16-T 八通道热电偶模块的命令行工具</source>
+        <translation>Command-line tool for the VX16-T eight-channel thermocouple module</translation>
+    </message>
+    <message>
+        <source>显示帮助</source>
+        <translation>Show this help.</translation>
+    </message>
+    <message>
+        <source>显示版本</source>
+        <translation>Show the version.</translation>
+    </message>
+    <message>
+        <source>串口: COMn (经端口映射) 或设备路径</source>
+        <translation>Serial port: COMn (through the port map) or a device path</translation>
+    </message>
+    <message>
+        <source>波特率, 默认 9600</source>
+        <translation>Line rate, default 9600</translation>
+    </message>
+    <message>
+        <source>停止位 1|2, 默认 1</source>
+        <translation>Stop bits 1|2, default 1</translation>
+    </message>
+    <message>
+        <source>校验 none|odd|even, 默认 none</source>
+        <translation>Parity none|odd|even, default none</translation>
+    </message>
+    <message>
+        <source>站地址, 每个请求都用它, 默认 0</source>
+        <translation>Station address for every request, default 0</translation>
+    </message>
+    <message>
+        <source>应答超时毫秒, 默认 500</source>
+        <translation>Reply time-out in ms, default 500</translation>
+    </message>
+    <message>
+        <source>无应答或校验错时重试次数, 默认 1</source>
+        <translation>Retries after no reply or a failed check, default 1</translation>
+    </message>
+    <message>
+        <source>输出格式 text|json|csv, 默认 text</source>
+        <translation>Output format text|json|csv, default text</translation>
+    </message>
+    <message>
+        <source>在 stderr 上显示每一帧</source>
+        <translation>Every frame as hex on stderr</translation>
+    </message>
+    <message>
+        <source>set offset(s): 写入模块设置范围 -12.8~12.7 之外的偏移值</source>
+        <translation>set offset(s): write an offset outside the module&apos;s range -12.8~12.7</translation>
+    </message>
+    <message>
+        <source>watch: 读取间隔毫秒, 默认 1000</source>
+        <translation>watch: poll interval in ms, default 1000</translation>
+    </message>
+    <message>
+        <source>watch: 输出的行数, 0 为不停, 默认 0</source>
+        <translation>watch: rows to write, 0 for no end, default 0</translation>
+    </message>
+    <message>
+        <source>scan: 端口范围, 默认 1-16</source>
+        <translation>scan: ports to try, default 1-16</translation>
+    </message>
+    <message>
+        <source>scan: 波特率列表</source>
+        <translation>scan: rates to try</translation>
+    </message>
+    <message>
+        <source>read | set | restart | watch | scan, 见下</source>
+        <translation>read | set | restart | watch | scan, see below</translation>
+    </message>
+    <message>
+        <source>。请用 --help 查看用法。</source>
+        <translation>; see --help.</translation>
+    </message>
+    <message>
+        <source>--%1 只用于 watch。</source>
+        <translation>--%1 is for watch only.</translation>
+    </message>
+    <message>
+        <source>--%1 只用于 scan。</source>
+        <translation>--%1 is for scan only.</translation>
+    </message>
+    <message>
+        <source>--baud %1: 应为 %2 之一。</source>
+        <translation>--baud %1: takes one of %2.</translation>
+    </message>
+    <message>
+        <source>--parity %1: 应为 none、odd 或 even。</source>
+        <translation>--parity %1: parity is none, odd or even.</translation>
+    </message>
+    <message>
+        <source>--format %1: 应为 text、json 或 csv。</source>
+        <translation>--format %1: format is text, json or csv.</translation>
+    </message>
+    <message>
+        <source>请用 --port 指定串口，如 --port COM1 或 --port /dev/ttyUSB0。</source>
+        <translation>--port is needed, like --port COM1 or --port /dev/ttyUSB0.</translation>
+    </message>
+    <message>
+        <source>模块返回了列表之外的代码: %1。</source>
+        <translation>the module returned codes outside its lists: %1.</translation>
+    </message>
+    <message>
+        <source>已发送重启命令</source>
+        <translation>restart sent</translation>
+    </message>
+    <message>
+        <source>写入已被应答，但无法读回。</source>
+        <translation>written, but the read-back failed.</translation>
+    </message>
+    <message>
+        <source>%1 写入 %2, 读回 %3</source>
+        <translation>%1 written %2, read back %3</translation>
+    </message>
+    <message>
+        <source>模块没有保持写入的值: %1。请检查值是否在模块的范围内。</source>
+        <translation>the module did not keep the written value: %1. Check that the value is within the module&apos;s range.</translation>
+    </message>
+    <message>
+        <source>已保存。模块在重启后使用新的设置 (vx16t-cli restart)。</source>
+        <translation>Stored. The module uses the new setting after a restart (vx16t-cli restart).</translation>
+    </message>
+    <message>
+        <source>没有对应的设备</source>
+        <translation>no device</translation>
+    </message>
+    <message>
+        <source>无法打开: %1</source>
+        <translation>cannot open: %1</translation>
+    </message>
+    <message>
+        <source>串口不支持该波特率</source>
+        <translation>rate refused by the port</translation>
+    </message>
+    <message>
+        <source>通讯正常</source>
+        <translation>found</translation>
+    </message>
+    <message>
+        <source>检测完成: 在 %1 %2 波特找到模块。</source>
+        <translation>Scan finished: module found at %1 %2 baud.</translation>
+    </message>
+    <message>
+        <source>串口已断开</source>
+        <translation>port lost</translation>
+    </message>
+    <message>
+        <source>通讯超时</source>
+        <translation>timeout</translation>
+    </message>
+    <message>
+        <source>收到无效数据</source>
+        <translation>invalid reply</translation>
+    </message>
+    <message>
+        <source>检测完成: 没有找到模块。</source>
+        <translation>Scan finished: no module found.</translation>
+    </message>
+    <message>
+        <source>没有找到模块: 请检查接线、模块供电，以及端口范围和波特率列表。</source>
+        <translation>no module answered: check the wiring, the module&apos;s power, the port range and the rate list.</translation>
+    </message>
+    <message>
+        <source>无法写出结果: %1。</source>
+        <translation>cannot write the output: %1.</translation>
+    </message>
+    <message>
+        <source>写入失败</source>
+        <translation>write failed</translation>
+    </message>
+    <message>
+        <source>未知代码 %1</source>
+        <translation>unknown code %1</translation>
+    </message>
+    <message>
+        <source>错误 (open)</source>
+        <translation>Error (open)</translation>
+    </message>
+    <message>
+        <source>%1 (代码 %2)</source>
+        <translation>%1 (code %2)</translation>
+    </message>
+    <message>
+        <source>串口被其他程序占用</source>
+        <translation>the port is in use by another program</translation>
+    </message>
+    <message>
+        <source>设备不存在</source>
+        <translation>no such device</translation>
+    </message>
+    <message>
+        <source>无法连接网关 %1: %2</source>
+        <translation>cannot reach the gateway %1: %2</translation>
+    </message>
+    <message>
+        <source>串口不接受线路设置: %1</source>
+        <translation>line settings refused: %1</translation>
+    </message>
+    <message>
+        <source>应答不完整</source>
+        <translation>incomplete reply</translation>
+    </message>
+    <message>
+        <source>应答 CRC 校验错误</source>
+        <translation>reply CRC wrong</translation>
+    </message>
+    <message>
+        <source>应答来自另一个站</source>
+        <translation>reply from another station</translation>
+    </message>
+    <message>
+        <source>应答功能码不符</source>
+        <translation>reply function code wrong</translation>
+    </message>
+    <message>
+        <source>应答字节数不符</source>
+        <translation>reply byte count wrong</translation>
+    </message>
+    <message>
+        <source>写入应答与请求不符</source>
+        <translation>write reply does not match the request</translation>
+    </message>
+    <message>
+        <source>异常应答</source>
+        <translation>exception reply</translation>
+    </message>
+    <message>
+        <source>发送: </source>
+        <translation>sent: </translation>
+    </message>
+    <message>
+        <source>接收: </source>
+        <translation>received: </translation>
+    </message>
+    <message>
+        <source>丢弃: </source>
+        <translation>dropped: </translation>
+    </message>
+    <message>
+        <source>%1 没有对应的设备: 请在 %2.ini 的 [%3] 中设置，或直接给出设备路径。</source>
+        <translation>%1 has no device: set it in [%3] of %2.ini, or give a device path.</translation>
+    </message>
+    <message>
+        <source>无法打开串口 %1: %2。请检查端口号、设备是否存在、是否被其他程序占用以及访问权限。</source>
+        <translation>cannot open the serial port %1: %2. Check the port number, that the device exists, whether another program uses it, and the permissions.</translation>
+    </message>
+    <message>
+        <source>内部错误: 无法生成请求 %1。</source>
+        <translation>internal error: cannot build the request %1.</translation>
+    </message>
+    <message>
+        <source>通讯超时: 站 %1 在 %2 ms 内没有应答 (%3 次请求)，%4。请检查端口、波特率、停止位、校验、站地址和接线。</source>
+        <translation>no reply: station %1 did not answer within %2 ms (%3 requests), %4. Check the port, baud rate, stop bits, parity, station address and wiring.</translation>
+    </message>
+    <message>
+        <source>串口 %1 已断开。请检查串口线或 USB 转换器。</source>
+        <translation>the serial port %1 was lost. Check the cable or the USB adapter.</translation>
+    </message>
+    <message>
+        <source>向 %1 写入失败。请检查串口。</source>
+        <translation>writing to %1 failed. Check the serial port.</translation>
+    </message>
+    <message>
+        <source>站 %1 返回异常 %2: %3。请检查该模块是否支持此操作以及写入的值。</source>
+        <translation>station %1 returned exception %2: %3. Check that the module supports this operation, and the value written.</translation>
+    </message>
+    <message>
+        <source>只收到 %1 字节，应为 %2 字节。请检查波特率、校验和接线</source>
+        <translation>only %1 bytes came, %2 expected. Check the baud rate, parity and wiring</translation>
+    </message>
+    <message>
+        <source>请检查波特率、停止位、校验和接线 (干扰)</source>
+        <translation>check the baud rate, stop bits, parity and wiring (noise)</translation>
+    </message>
+    <message>
+        <source>请求站 %1，应答来自站 %2。请检查站地址，以及线上是否有多个模块</source>
+        <translation>station %1 asked, station %2 answered. Check the station address, and whether several modules share the line</translation>
+    </message>
+    <message>
+        <source>请检查站地址以及线上是否有其他设备</source>
+        <translation>check the station address and whether other devices share the line</translation>
+    </message>
+    <message>
+        <source>%1: %2 (%3)。%4。</source>
+        <translation>%1: %2 (%3). %4.</translation>
+    </message>
+    <message>
+        <source>偏移值 %1: 应为 -3276.8~3276.7 的数 (模块的设置范围为 -12.8~12.7)。</source>
+        <translation>offset %1: an offset is a number from -3276.8 to 3276.7 (the module takes -12.8 to 12.7).</translation>
+    </message>
+    <message>
+        <source>偏移值 %1: 超出模块的设置范围 -12.8~12.7; 确需写入请加 --force。</source>
+        <translation>offset %1: outside the module&apos;s range -12.8 to 12.7; --force writes it anyway.</translation>
+    </message>
+</context>
+<context>
     <name>controls</name>
     <message>
         <source>设置范围为(-12.8~12.7)</source>
@@ -124,7 +515,7 @@
     </message>
     <message>
         <source>界面语言: zh (中文) 或 en (English)，默认按系统语言。</source>
-        <translation>Language: zh (中文) or en (English); by default the system's.</translation>
+        <translation>Language: zh (中文) or en (English); by default the system&apos;s.</translation>
     </message>
 </context>
 <context>
@@ -171,7 +562,7 @@ Add the current user to the group %1: %2, then log in again.</translation>
         <source>
 %1 的组也无读写权限，请管理员修改设备权限 (udev 规则)。</source>
         <translation>
-The group of %1 may not read and write it either: an administrator must change the device's permissions (udev rule).</translation>
+The group of %1 may not read and write it either: an administrator must change the device&apos;s permissions (udev rule).</translation>
     </message>
 </context>
 <context>
@@ -282,6 +673,13 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
 </context>
 <context>
+    <name>record</name>
+    <message>
+        <source>写入失败</source>
+        <translation>write failed</translation>
+    </message>
+</context>
+<context>
     <name>scan</name>
     <message>
         <source>COM-%1, 波特率 = %2</source>
@@ -325,6 +723,145 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
 </context>
 <context>
+    <name>sim</name>
+    <message>
+        <source>--%1 应为 %2~%3 的整数</source>
+        <translation>--%1 takes a whole number from %2 to %3</translation>
+    </message>
+    <message>
+        <source>--baud 应为 %1 之一</source>
+        <translation>--baud takes one of %1</translation>
+    </message>
+    <message>
+        <source>--stations 应为以逗号分隔的站地址 1~247</source>
+        <translation>--stations takes stations from 1 to 247 separated by commas</translation>
+    </message>
+    <message>
+        <source>伪终端上模拟的 VX16-T 热电偶模块。先输出要打开的设备 (第一行)，再输出所服务的每个 TCP 地址 (mbtcp://... 为 Modbus TCP，tcp://... 为 TCP 上的 RTU，每行一个)，然后一直应答，直到 SIGINT 或 SIGTERM。</source>
+        <translation>Simulated VX16-T thermocouple modules on a pseudo-terminal. Prints the device to open (first line), then each TCP address served (mbtcp://... for Modbus TCP, tcp://... for RTU over TCP, one a line), and answers until SIGINT or SIGTERM.</translation>
+    </message>
+    <message>
+        <source>另在 &lt;path&gt; 建立指向设备的符号链接；那里已有不属于本程序的文件时拒绝；退出时若仍指向该设备则删除。</source>
+        <translation>Also make a symlink to the device at &lt;path&gt;, refused if something not ours is there; removed on exit while it still points at the device.</translation>
+    </message>
+    <message>
+        <source>另在 127.0.0.1:&lt;port&gt; 上提供 Modbus TCP (0: 任一空闲端口)，单元号 = 站地址。</source>
+        <translation>Also serve Modbus TCP on 127.0.0.1:&lt;port&gt; (0: a free port), unit id = station.</translation>
+    </message>
+    <message>
+        <source>另在 127.0.0.1:&lt;port&gt; 上通过 TCP 收发 RTU 帧 (0: 任一空闲端口)。</source>
+        <translation>Also serve RTU frames over TCP on 127.0.0.1:&lt;port&gt; (0: a free port).</translation>
+    </message>
+    <message>
+        <source>站地址, 1..247 (默认 1)。</source>
+        <translation>Station address, 1..247 (default 1).</translation>
+    </message>
+    <message>
+        <source>线上的多个模块，站地址为 &lt;list&gt; (例如 1,5,17；重复的站地址是同时应答的两个模块)。代替 --station。</source>
+        <translation>Several modules on the line, at stations &lt;list&gt; (e.g. 1,5,17; a station given twice is two modules that answer at once). Instead of --station.</translation>
+    </message>
+    <message>
+        <source>波特率, 位/秒 (默认 9600)。</source>
+        <translation>Line rate in bits per second (default 9600).</translation>
+    </message>
+    <message>
+        <source>停止位: 1、1.5 或 2 (默认 1)。</source>
+        <translation>Stop bits: 1, 1.5 or 2 (default 1).</translation>
+    </message>
+    <message>
+        <source>校验: none、odd 或 even (默认 none；伪终端上不检查)。</source>
+        <translation>Parity code: none, odd or even (default none; not checked on a pty).</translation>
+    </message>
+    <message>
+        <source>温度、ID 和干扰的随机种子 (默认 1)。</source>
+        <translation>Seed of temperatures, identifier and noise (default 1).</translation>
+    </message>
+    <message>
+        <source>随机 ID, 0..65535 (默认由种子得出)；只用于一个模块。</source>
+        <translation>Random identifier, 0..65535 (default: from the seed); one module only.</translation>
+    </message>
+    <message>
+        <source>温度变化的间隔毫秒；0 为不变 (默认 1000)。</source>
+        <translation>Milliseconds between temperature steps; 0 holds them (default 1000).</translation>
+    </message>
+    <message>
+        <source>使每个模块的通道 &lt;ch&gt; (1..8) 断线: 读数为 -2048。可重复。</source>
+        <translation>Make channel &lt;ch&gt; (1..8) of every module open: it reads -2048. Repeatable.</translation>
+    </message>
+    <message>
+        <source>请求与应答之间的毫秒数 (默认 2)。</source>
+        <translation>Milliseconds between request and reply (default 2).</translation>
+    </message>
+    <message>
+        <source>不加上字节在线上传输的时间。</source>
+        <translation>Do not add the time the bytes take on the wire.</translation>
+    </message>
+    <message>
+        <source>故障: 每个应答推迟 &lt;ms&gt; 毫秒。</source>
+        <translation>Misbehave: every reply &lt;ms&gt; later.</translation>
+    </message>
+    <message>
+        <source>故障: 每个应答分成两半，相隔 &lt;ms&gt; 毫秒。</source>
+        <translation>Misbehave: every reply in two halves &lt;ms&gt; apart.</translation>
+    </message>
+    <message>
+        <source>故障: 应答带错误的 CRC。</source>
+        <translation>Misbehave: replies carry a wrong CRC.</translation>
+    </message>
+    <message>
+        <source>故障: 从不应答。</source>
+        <translation>Misbehave: never reply.</translation>
+    </message>
+    <message>
+        <source>故障: 以随机字节代替每个应答。</source>
+        <translation>Misbehave: random bytes instead of each reply.</translation>
+    </message>
+    <message>
+        <source>故障: 收到其他波特率的请求后发出随机字节。</source>
+        <translation>Misbehave: random bytes after a request at another line rate.</translation>
+    </message>
+    <message>
+        <source>故障: 不停地、无间隔地发送随机字节。</source>
+        <translation>Misbehave: send random bytes without a gap, all the time.</translation>
+    </message>
+    <message>
+        <source>故障: 对每个请求回以异常 &lt;code&gt;。</source>
+        <translation>Misbehave: answer every request with exception &lt;code&gt;.</translation>
+    </message>
+    <message>
+        <source>故障: 以站地址 &lt;n&gt; 应答。</source>
+        <translation>Misbehave: reply under station address &lt;n&gt;.</translation>
+    </message>
+    <message>
+        <source>在标准错误上记录每个请求和应答。</source>
+        <translation>Log every request and reply to standard error.</translation>
+    </message>
+    <message>
+        <source>多余的参数 %1 (见 --help)</source>
+        <translation>unexpected argument %1 (see --help)</translation>
+    </message>
+    <message>
+        <source>--station 与 --stations 不能同时使用</source>
+        <translation>--station and --stations exclude each other</translation>
+    </message>
+    <message>
+        <source>--stop 应为 1、1.5 或 2</source>
+        <translation>--stop takes 1, 1.5 or 2</translation>
+    </message>
+    <message>
+        <source>--parity 应为 none、odd 或 even</source>
+        <translation>--parity takes none, odd or even</translation>
+    </message>
+    <message>
+        <source>--id 只设置一个模块的 ID；用 --stations 时每个模块的 ID 由种子得出</source>
+        <translation>--id sets one module&apos;s identifier; with --stations each module has its own from the seed</translation>
+    </message>
+    <message>
+        <source>--open 应为通道 1~8</source>
+        <translation>--open takes a channel from 1 to 8</translation>
+    </message>
+</context>
+<context>
     <name>splash</name>
     <message>
         <source>八通道热电偶温度变送模块</source>
@@ -333,6 +870,21 @@ The group of %1 may not read and write it either: an administrator must change t
     <message>
         <source>热电偶 × 8  →  Modbus RTU</source>
         <translation>Thermocouple × 8  →  Modbus RTU</translation>
+    </message>
+</context>
+<context>
+    <name>vx16t</name>
+    <message>
+        <source>本次运行以 DEVICE 作为端口 n (例如 COM1=/tmp/vx16t/COM1)。</source>
+        <translation>Use DEVICE as port n for this run (e.g. COM1=/tmp/vx16t/COM1).</translation>
+    </message>
+    <message>
+        <source>VX16-T 热电偶模块调试软件</source>
+        <translation>VX16-T thermocouple module configuration tool</translation>
+    </message>
+    <message>
+        <source>--port-map 应为 COMn=DEVICE，而不是 &quot;%1&quot;</source>
+        <translation>--port-map wants COMn=DEVICE, not &quot;%1&quot;</translation>
     </message>
 </context>
 <context>

@@ -5,9 +5,11 @@
 #include "portmap.h"
 #include "portname.h"
 #include "probe.h"
+#include "language.h"
 #include "registers.h"
 #include "settingsfile.h"
 
+#include <QCoreApplication>
 #include <QCommandLineParser>
 #include <QRegularExpression>
 #include <limits>
@@ -51,7 +53,7 @@ int numberOption(const QCommandLineParser& parser, const QString& name, int low,
     const auto value = wholeNumber(text, low, high);
     if (!value)
         throw UsageError{
-            QStringLiteral("--%1 %2: 应为 %3~%4 的整数。(--%1 takes a whole number from %3 to %4)")
+            QCoreApplication::translate("cli", "--%1 %2: 应为 %3~%4 的整数。")
                 .arg(name, text)
                 .arg(low)
                 .arg(high)};
@@ -85,14 +87,13 @@ int channelNumber(const QString& text)
         t.remove(0, 2);
     const auto channel = wholeNumber(t, 1, reg::kChannels);
     if (!channel)
-        throw UsageError{QStringLiteral("通道 %1: 应为 1~8。(the channel is 1 to 8)").arg(text)};
+        throw UsageError{QCoreApplication::translate("cli", "通道 %1: 应为 1~8。").arg(text)};
     return *channel;
 }
 
 // The index of `text` among `entries` (case-insensitive), or a usage error naming them.
 template <typename Entries>
-int codeOf(const Entries& entries, const QString& text, const char* what, const char* english,
-           bool lowerCase)
+int codeOf(const Entries& entries, const QString& text, const QString& what, bool lowerCase)
 {
     QStringList names;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -102,13 +103,13 @@ int codeOf(const Entries& entries, const QString& text, const char* what, const 
         names << (lowerCase ? name.toLower() : name);
     }
     throw UsageError{
-        QStringLiteral("%1 %2: 应为 %3 之一。(%4 is one of %3)")
-            .arg(QString::fromUtf8(what), text, names.join('|'), QString::fromUtf8(english))};
+        QCoreApplication::translate("cli", "%1 %2: 应为 %3 之一。")
+            .arg(what, text, names.join('|'))};
 }
 
 int typeCode(const QString& text)
 {
-    return codeOf(kTypeEntries, text, "类型", "the type", false);
+    return codeOf(kTypeEntries, text, QCoreApplication::translate("cli", "类型"), false);
 }
 
 int stopCode(const QString& text)
@@ -121,12 +122,12 @@ int stopCode(const QString& text)
             return int(i);
     }
     throw UsageError{
-        QStringLiteral("停止位 %1: 应为 1、1.5 或 2。(stop bits are 1, 1.5 or 2)").arg(text)};
+        QCoreApplication::translate("cli", "停止位 %1: 应为 1、1.5 或 2。").arg(text)};
 }
 
 int parityCode(const QString& text)
 {
-    return codeOf(kParityCodeEntries, text, "校验", "the parity", true);
+    return codeOf(kParityCodeEntries, text, QCoreApplication::translate("cli", "校验"), true);
 }
 
 int baudCode(const QString& text)
@@ -143,7 +144,7 @@ int baudCode(const QString& text)
         rates << QString::number(kBaudCodeEntries[i].rate);
     }
     throw UsageError{
-        QStringLiteral("波特率 %1: 模块支持 %2。(the module takes %2)").arg(text, rates.join('|'))};
+        QCoreApplication::translate("cli", "波特率 %1: 模块支持 %2。").arg(text, rates.join('|'))};
 }
 
 // The catalogue's operation for a request the tool makes. Every one is in the catalogue; a miss
@@ -152,8 +153,7 @@ const Operation& operation(std::uint8_t function, std::uint16_t firstRegister, s
 {
     if (const Operation* op = FindOperation(function, firstRegister, count))
         return *op;
-    throw UsageError{QStringLiteral("内部错误: 请求目录中没有功能码 %1、寄存器 %2、数量 %3 "
-                                    "的操作。(internal error: no such operation)")
+    throw UsageError{QCoreApplication::translate("cli", "内部错误: 请求目录中没有功能码 %1、寄存器 %2、数量 %3 的操作。")
                          .arg(function)
                          .arg(firstRegister)
                          .arg(count)};
@@ -178,13 +178,11 @@ std::uint16_t offsetTenths(const QString& text, bool force)
     const auto value = ReadTenths(text.toStdString());
     if (!value)
         throw UsageError{
-            QStringLiteral("偏移值 %1: 应为 -3276.8~3276.7 的数 (模块的设置范围为 -12.8~12.7)。"
-                           "(an offset is a number of degrees)")
+            QCoreApplication::translate("cli", "偏移值 %1: 应为 -3276.8~3276.7 的数 (模块的设置范围为 -12.8~12.7)。")
                 .arg(text)};
     if (!force && (*value < kOffsetLowTenths || *value > kOffsetHighTenths))
         throw UsageError{
-            QStringLiteral("偏移值 %1: 超出模块的设置范围 -12.8~12.7; 确需写入请加 --force。"
-                           "(outside the module's range -12.8 to 12.7; --force writes it anyway)")
+            QCoreApplication::translate("cli", "偏移值 %1: 超出模块的设置范围 -12.8~12.7; 确需写入请加 --force。")
                 .arg(text)};
     return static_cast<std::uint16_t>(*value);
 }
@@ -192,7 +190,7 @@ std::uint16_t offsetTenths(const QString& text, bool force)
 void expectArgs(const QStringList& words, qsizetype count, const QString& usage)
 {
     if (words.size() != count)
-        throw UsageError{QStringLiteral("用法: vx16t-cli %1 (usage)").arg(usage)};
+        throw UsageError{QCoreApplication::translate("cli", "用法: vx16t-cli %1").arg(usage)};
 }
 
 SetPlan planSet(const QStringList& words, bool force)
@@ -240,8 +238,7 @@ SetPlan planSet(const QStringList& words, bool force)
         const auto address = wholeNumber(words[2], 1, 247);
         if (!address)
             throw UsageError{
-                QStringLiteral(
-                    "站地址 %1: 应为 1~247 (0 是广播地址)。(a station address is 1 to 247)")
+                QCoreApplication::translate("cli", "站地址 %1: 应为 1~247 (0 是广播地址)。")
                     .arg(words[2])};
         f.setText(Field::fhGPRSaddr, std::to_string(*address));
         plan.write = &operation(kFunctionWriteSingle, reg::kStation, 1);
@@ -272,9 +269,7 @@ SetPlan planSet(const QStringList& words, bool force)
         plan.takesEffectAtRestart = true;
     } else {
         throw UsageError{
-            QStringLiteral(
-                "set %1: 可设置 offset, offsets, type, types, station, baud, stop, parity。"
-                "(unknown value to set)")
+            QCoreApplication::translate("cli", "set %1: 可设置 offset, offsets, type, types, station, baud, stop, parity。")
                 .arg(what)};
     }
     return plan;
@@ -283,8 +278,7 @@ SetPlan planSet(const QStringList& words, bool force)
 Command planCommand(const QStringList& words, bool force)
 {
     if (words.isEmpty())
-        throw UsageError{QStringLiteral(
-            "缺少命令: read, set, restart, watch 或 scan。(no command; see --help)")};
+        throw UsageError{QCoreApplication::translate("cli", "缺少命令: read, set, restart, watch 或 scan。")};
     Command command;
     const QString& verb = words.front();
     if (verb == QLatin1String("read")) {
@@ -292,7 +286,7 @@ Command planCommand(const QStringList& words, bool force)
         command.verb = Command::Verb::Read;
         const QList<ReadBlock> blocks = ReadSpecsFor(words[1]);
         if (blocks.isEmpty())
-            throw UsageError{QStringLiteral("read %1: 可读取 %2。(unknown value to read)")
+            throw UsageError{QCoreApplication::translate("cli", "read %1: 可读取 %2。")
                                  .arg(words[1], ReadWords().join(", "))};
         command.reads = plannedReads(blocks);
     } else if (verb == QLatin1String("set")) {
@@ -311,14 +305,13 @@ Command planCommand(const QStringList& words, bool force)
         command.verb = Command::Verb::Scan;
     } else {
         throw UsageError{
-            QStringLiteral("未知命令 %1: 可用 read, set, restart, watch, scan。(unknown command)")
+            QCoreApplication::translate("cli", "未知命令 %1: 可用 read, set, restart, watch, scan。")
                 .arg(verb)};
     }
     const bool setsOffsets = command.verb == Command::Verb::Set && command.set.readBack &&
                              command.set.readBack->block.kind == ValueKind::Tenths;
     if (force && !setsOffsets)
-        throw UsageError{QStringLiteral(
-            "--force 只用于 set offset 和 set offsets。(--force is for offsets only)")};
+        throw UsageError{QCoreApplication::translate("cli", "--force 只用于 set offset 和 set offsets。")};
     return command;
 }
 
@@ -334,8 +327,7 @@ QList<ScanTarget> scanTargets(const QString& text)
 {
     constexpr int kHighestPort = 255;
     const UsageError malformed{
-        QStringLiteral("--ports %1: 端口号应为 1~255，如 1-16、1,3,5 或设备路径。(ports are like "
-                       "1-16)")
+        QCoreApplication::translate("cli", "--ports %1: 端口号应为 1~255，如 1-16、1,3,5 或设备路径。")
             .arg(text)};
     QList<ScanTarget> targets;
     for (const QString& raw : text.split(',', Qt::SkipEmptyParts)) {
@@ -360,7 +352,7 @@ QList<ScanTarget> scanTargets(const QString& text)
     }
     if (targets.isEmpty())
         throw UsageError{
-            QStringLiteral("--ports \"%1\": 没有要检测的端口。(no port to scan)").arg(text)};
+            QCoreApplication::translate("cli", "--ports \"%1\": 没有要检测的端口。").arg(text)};
     return targets;
 }
 
@@ -373,21 +365,21 @@ QList<qint32> scanBauds(const QString& text)
         const auto rate = lineRate(item);
         if (!rate)
             throw UsageError{
-                QStringLiteral("--bauds %1: 应为以逗号分隔的波特率，可用 %2。(comma-separated "
-                               "rates of the line table)")
+                QCoreApplication::translate("cli", "--bauds %1: 应为以逗号分隔的波特率，可用 %2。")
                     .arg(text, lineRatesText())};
         bauds << *rate;
     }
     if (bauds.isEmpty())
         throw UsageError{
-            QStringLiteral("--bauds \"%1\": 没有要检测的波特率。(no rate to scan)").arg(text)};
+            QCoreApplication::translate("cli", "--bauds \"%1\": 没有要检测的波特率。").arg(text)};
     return bauds;
 }
 
 QString helpText(const QCommandLineParser& parser)
 {
     return parser.helpText() +
-           QStringLiteral("\n命令 (commands):\n"
+           QLatin1Char('\n') + QCoreApplication::translate("cli", "命令:") +
+           QStringLiteral("\n"
                           "  read temps|offsets|types|station|baud|stop|parity|id|module-temp|all\n"
                           "  set offset CH VALUE          set offsets V1 ... V8\n"
                           "  set type CH K|J|R|S|T|E|B|N  set types T1 ... T8\n"
@@ -396,8 +388,10 @@ QString helpText(const QCommandLineParser& parser)
                           "  restart\n"
                           "  watch [--interval MS] [--count N]\n"
                           "  scan [--ports 1-16] [--bauds 300,600,...]\n"
-                          "\n退出码 (exit codes): 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 "
-                          "应答错误或设置未保持, 4 异常应答\n");
+                          "\n") +
+           QCoreApplication::translate("cli", "退出码: 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 应答错误或设置未保持, "
+                    "4 异常应答") +
+           QLatin1Char('\n');
 }
 
 } // namespace
@@ -419,14 +413,12 @@ std::optional<QString> SettingsProblem()
     case QSettings::NoError:
         return std::nullopt;
     case QSettings::FormatError:
-        return QStringLiteral("设置文件 %1 格式错误, 其中的 [%2] 端口映射未被读取。(the settings "
-                              "file cannot be parsed; its port map is not used)")
+        return QCoreApplication::translate("cli", "设置文件 %1 格式错误, 其中的 [%2] 端口映射未被读取。")
             .arg(file.fileName(), QString::fromLatin1(settings::kPortsSection));
     case QSettings::AccessError:
         break;
     }
-    return QStringLiteral("设置文件 %1 无法读取, 其中的 [%2] 端口映射未被读取。(the settings file "
-                          "cannot be read; its port map is not used)")
+    return QCoreApplication::translate("cli", "设置文件 %1 无法读取, 其中的 [%2] 端口映射未被读取。")
         .arg(file.fileName(), QString::fromLatin1(settings::kPortsSection));
 }
 
@@ -446,61 +438,59 @@ ParseResult ParseArguments(const QStringList& arguments)
         args << (negative.match(a).hasMatch() ? kNegativeMark + a : a);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "VX16-T 八通道热电偶模块的命令行工具 (command-line tool for the VX16-T module)"));
+    parser.setApplicationDescription(QCoreApplication::translate("cli", "VX16-T 八通道热电偶模块的命令行工具"));
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("显示帮助 (show this help)"));
+                                  QCoreApplication::translate("cli", "显示帮助"));
     const QCommandLineOption version(QStringLiteral("version"),
-                                     QStringLiteral("显示版本 (show the version)"));
+                                     QCoreApplication::translate("cli", "显示版本"));
     parser.addOptions({
         help,
         version,
         {QStringLiteral("port"),
-         QStringLiteral(
-             "串口: COMn (经端口映射) 或设备路径 (COMn through the port map, or a device path)"),
+         QCoreApplication::translate("cli", "串口: COMn (经端口映射) 或设备路径"),
          QStringLiteral("PORT")},
-        {QStringLiteral("baud"), QStringLiteral("波特率 (line rate), 默认 9600"),
+        {QStringLiteral("baud"), QCoreApplication::translate("cli", "波特率, 默认 9600"),
          QStringLiteral("RATE"), QStringLiteral("9600")},
-        {QStringLiteral("stop"), QStringLiteral("停止位 1|2 (stop bits), 默认 1"),
+        {QStringLiteral("stop"), QCoreApplication::translate("cli", "停止位 1|2, 默认 1"),
          QStringLiteral("BITS"), QStringLiteral("1")},
-        {QStringLiteral("parity"), QStringLiteral("校验 none|odd|even (parity), 默认 none"),
+        {QStringLiteral("parity"), QCoreApplication::translate("cli", "校验 none|odd|even, 默认 none"),
          QStringLiteral("PARITY"), QStringLiteral("none")},
         {QStringLiteral("station"),
-         QStringLiteral("站地址, 每个请求都用它 (station address for every request), 默认 0"),
+         QCoreApplication::translate("cli", "站地址, 每个请求都用它, 默认 0"),
          QStringLiteral("N"), QStringLiteral("0")},
-        {QStringLiteral("timeout"), QStringLiteral("应答超时毫秒 (reply time-out in ms), 默认 500"),
+        {QStringLiteral("timeout"), QCoreApplication::translate("cli", "应答超时毫秒, 默认 500"),
          QStringLiteral("MS"), QStringLiteral("500")},
-        {QStringLiteral("retries"), QStringLiteral("无应答或校验错时重试次数 (retries), 默认 1"),
+        {QStringLiteral("retries"), QCoreApplication::translate("cli", "无应答或校验错时重试次数, 默认 1"),
          QStringLiteral("N"), QStringLiteral("1")},
         {QStringLiteral("format"),
-         QStringLiteral("输出格式 text|json|csv (output format), 默认 text"),
+         QCoreApplication::translate("cli", "输出格式 text|json|csv, 默认 text"),
          QStringLiteral("FORMAT"), QStringLiteral("text")},
         {QStringLiteral("verbose"),
-         QStringLiteral("在 stderr 上显示每一帧 (every frame as hex on stderr)")},
+         QCoreApplication::translate("cli", "在 stderr 上显示每一帧")},
         {QStringLiteral("force"),
-         QStringLiteral("set offset(s): 写入模块设置范围 -12.8~12.7 之外的偏移值 (write an "
-                        "offset outside the module's range)")},
+         QCoreApplication::translate("cli", "set offset(s): 写入模块设置范围 -12.8~12.7 之外的偏移值")},
         {QStringLiteral("interval"),
-         QStringLiteral("watch: 读取间隔毫秒 (poll interval in ms), 默认 1000"),
+         QCoreApplication::translate("cli", "watch: 读取间隔毫秒, 默认 1000"),
          QStringLiteral("MS"), QStringLiteral("1000")},
         {QStringLiteral("count"),
-         QStringLiteral("watch: 输出的行数, 0 为不停 (rows to write, 0 for no end), 默认 0"),
+         QCoreApplication::translate("cli", "watch: 输出的行数, 0 为不停, 默认 0"),
          QStringLiteral("N"), QStringLiteral("0")},
-        {QStringLiteral("ports"), QStringLiteral("scan: 端口范围 (ports to try), 默认 1-16"),
+        {QStringLiteral("ports"), QCoreApplication::translate("cli", "scan: 端口范围, 默认 1-16"),
          QStringLiteral("LIST"), QStringLiteral("1-16")},
-        {QStringLiteral("bauds"), QStringLiteral("scan: 波特率列表 (rates to try)"),
+        {QStringLiteral("bauds"), QCoreApplication::translate("cli", "scan: 波特率列表"),
          QStringLiteral("LIST")},
+        LanguageOption(),
     });
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral("read | set | restart | watch | scan, 见下 (see below)"));
+        QCoreApplication::translate("cli", "read | set | restart | watch | scan, 见下"));
 
     ParseResult result;
     if (!parser.parse(args)) {
         result.exitCode = kExitUsage;
         result.error =
-            restored(parser.errorText()) + QStringLiteral("。请用 --help 查看用法。(see --help)");
+            restored(parser.errorText()) + QCoreApplication::translate("cli", "。请用 --help 查看用法。");
         return result;
     }
     if (parser.isSet(help)) {
@@ -526,20 +516,19 @@ ParseResult ParseArguments(const QStringList& arguments)
         const bool scanning = options.command.verb == Command::Verb::Scan;
         for (const char* name : {"interval", "count"}) {
             if (!watching && parser.isSet(QString::fromLatin1(name)))
-                throw UsageError{QStringLiteral("--%1 只用于 watch。(--%1 is for watch only)")
+                throw UsageError{QCoreApplication::translate("cli", "--%1 只用于 watch。")
                                      .arg(QString::fromLatin1(name))};
         }
         for (const char* name : {"ports", "bauds"}) {
             if (!scanning && parser.isSet(QString::fromLatin1(name)))
-                throw UsageError{QStringLiteral("--%1 只用于 scan。(--%1 is for scan only)")
+                throw UsageError{QCoreApplication::translate("cli", "--%1 只用于 scan。")
                                      .arg(QString::fromLatin1(name))};
         }
 
         const QString baud = restored(parser.value(QStringLiteral("baud")));
         const auto rate = lineRate(baud);
         if (!rate)
-            throw UsageError{QStringLiteral("--baud %1: 应为 %2 之一。(--baud takes a rate of the "
-                                            "line table)")
+            throw UsageError{QCoreApplication::translate("cli", "--baud %1: 应为 %2 之一。")
                                  .arg(baud, lineRatesText())};
         options.line.baud = *rate;
         const int stop = numberOption(parser, QStringLiteral("stop"), 1, 2);
@@ -553,7 +542,7 @@ ParseResult ParseArguments(const QStringList& arguments)
             options.line.parity = QSerialPort::EvenParity;
         else
             throw UsageError{
-                QStringLiteral("--parity %1: 应为 none、odd 或 even。(parity is none, odd or even)")
+                QCoreApplication::translate("cli", "--parity %1: 应为 none、odd 或 even。")
                     .arg(parity)};
         options.timeoutMs = numberOption(parser, QStringLiteral("timeout"), 1, 600'000);
         options.timeoutGiven = parser.isSet(QStringLiteral("timeout"));
@@ -567,7 +556,7 @@ ParseResult ParseArguments(const QStringList& arguments)
             options.format = Format::Csv;
         else
             throw UsageError{
-                QStringLiteral("--format %1: 应为 text、json 或 csv。(format is text, json or csv)")
+                QCoreApplication::translate("cli", "--format %1: 应为 text、json 或 csv。")
                     .arg(format)};
         options.verbose = parser.isSet(QStringLiteral("verbose"));
         options.intervalMs = numberOption(parser, QStringLiteral("interval"), 0, 86'400'000);
@@ -590,8 +579,7 @@ ParseResult ParseArguments(const QStringList& arguments)
                                     : DefaultScanBauds();
         } else {
             if (options.port.isEmpty())
-                throw UsageError{QStringLiteral("请用 --port 指定串口，如 --port COM1 或 --port "
-                                                "/dev/ttyUSB0。(--port is needed)")};
+                throw UsageError{QCoreApplication::translate("cli", "请用 --port 指定串口，如 --port COM1 或 --port /dev/ttyUSB0。")};
             options.device = ResolvePort(options.port);
         }
         if (usesPortMap)

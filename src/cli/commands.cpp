@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include "decoder.h"
+#include "language.h"
 #include "modbus.h"
 #include "output.h"
 #include "probe.h"
@@ -7,9 +9,11 @@
 #include "session.h"
 #include "temperaturerow.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -19,13 +23,22 @@ namespace {
 
 using namespace std::chrono;
 
+// The text set right in this many terminal columns; a CJK character takes two.
+QString rightInColumns(const QString& text, int columns)
+{
+    int used = 0;
+    for (const QChar c : text)
+        used += c.unicode() >= 0x2E80 ? 2 : 1;
+    return QString(std::max(0, columns - used), QLatin1Char(' ')) + text;
+}
+
 int reportUnknownCodes(Session& session, const QList<Reading>& readings)
 {
     const QStringList unknown = UnknownCodes(readings);
     if (unknown.isEmpty())
         return kExitOk;
     session.complain(
-        QStringLiteral("模块返回了列表之外的代码: %1。(codes outside the module's lists)")
+        QCoreApplication::translate("cli", "模块返回了列表之外的代码: %1。")
             .arg(unknown.join(", ")));
     return kExitBadReply;
 }
@@ -74,7 +87,7 @@ int runSet(const Options& options, Session& session, Output& out)
         // The restart: the module has taken the command; there is nothing to read back.
         switch (options.format) {
         case Format::Text:
-            out.text(QStringLiteral("restart     已发送重启命令\n"));
+            out.text(QStringLiteral("restart     ") + QCoreApplication::translate("cli", "已发送重启命令") + QLatin1Char('\n'));
             break;
         case Format::Csv:
             out.csvRow({QStringLiteral("restart")});
@@ -88,7 +101,7 @@ int runSet(const Options& options, Session& session, Output& out)
     }
     if (const int code = session.request(*plan.readBack->op, {}, check); code != kExitOk) {
         session.complain(
-            QStringLiteral("写入已被应答，但无法读回。(written, but the read-back failed)"));
+            QCoreApplication::translate("cli", "写入已被应答，但无法读回。"));
         return code;
     }
     const Reading reading{plan.readBack->block, check.registers};
@@ -97,20 +110,18 @@ int runSet(const Options& options, Session& session, Output& out)
         QStringList differences;
         for (std::size_t i = 0; i < plan.expected.size() && i < reading.registers.size(); ++i) {
             if (reading.registers[i] != plan.expected[i])
-                differences << QStringLiteral("%1 写入 %2, 读回 %3")
+                differences << QCoreApplication::translate("cli", "%1 写入 %2, 读回 %3")
                                    .arg(ColumnName(reading.block, int(i)),
                                         ShowValue(reading.block.kind, plan.expected[i]).text,
                                         ShowValue(reading.block.kind, reading.registers[i]).text);
         }
         session.complain(
-            QStringLiteral("模块没有保持写入的值: %1。请检查值是否在模块的范围内。(the module did "
-                           "not hold the value)")
+            QCoreApplication::translate("cli", "模块没有保持写入的值: %1。请检查值是否在模块的范围内。")
                 .arg(differences.join("; ")));
         return kExitBadReply;
     }
     if (plan.takesEffectAtRestart)
-        session.complain(QStringLiteral("已保存。模块在重启后使用新的设置 (vx16t-cli "
-                                        "restart)。(stored; takes effect at the next restart)"));
+        session.complain(QCoreApplication::translate("cli", "已保存。模块在重启后使用新的设置 (vx16t-cli restart)。"));
     return kExitOk;
 }
 
@@ -126,11 +137,12 @@ void writeWatchRow(Output& out, Format format, const QDateTime& when,
         out.json({{QStringLiteral("time"), time}, {QStringLiteral("temps"), values}});
         return;
     }
-    // A row per line: an open channel shows as the window's "错误", set right by its width.
+    // A row per line: an open channel shows as the window's "错误", set right by the columns
+    // it takes on a terminal (a Chinese character takes two).
     QString row = time;
     for (std::uint16_t raw : temps) {
         const bool open = static_cast<std::int16_t>(raw) == kNoReading;
-        row += open ? QStringLiteral("    错误")
+        row += open ? rightInColumns(ProtocolText(TemperatureText(kNoReading)), 8)
                     : ShowValue(ValueKind::Temperature, raw).text.rightJustified(8);
     }
     out.text(row + '\n');
@@ -236,7 +248,7 @@ int runScan(const Options& options, Session& session, Output& out)
             return kExitUsage;
         if (target.device.isEmpty()) {
             report(target, options.scanBauds.front(), "no-device",
-                   QStringLiteral("没有对应的设备 (no device)"), {});
+                   QCoreApplication::translate("cli", "没有对应的设备"), {});
             continue;
         }
         LineSettings line = options.line;
@@ -244,7 +256,7 @@ int runScan(const Options& options, Session& session, Output& out)
         QString reason;
         if (!client.open(target.device, line, &reason)) {
             report(target, line.baud, "cannot-open",
-                   QStringLiteral("无法打开: %1 (cannot open)").arg(reason), {});
+                   QCoreApplication::translate("cli", "无法打开: %1").arg(reason), {});
             continue; // the rest of this port's rates are skipped, as the window's scan does
         }
         client.settleAfterOpen(ScanTimeout(options, line.baud));
@@ -253,7 +265,7 @@ int runScan(const Options& options, Session& session, Output& out)
                 break;
             if (!client.setBaudRate(baud)) {
                 report(target, baud, "rate-refused",
-                       QStringLiteral("串口不支持该波特率 (rate refused)"), {});
+                       QCoreApplication::translate("cli", "串口不支持该波特率"), {});
                 continue;
             }
             const Exchange result = client.transact(probe, ScanTimeout(options, baud));
@@ -261,24 +273,25 @@ int runScan(const Options& options, Session& session, Output& out)
             // over.
             if (result.outcome == Exchange::Outcome::Complete &&
                 CheckCRC(result.reply, FrameCount(result.reply))) {
-                report(target, baud, "found", QStringLiteral("通讯正常 (found)"), result.reply);
+                report(target, baud, "found", QCoreApplication::translate("cli", "通讯正常"), result.reply);
                 client.close();
                 if (options.format == Format::Text)
-                    out.text(QStringLiteral("检测完成: 在 %1 %2 波特找到模块。(module found)\n")
+                    out.text(QCoreApplication::translate("cli", "检测完成: 在 %1 %2 波特找到模块。")
                                  .arg(targetText(target))
-                                 .arg(baud));
+                                 .arg(baud) +
+                             QLatin1Char('\n'));
                 return kExitOk;
             }
             if (result.outcome == Exchange::Outcome::PortLost) {
-                report(target, baud, "port-lost", QStringLiteral("串口已断开 (port lost)"),
+                report(target, baud, "port-lost", QCoreApplication::translate("cli", "串口已断开"),
                        result.reply);
                 break;
             }
             if (result.reply.empty()) {
-                report(target, baud, "timeout", QStringLiteral("通讯超时 (timeout)"), {});
+                report(target, baud, "timeout", QCoreApplication::translate("cli", "通讯超时"), {});
             } else {
                 client.oweQuiet(ScanTimeout(options, baud));
-                report(target, baud, "invalid", QStringLiteral("收到无效数据 (invalid reply)"),
+                report(target, baud, "invalid", QCoreApplication::translate("cli", "收到无效数据"),
                        result.reply);
             }
         }
@@ -287,9 +300,8 @@ int runScan(const Options& options, Session& session, Output& out)
     if (out.failed())
         return kExitUsage;
     if (options.format == Format::Text)
-        out.text(QStringLiteral("检测完成: 没有找到模块。(no module found)\n"));
-    session.complain(QStringLiteral(
-        "没有找到模块: 请检查接线、模块供电，以及端口范围和波特率列表。(no module answered)"));
+        out.text(QCoreApplication::translate("cli", "检测完成: 没有找到模块。") + QLatin1Char('\n'));
+    session.complain(QCoreApplication::translate("cli", "没有找到模块: 请检查接线、模块供电，以及端口范围和波特率列表。"));
     return kExitNoReply;
 }
 
@@ -335,7 +347,7 @@ int Run(const Options& options, QIODevice& out, QTextStream& err)
         code = runCommand(options, session, output);
         if (output.failed())
             session.complain(
-                QStringLiteral("无法写出结果: %1。(cannot write the output)").arg(output.error()));
+                QCoreApplication::translate("cli", "无法写出结果: %1。").arg(output.error()));
     }
     return output.failed() ? int(kExitUsage) : code;
 }
@@ -350,7 +362,7 @@ int Main(const QStringList& arguments, QIODevice& out, QTextStream& err)
     if (!parsed.out.isEmpty()) {
         Output output(out);
         if (!output.text(parsed.out)) {
-            err << QStringLiteral("无法写出结果: %1。(cannot write the output)").arg(output.error())
+            err << QCoreApplication::translate("cli", "无法写出结果: %1。").arg(output.error())
                 << '\n';
             err.flush();
             return kExitUsage;

@@ -1,5 +1,6 @@
 #include "output.h"
 
+#include <QCoreApplication>
 #include <QFileDevice>
 #include <QJsonDocument>
 
@@ -24,7 +25,7 @@ bool Output::text(const QString& text)
     const bool flushed = written && (!file || file->flush());
     if (flushed)
         return true;
-    return note({false, m_device.errorString().isEmpty() ? QStringLiteral("写入失败 (write failed)")
+    return note({false, m_device.errorString().isEmpty() ? QCoreApplication::translate("cli", "写入失败")
                                                          : m_device.errorString()});
 }
 

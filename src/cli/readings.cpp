@@ -3,7 +3,9 @@
 #include "csvwriter.h"
 #include "decoder.h"
 #include "registers.h"
+#include "language.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -56,7 +58,7 @@ QJsonValue tenthsValue(int tenths)
 
 QString codeText(std::uint16_t raw)
 {
-    return QStringLiteral("未知代码 %1").arg(raw);
+    return QCoreApplication::translate("cli", "未知代码 %1").arg(raw);
 }
 
 ShownValue unknownCode(std::uint16_t raw)
@@ -112,7 +114,7 @@ ShownValue ShowValue(ValueKind kind, std::uint16_t raw)
     switch (kind) {
     case ValueKind::Temperature: {
         if (value == kNoReading)
-            return {QStringLiteral("错误 (open)"), QStringLiteral("open"),
+            return {QCoreApplication::translate("cli", "错误 (open)"), QStringLiteral("open"),
                     QJsonObject{{QStringLiteral("value"), QJsonValue::Null},
                                 {QStringLiteral("open"), true}},
                     true};
@@ -135,7 +137,7 @@ ShownValue ShowValue(ValueKind kind, std::uint16_t raw)
             return unknownCode(raw);
         const BaudCodeEntry& entry = kBaudCodeEntries[raw];
         if (entry.rate <= 0)
-            return {QStringLiteral("%1 (代码 %2)").arg(fromView(entry.text)).arg(raw),
+            return {QCoreApplication::translate("cli", "%1 (代码 %2)").arg(ProtocolText(entry.text)).arg(raw),
                     QStringLiteral("code:%1").arg(raw), QJsonValue(QJsonValue::Null), true};
         const QString rate = QString::number(entry.rate);
         return {rate, rate, entry.rate, true};

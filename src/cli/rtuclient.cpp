@@ -3,6 +3,7 @@
 #include "modbus.h"
 #include "rtu.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 
@@ -34,14 +35,14 @@ bool RtuClient::open(const QString& device, const LineSettings& line, QString* e
     case LineError::None:
         break;
     case LineError::Busy:
-        *errorText = QStringLiteral("串口被其他程序占用 (the port is in use by another program)");
+        *errorText = QCoreApplication::translate("cli", "串口被其他程序占用");
         return false;
     case LineError::NoDevice:
         *errorText =
-            opened.reason.isEmpty() ? QStringLiteral("设备不存在 (no such device)") : opened.reason;
+            opened.reason.isEmpty() ? QCoreApplication::translate("cli", "设备不存在") : opened.reason;
         return false;
     case LineError::Unreachable:
-        *errorText = QStringLiteral("无法连接网关 %1: %2 (cannot reach the gateway)")
+        *errorText = QCoreApplication::translate("cli", "无法连接网关 %1: %2")
                          .arg(device, opened.reason);
         return false;
     default:
@@ -53,7 +54,7 @@ bool RtuClient::open(const QString& device, const LineSettings& line, QString* e
     config.parity = line.parity;
     config.stopBits = line.stopBits;
     if (!opened.line->configure(config)) {
-        *errorText = QStringLiteral("串口不接受线路设置: %1 (line settings refused)")
+        *errorText = QCoreApplication::translate("cli", "串口不接受线路设置: %1")
                          .arg(opened.line->errorString());
         return false;
     }

@@ -3,7 +3,9 @@
 #include "exchange.h"
 #include "modbus.h"
 #include "settingsfile.h"
+#include "language.h"
 
+#include <QCoreApplication>
 #include <chrono>
 
 namespace vx16t::cli {
@@ -23,19 +25,19 @@ QString faultText(ReplyFault fault)
     case ReplyFault::None:
         return {};
     case ReplyFault::Incomplete:
-        return QStringLiteral("应答不完整");
+        return QCoreApplication::translate("cli", "应答不完整");
     case ReplyFault::BadCrc:
-        return QStringLiteral("应答 CRC 校验错误");
+        return QCoreApplication::translate("cli", "应答 CRC 校验错误");
     case ReplyFault::WrongStation:
-        return QStringLiteral("应答来自另一个站");
+        return QCoreApplication::translate("cli", "应答来自另一个站");
     case ReplyFault::WrongFunction:
-        return QStringLiteral("应答功能码不符");
+        return QCoreApplication::translate("cli", "应答功能码不符");
     case ReplyFault::WrongByteCount:
-        return QStringLiteral("应答字节数不符");
+        return QCoreApplication::translate("cli", "应答字节数不符");
     case ReplyFault::WrongEcho:
-        return QStringLiteral("写入应答与请求不符");
+        return QCoreApplication::translate("cli", "写入应答与请求不符");
     case ReplyFault::Exception:
-        return QStringLiteral("异常应答");
+        return QCoreApplication::translate("cli", "异常应答");
     }
     return {};
 }
@@ -65,9 +67,9 @@ Session::Session(const Options& options, QTextStream& err) : m_options(options),
 {
     if (options.verbose) {
         m_client.setFrameLog([this](LineEvent event, const Bytes& frame) {
-            const char* what = event == LineEvent::Sent       ? "发送: "
-                               : event == LineEvent::Received ? "接收: "
-                                                              : "丢弃: ";
+            const QString what = event == LineEvent::Sent       ? QCoreApplication::translate("cli", "发送: ")
+                                 : event == LineEvent::Received ? QCoreApplication::translate("cli", "接收: ")
+                                                                : QCoreApplication::translate("cli", "丢弃: ");
             m_err << what << HexText(frame) << '\n';
             m_err.flush();
         });
@@ -83,17 +85,14 @@ int Session::open()
 {
     if (m_options.device.isEmpty()) {
         complain(
-            QStringLiteral("%1 没有对应的设备: 请在 %2.ini 的 [%3] 中设置，或直接给出设备路径。"
-                           "(no device for this port)")
+            QCoreApplication::translate("cli", "%1 没有对应的设备: 请在 %2.ini 的 [%3] 中设置，或直接给出设备路径。")
                 .arg(m_options.port, QString::fromLatin1(settings::kDesktopTool),
                      QString::fromLatin1(settings::kPortsSection)));
         return kExitUsage;
     }
     QString reason;
     if (!m_client.open(m_options.device, m_options.line, &reason)) {
-        complain(QStringLiteral("无法打开串口 %1: "
-                                "%2。请检查端口号、设备是否存在、是否被其他程序占用以及访问权限。"
-                                "(cannot open the port)")
+        complain(QCoreApplication::translate("cli", "无法打开串口 %1: %2。请检查端口号、设备是否存在、是否被其他程序占用以及访问权限。")
                      .arg(where(), reason));
         return kExitUsage;
     }
@@ -108,8 +107,7 @@ int Session::request(const Operation& op, const FieldValues& fields, ReplyCheck&
     // The command line was checked against the same rules, so the catalogue builds every request.
     const auto frame = RequestFrame(op, fields, m_options.station);
     if (!frame) {
-        complain(QStringLiteral("内部错误: 无法生成请求 %1。(internal error: cannot build the "
-                                "request)")
+        complain(QCoreApplication::translate("cli", "内部错误: 无法生成请求 %1。")
                      .arg(fromView(op.button)));
         return kExitUsage;
     }
@@ -134,8 +132,7 @@ int Session::exchange(const Bytes& frame, ReplyCheck& check)
         }
         if (code == kExitNoReply) {
             const auto waited = duration_cast<microseconds>(steady_clock::now() - start);
-            message = QStringLiteral("通讯超时: 站 %1 在 %2 ms 内没有应答 (%3 次请求)，%4。"
-                                     "请检查端口、波特率、停止位、校验、站地址和接线。(no reply)")
+            message = QCoreApplication::translate("cli", "通讯超时: 站 %1 在 %2 ms 内没有应答 (%3 次请求)，%4。请检查端口、波特率、停止位、校验、站地址和接线。")
                           .arg(m_options.station)
                           .arg(waitedMs(waited))
                           .arg(attempts)
@@ -175,11 +172,11 @@ int Session::judge(const Bytes& frame, const Exchange& exchange, ReplyCheck& che
     const int station = m_options.station;
     switch (exchange.outcome) {
     case Exchange::Outcome::PortLost:
-        message = QStringLiteral("串口 %1 已断开。请检查串口线或 USB 转换器。(the port was lost)")
+        message = QCoreApplication::translate("cli", "串口 %1 已断开。请检查串口线或 USB 转换器。")
                       .arg(m_options.device);
         return kExitUsage;
     case Exchange::Outcome::WriteFailed:
-        message = QStringLiteral("向 %1 写入失败。请检查串口。(write failed)").arg(where());
+        message = QCoreApplication::translate("cli", "向 %1 写入失败。请检查串口。").arg(where());
         return kExitUsage;
     case Exchange::Outcome::TimedOut:
         if (exchange.reply.empty())
@@ -192,33 +189,32 @@ int Session::judge(const Bytes& frame, const Exchange& exchange, ReplyCheck& che
     if (check.fault == ReplyFault::None)
         return kExitOk;
     if (check.fault == ReplyFault::Exception) {
-        message = QStringLiteral("站 %1 返回异常 %2: "
-                                 "%3。请检查该模块是否支持此操作以及写入的值。(exception reply)")
+        message = QCoreApplication::translate("cli", "站 %1 返回异常 %2: %3。请检查该模块是否支持此操作以及写入的值。")
                       .arg(station)
                       .arg(check.exceptionCode, 2, 16, QLatin1Char('0'))
-                      .arg(fromView(ExceptionName(check.exceptionCode)));
+                      .arg(ProtocolText(ExceptionName(check.exceptionCode)));
         return kExitException;
     }
     QString detail;
     switch (check.fault) {
     case ReplyFault::Incomplete:
-        detail = QStringLiteral("只收到 %1 字节，应为 %2 字节。请检查波特率、校验和接线")
+        detail = QCoreApplication::translate("cli", "只收到 %1 字节，应为 %2 字节。请检查波特率、校验和接线")
                      .arg(exchange.reply.size())
                      .arg(ReplyLengthSoFar(frame, exchange.reply));
         break;
     case ReplyFault::BadCrc:
-        detail = QStringLiteral("请检查波特率、停止位、校验和接线 (干扰)");
+        detail = QCoreApplication::translate("cli", "请检查波特率、停止位、校验和接线 (干扰)");
         break;
     case ReplyFault::WrongStation:
-        detail = QStringLiteral("请求站 %1，应答来自站 %2。请检查站地址，以及线上是否有多个模块")
+        detail = QCoreApplication::translate("cli", "请求站 %1，应答来自站 %2。请检查站地址，以及线上是否有多个模块")
                      .arg(station)
                      .arg(exchange.reply.front());
         break;
     default:
-        detail = QStringLiteral("请检查站地址以及线上是否有其他设备");
+        detail = QCoreApplication::translate("cli", "请检查站地址以及线上是否有其他设备");
         break;
     }
-    message = QStringLiteral("%1: %2 (%3)。%4。(wrong reply)")
+    message = QCoreApplication::translate("cli", "%1: %2 (%3)。%4。")
                   .arg(faultText(check.fault), HexText(exchange.reply), where(), detail);
     return kExitBadReply;
 }

@@ -1,5 +1,6 @@
 #include "csvwriter.h"
 
+#include <QCoreApplication>
 #include <QFileDevice>
 
 namespace vx16t::record {
@@ -49,7 +50,7 @@ WriteResult CsvWriter::writeRow(const QStringList& fields)
     if (written == text.size() && flushed)
         return {};
     const QString reason = m_device.errorString();
-    return {false, reason.isEmpty() ? QStringLiteral("写入失败 (write failed)") : reason};
+    return {false, reason.isEmpty() ? QCoreApplication::translate("record", "写入失败") : reason};
 }
 
 } // namespace vx16t::record

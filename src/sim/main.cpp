@@ -1,6 +1,7 @@
 // vx16t-sim: simulated VX16-T modules on a pseudo-terminal, and over TCP if asked. Prints the
 // slave device (first line), then each TCP address it serves, and answers until SIGINT or SIGTERM.
 #include "SimulatedLine.h"
+#include "language.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -29,7 +30,7 @@ int intOption(const QCommandLineParser& parser, const QString& name, int low, in
     const int value = parser.value(name).toInt(&ok);
     if (!ok || value < low || value > high)
         fail(
-            QStringLiteral("--%1 takes a whole number from %2 to %3").arg(name).arg(low).arg(high));
+            QCoreApplication::translate("sim", "--%1 应为 %2~%3 的整数").arg(name).arg(low).arg(high));
     return value;
 }
 
@@ -44,7 +45,7 @@ int baudCodeOf(const QString& text)
     for (const auto& entry : vx16t::kBaudCodeEntries)
         if (entry.rate > 0)
             rates << QString::number(entry.rate);
-    fail(QStringLiteral("--baud takes one of %1").arg(rates.join(QStringLiteral(", "))));
+    fail(QCoreApplication::translate("sim", "--baud 应为 %1 之一").arg(rates.join(QStringLiteral(", "))));
 }
 
 // "1,5,17": stations 1..247, in that order; a station may repeat (two modules answer at once).
@@ -55,7 +56,7 @@ std::vector<std::uint8_t> stationsOf(const QString& text)
         bool ok = false;
         const int station = item.trimmed().toInt(&ok);
         if (!ok || station < 1 || station > 247)
-            fail(QStringLiteral("--stations takes stations from 1 to 247 separated by commas"));
+            fail(QCoreApplication::translate("sim", "--stations 应为以逗号分隔的站地址 1~247"));
         stations.push_back(static_cast<std::uint8_t>(station));
     }
     return stations;
@@ -71,88 +72,85 @@ QString hex(const QByteArray& bytes)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    // The language first: the help and the messages speak it.
+    if (const QString error = vx16t::SetUpLanguage(app.arguments()); !error.isEmpty())
+        fail(error);
     QCoreApplication::setApplicationName(QStringLiteral("vx16t-sim"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VX16T_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Simulated VX16-T thermocouple modules on a pseudo-terminal. Prints the device to open "
-        "(first line), then each TCP address served (mbtcp://... for Modbus TCP, tcp://... for "
-        "RTU over TCP, one a line), and answers until SIGINT or SIGTERM."));
+    parser.setApplicationDescription(QCoreApplication::translate("sim", "伪终端上模拟的 VX16-T 热电偶模块。先输出要打开的设备 (第一行)，再输出所服务的每个 TCP 地址 (mbtcp://... 为 Modbus TCP，tcp://... 为 TCP 上的 RTU，每行一个)，然后一直应答，直到 SIGINT 或 SIGTERM。"));
     parser.addHelpOption();
     parser.addVersionOption();
     const QList<QCommandLineOption> options{
         {QStringLiteral("link"),
-         QStringLiteral("Also make a symlink to the device at <path>, refused if something not "
-                        "ours is there; removed on exit while it still points at the device."),
+         QCoreApplication::translate("sim", "另在 <path> 建立指向设备的符号链接；那里已有不属于本程序的文件时拒绝；退出时若仍指向该设备则删除。"),
          QStringLiteral("path")},
         {QStringLiteral("listen-tcp"),
-         QStringLiteral("Also serve Modbus TCP on 127.0.0.1:<port> (0: a free port), unit id = "
-                        "station."),
+         QCoreApplication::translate("sim", "另在 127.0.0.1:<port> 上提供 Modbus TCP (0: 任一空闲端口)，单元号 = 站地址。"),
          QStringLiteral("port")},
         {QStringLiteral("listen-rtu-tcp"),
-         QStringLiteral("Also serve RTU frames over TCP on 127.0.0.1:<port> (0: a free port)."),
+         QCoreApplication::translate("sim", "另在 127.0.0.1:<port> 上通过 TCP 收发 RTU 帧 (0: 任一空闲端口)。"),
          QStringLiteral("port")},
-        {QStringLiteral("station"), QStringLiteral("Station address, 1..247 (default 1)."),
+        {QStringLiteral("station"), QCoreApplication::translate("sim", "站地址, 1..247 (默认 1)。"),
          QStringLiteral("n"), QStringLiteral("1")},
         {QStringLiteral("stations"),
-         QStringLiteral("Several modules on the line, at stations <list> (e.g. 1,5,17; a station "
-                        "given twice is two modules that answer at once). Instead of --station."),
+         QCoreApplication::translate("sim", "线上的多个模块，站地址为 <list> (例如 1,5,17；重复的站地址是同时应答的两个模块)。代替 --station。"),
          QStringLiteral("list")},
-        {QStringLiteral("baud"), QStringLiteral("Line rate in bits per second (default 9600)."),
+        {QStringLiteral("baud"), QCoreApplication::translate("sim", "波特率, 位/秒 (默认 9600)。"),
          QStringLiteral("rate"), QStringLiteral("9600")},
-        {QStringLiteral("stop"), QStringLiteral("Stop bits: 1, 1.5 or 2 (default 1)."),
+        {QStringLiteral("stop"), QCoreApplication::translate("sim", "停止位: 1、1.5 或 2 (默认 1)。"),
          QStringLiteral("bits"), QStringLiteral("1")},
         {QStringLiteral("parity"),
-         QStringLiteral("Parity code: none, odd or even (default none; not checked on a pty)."),
+         QCoreApplication::translate("sim", "校验: none、odd 或 even (默认 none；伪终端上不检查)。"),
          QStringLiteral("parity"), QStringLiteral("none")},
         {QStringLiteral("seed"),
-         QStringLiteral("Seed of temperatures, identifier and noise (default 1)."),
+         QCoreApplication::translate("sim", "温度、ID 和干扰的随机种子 (默认 1)。"),
          QStringLiteral("n"), QStringLiteral("1")},
         {QStringLiteral("id"),
-         QStringLiteral("Random identifier, 0..65535 (default: from the seed); one module only."),
+         QCoreApplication::translate("sim", "随机 ID, 0..65535 (默认由种子得出)；只用于一个模块。"),
          QStringLiteral("n")},
         {QStringLiteral("drift"),
-         QStringLiteral("Milliseconds between temperature steps; 0 holds them (default 1000)."),
+         QCoreApplication::translate("sim", "温度变化的间隔毫秒；0 为不变 (默认 1000)。"),
          QStringLiteral("ms"), QStringLiteral("1000")},
         {QStringLiteral("open"),
-         QStringLiteral("Make channel <ch> (1..8) of every module open: it reads -2048. "
-                        "Repeatable."),
+         QCoreApplication::translate("sim", "使每个模块的通道 <ch> (1..8) 断线: 读数为 -2048。可重复。"),
          QStringLiteral("ch")},
         {QStringLiteral("turnaround"),
-         QStringLiteral("Milliseconds between request and reply (default 2)."),
+         QCoreApplication::translate("sim", "请求与应答之间的毫秒数 (默认 2)。"),
          QStringLiteral("ms"), QStringLiteral("2")},
         {QStringLiteral("no-wire-time"),
-         QStringLiteral("Do not add the time the bytes take on the wire.")},
-        {QStringLiteral("late"), QStringLiteral("Misbehave: every reply <ms> later."),
+         QCoreApplication::translate("sim", "不加上字节在线上传输的时间。")},
+        {QStringLiteral("late"), QCoreApplication::translate("sim", "故障: 每个应答推迟 <ms> 毫秒。"),
          QStringLiteral("ms")},
         {QStringLiteral("split"),
-         QStringLiteral("Misbehave: every reply in two halves <ms> apart."), QStringLiteral("ms")},
-        {QStringLiteral("bad-crc"), QStringLiteral("Misbehave: replies carry a wrong CRC.")},
-        {QStringLiteral("silent"), QStringLiteral("Misbehave: never reply.")},
-        {QStringLiteral("noise"), QStringLiteral("Misbehave: random bytes instead of each reply.")},
+         QCoreApplication::translate("sim", "故障: 每个应答分成两半，相隔 <ms> 毫秒。"), QStringLiteral("ms")},
+        {QStringLiteral("bad-crc"), QCoreApplication::translate("sim", "故障: 应答带错误的 CRC。")},
+        {QStringLiteral("silent"), QCoreApplication::translate("sim", "故障: 从不应答。")},
+        {QStringLiteral("noise"), QCoreApplication::translate("sim", "故障: 以随机字节代替每个应答。")},
         {QStringLiteral("noise-wrong-rate"),
-         QStringLiteral("Misbehave: random bytes after a request at another line rate.")},
+         QCoreApplication::translate("sim", "故障: 收到其他波特率的请求后发出随机字节。")},
         {QStringLiteral("flood"),
-         QStringLiteral("Misbehave: send random bytes without a gap, all the time.")},
+         QCoreApplication::translate("sim", "故障: 不停地、无间隔地发送随机字节。")},
         {QStringLiteral("exception"),
-         QStringLiteral("Misbehave: answer every request with exception <code>."),
+         QCoreApplication::translate("sim", "故障: 对每个请求回以异常 <code>。"),
          QStringLiteral("code")},
-        {QStringLiteral("reply-as"), QStringLiteral("Misbehave: reply under station address <n>."),
+        {QStringLiteral("reply-as"), QCoreApplication::translate("sim", "故障: 以站地址 <n> 应答。"),
          QStringLiteral("n")},
         {QStringLiteral("verbose"),
-         QStringLiteral("Log every request and reply to standard error.")},
+         QCoreApplication::translate("sim", "在标准错误上记录每个请求和应答。")},
     };
     parser.addOptions(options);
+    parser.addOption(vx16t::LanguageOption());
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
-        fail(QStringLiteral("unexpected argument %1 (see --help)")
+        fail(QCoreApplication::translate("sim", "多余的参数 %1 (见 --help)")
                  .arg(parser.positionalArguments().first()));
 
     std::vector<std::uint8_t> stations;
     if (parser.isSet(QStringLiteral("stations"))) {
         if (parser.isSet(QStringLiteral("station")))
-            fail(QStringLiteral("--station and --stations exclude each other"));
+            fail(QCoreApplication::translate("sim", "--station 与 --stations 不能同时使用"));
         stations = stationsOf(parser.value(QStringLiteral("stations")));
     } else {
         stations.push_back(
@@ -165,24 +163,23 @@ int main(int argc, char* argv[])
     const QString stop = parser.value(QStringLiteral("stop"));
     const QStringList stops{QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")};
     if (!stops.contains(stop))
-        fail(QStringLiteral("--stop takes 1, 1.5 or 2"));
+        fail(QCoreApplication::translate("sim", "--stop 应为 1、1.5 或 2"));
     config.stopCode = static_cast<int>(stops.indexOf(stop));
     const QStringList parities{QStringLiteral("none"), QStringLiteral("odd"),
                                QStringLiteral("even")};
     const QString parity = parser.value(QStringLiteral("parity")).toLower();
     if (!parities.contains(parity))
-        fail(QStringLiteral("--parity takes none, odd or even"));
+        fail(QCoreApplication::translate("sim", "--parity 应为 none、odd 或 even"));
     config.parityCode = static_cast<int>(parities.indexOf(parity));
     if (parser.isSet(QStringLiteral("id")) && stations.size() > 1)
-        fail(QStringLiteral("--id sets one module's identifier; with --stations each module has "
-                            "its own from the seed"));
+        fail(QCoreApplication::translate("sim", "--id 只设置一个模块的 ID；用 --stations 时每个模块的 ID 由种子得出"));
     const std::chrono::milliseconds drift{intOption(parser, QStringLiteral("drift"), 0, 3'600'000)};
     std::vector<int> openChannels;
     for (const QString& channel : parser.values(QStringLiteral("open"))) {
         bool ok = false;
         const int ch = channel.toInt(&ok);
         if (!ok || ch < 1 || ch > 8)
-            fail(QStringLiteral("--open takes a channel from 1 to 8"));
+            fail(QCoreApplication::translate("sim", "--open 应为通道 1~8"));
         openChannels.push_back(ch);
     }
     for (std::size_t i = 0; i < stations.size(); ++i) {

@@ -343,10 +343,9 @@ void TestCli::exitCodes_data()
     QTest::newRow("corrupted CRC")
         << misbehaving([](Misbehaviour& m) { m.badCrc = true; }) << read << 3 << "CRC";
     QTest::newRow("noise instead of the reply")
-        << misbehaving([](Misbehaviour& m) { m.noiseReply = true; }) << read << 3
-        << "(wrong reply)";
+        << misbehaving([](Misbehaviour& m) { m.noiseReply = true; }) << read << 3 << "应答";
     QTest::newRow("a line flooded with noise")
-        << misbehaving([](Misbehaviour& m) { m.flood = true; }) << read << 3 << "(wrong reply)";
+        << misbehaving([](Misbehaviour& m) { m.flood = true; }) << read << 3 << "应答";
     QTest::newRow("illegal data address")
         << misbehaving([](Misbehaviour& m) { m.exceptionCode = 2; }) << read << 4 << "非法数据地址";
     QTest::newRow("device failure")
@@ -874,8 +873,7 @@ void TestCli::scanFindsNothing()
     m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.silent = true; }));
     const Result r = cli({"scan", "--ports", m_link, "--bauds", "9600,115200"});
     QCOMPARE(r.exitCode, 2);
-    QCOMPARE(r.out, m_link + " 9600: 通讯超时 (timeout)\n" + m_link +
-                        " 115200: 通讯超时 (timeout)\n检测完成: 没有找到模块。(no module found)\n");
+    QCOMPARE(r.out, m_link + " 9600: 通讯超时\n" + m_link + " 115200: 通讯超时\n检测完成: 没有找到模块。\n");
     QVERIFY(r.err.contains("没有找到模块"));
 }
 

@@ -203,8 +203,7 @@ private slots:
         cli::RtuClient client;
         QString reason;
         QVERIFY(!client.open(peer.slavePath(), cli::LineSettings{}, &reason));
-        QCOMPARE(reason,
-                 QStringLiteral("串口被其他程序占用 (the port is in use by another program)"));
+        QCOMPARE(reason, QStringLiteral("串口被其他程序占用"));
         holder.sio_close(1);
         QVERIFY2(client.open(peer.slavePath(), cli::LineSettings{}, &reason), qPrintable(reason));
     }
