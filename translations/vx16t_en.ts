@@ -69,7 +69,7 @@
     </message>
     <message>
         <source>--ports &quot;%1&quot;: 没有要检测的端口。</source>
-        <translation>--ports &quot;%1&quot;: no port to scan.</translation>
+        <translation>--ports "%1": no port to scan.</translation>
     </message>
     <message>
         <source>--bauds %1: 应为以逗号分隔的波特率，可用 %2。</source>
@@ -77,7 +77,7 @@
     </message>
     <message>
         <source>--bauds &quot;%1&quot;: 没有要检测的波特率。</source>
-        <translation>--bauds &quot;%1&quot;: no rate to scan.</translation>
+        <translation>--bauds "%1": no rate to scan.</translation>
     </message>
     <message>
         <source>命令:</source>
@@ -145,7 +145,7 @@
     </message>
     <message>
         <source>set offset(s): 写入模块设置范围 -12.8~12.7 之外的偏移值</source>
-        <translation>set offset(s): write an offset outside the module&apos;s range -12.8~12.7</translation>
+        <translation>set offset(s): write an offset outside the module's range -12.8~12.7</translation>
     </message>
     <message>
         <source>watch: 读取间隔毫秒, 默认 1000</source>
@@ -213,7 +213,7 @@
     </message>
     <message>
         <source>模块没有保持写入的值: %1。请检查值是否在模块的范围内。</source>
-        <translation>the module did not keep the written value: %1. Check that the value is within the module&apos;s range.</translation>
+        <translation>the module did not keep the written value: %1. Check that the value is within the module's range.</translation>
     </message>
     <message>
         <source>已保存。模块在重启后使用新的设置 (vx16t-cli restart)。</source>
@@ -257,7 +257,7 @@
     </message>
     <message>
         <source>没有找到模块: 请检查接线、模块供电，以及端口范围和波特率列表。</source>
-        <translation>no module answered: check the wiring, the module&apos;s power, the port range and the rate list.</translation>
+        <translation>no module answered: check the wiring, the module's power, the port range and the rate list.</translation>
     </message>
     <message>
         <source>无法写出结果: %1。</source>
@@ -389,7 +389,7 @@
     </message>
     <message>
         <source>偏移值 %1: 超出模块的设置范围 -12.8~12.7; 确需写入请加 --force。</source>
-        <translation>offset %1: outside the module&apos;s range -12.8 to 12.7; --force writes it anyway.</translation>
+        <translation>offset %1: outside the module's range -12.8 to 12.7; --force writes it anyway.</translation>
     </message>
 </context>
 <context>
@@ -515,7 +515,7 @@
     </message>
     <message>
         <source>界面语言: zh (中文) 或 en (English)，默认按系统语言。</source>
-        <translation>Language: zh (中文) or en (English); by default the system&apos;s.</translation>
+        <translation>Language: zh (中文) or en (English); by default the system's.</translation>
     </message>
 </context>
 <context>
@@ -562,7 +562,7 @@ Add the current user to the group %1: %2, then log in again.</translation>
         <source>
 %1 的组也无读写权限，请管理员修改设备权限 (udev 规则)。</source>
         <translation>
-The group of %1 may not read and write it either: an administrator must change the device&apos;s permissions (udev rule).</translation>
+The group of %1 may not read and write it either: an administrator must change the device's permissions (udev rule).</translation>
     </message>
 </context>
 <context>
@@ -854,7 +854,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>--id 只设置一个模块的 ID；用 --stations 时每个模块的 ID 由种子得出</source>
-        <translation>--id sets one module&apos;s identifier; with --stations each module has its own from the seed</translation>
+        <translation>--id sets one module's identifier; with --stations each module has its own from the seed</translation>
     </message>
     <message>
         <source>--open 应为通道 1~8</source>
@@ -884,7 +884,98 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>--port-map 应为 COMn=DEVICE，而不是 &quot;%1&quot;</source>
-        <translation>--port-map wants COMn=DEVICE, not &quot;%1&quot;</translation>
+        <translation>--port-map wants COMn=DEVICE, not "%1"</translation>
+    </message>
+</context>
+<context>
+    <name>vx16t::BusSearchWindow</name>
+    <message>
+        <source>正常</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>冲突：多个应答同时到达或数据受损</source>
+        <translation>Collision: several replies at once, or damaged data</translation>
+    </message>
+    <message>
+        <source>异常应答 %1</source>
+        <translation>Exception reply %1</translation>
+    </message>
+    <message>
+        <source>断线</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>搜索总线上的模块</source>
+        <translation>Search the bus for modules</translation>
+    </message>
+    <message>
+        <source>站地址 1~247，例如 1-247 或 1,5,17；站地址 0 不询问</source>
+        <translation>Stations 1~247, e.g. 1-247 or 1,5,17; station 0 is not asked</translation>
+    </message>
+    <message>
+        <source>所有波特率</source>
+        <translation>All baud rates</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>站地址</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>双击一行：把它的站地址和波特率用于主窗口</source>
+        <translation>Double-click a row: use its station and baud rate in the main window</translation>
+    </message>
+    <message>
+        <source>站地址:</source>
+        <translation>Stations:</translation>
+    </message>
+    <message>
+        <source>站地址应为 1~247 之间的数或范围，例如 1-247 或 1,5,17。</source>
+        <translation>Stations are numbers or ranges within 1~247, e.g. 1-247 or 1,5,17.</translation>
+    </message>
+    <message>
+        <source>正在打开 %1 ...</source>
+        <translation>Opening %1 ...</translation>
+    </message>
+    <message>
+        <source>正在询问 站地址 %1，波特率 %2 (%3/%4)</source>
+        <translation>Asking station %1 at %2 baud (%3/%4)</translation>
+    </message>
+    <message>
+        <source>找到 %1 个模块。</source>
+        <translation>%1 modules found.</translation>
+    </message>
+    <message>
+        <source>搜索完成，</source>
+        <translation>Search finished, </translation>
+    </message>
+    <message>
+        <source>搜索已停止，</source>
+        <translation>Search stopped, </translation>
+    </message>
+    <message>
+        <source>串口已断开，搜索中止。</source>
+        <translation>The serial port was lost, search ended. </translation>
+    </message>
+    <message>
+        <source>无法打开串口：%1</source>
+        <translation>Cannot open the serial port: %1</translation>
     </message>
 </context>
 <context>
@@ -1183,6 +1274,59 @@ The trend and data keep the latest %1 polls only</translation>
     <message>
         <source>请输入 %1 之间的数。</source>
         <translation>enter a number within %1.</translation>
+    </message>
+</context>
+<context>
+    <name>vx16t::frmMainMenu</name>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>保存监视记录...</source>
+        <translation>Save monitor log...</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>工具</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>全部功能</source>
+        <translation>All functions</translation>
+    </message>
+    <message>
+        <source>监视记录显示时间</source>
+        <translation>Time stamps in the monitor</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>保存监视记录</source>
+        <translation>Save monitor log</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt)</source>
+        <translation>Text files (*.txt)</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>VX16-T 热电偶型 调试软件 %1
+%2</source>
+        <translation>VX16-T Thermocouple Configuration Tool %1
+%2</translation>
     </message>
 </context>
 <context>

@@ -26,11 +26,12 @@ QString answerText(const BusSearchFind& find)
 {
     switch (find.answer) {
     case SearchAnswer::Module:
-        return QStringLiteral("正常");
+        return BusSearchWindow::tr("正常");
     case SearchAnswer::Collision:
-        return QStringLiteral("冲突：多个应答同时到达或数据受损");
+        return BusSearchWindow::tr("冲突：多个应答同时到达或数据受损");
     case SearchAnswer::Exception:
-        return QStringLiteral("异常应答 %1").arg(find.exceptionCode, 2, 16, QLatin1Char('0')).toUpper();
+        return BusSearchWindow::tr("异常应答 %1")
+            .arg(QStringLiteral("%1").arg(find.exceptionCode, 2, 16, QLatin1Char('0')).toUpper());
     case SearchAnswer::Silent:
         break;
     }
@@ -42,7 +43,7 @@ QString temperatureText(const std::optional<std::int16_t>& tenths)
     if (!tenths)
         return {};
     if (*tenths == kNoReading)
-        return QStringLiteral("断线");
+        return BusSearchWindow::tr("断线");
     return QString::fromStdString(TenthsText(*tenths));
 }
 
@@ -52,18 +53,18 @@ BusSearchWindow::BusSearchWindow(LineSource source, QWidget* parent)
     : QWidget(parent, Qt::Window), m_source(std::move(source)), m_cancel(std::make_shared<std::atomic<bool>>(false))
 {
     setObjectName("BusSearchWindow");
-    setWindowTitle(QStringLiteral("搜索总线上的模块"));
+    setWindowTitle(tr("搜索总线上的模块"));
 
     m_line = new QLabel(this);
     m_line->setObjectName("searchLine");
     m_stations = new QLineEdit(QStringLiteral("1-247"), this);
     m_stations->setObjectName("searchStations");
-    m_stations->setToolTip(QStringLiteral("站地址 1~247，例如 1-247 或 1,5,17；站地址 0 不询问"));
-    m_allRates = new QCheckBox(QStringLiteral("所有波特率"), this);
+    m_stations->setToolTip(tr("站地址 1~247，例如 1-247 或 1,5,17；站地址 0 不询问"));
+    m_allRates = new QCheckBox(tr("所有波特率"), this);
     m_allRates->setObjectName("searchAllRates");
-    m_start = new QPushButton(QStringLiteral("开始"), this);
+    m_start = new QPushButton(tr("开始"), this);
     m_start->setObjectName("searchStart");
-    m_stop = new QPushButton(QStringLiteral("停止"), this);
+    m_stop = new QPushButton(tr("停止"), this);
     m_stop->setObjectName("searchStop");
     m_progress = new QProgressBar(this);
     m_progress->setObjectName("searchProgress");
@@ -72,16 +73,16 @@ BusSearchWindow::BusSearchWindow(LineSource source, QWidget* parent)
     m_table = new QTableWidget(0, kColumns, this);
     m_table->setObjectName("searchFinds");
     m_table->setHorizontalHeaderLabels(
-        {QStringLiteral("站地址"), QStringLiteral("波特率"), QStringLiteral("ID"), QStringLiteral("CH1(℃)"), QStringLiteral("状态")});
+        {tr("站地址"), tr("波特率"), QStringLiteral("ID"), QStringLiteral("CH1(℃)"), tr("状态")});
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setToolTip(QStringLiteral("双击一行：把它的站地址和波特率用于主窗口"));
+    m_table->setToolTip(tr("双击一行：把它的站地址和波特率用于主窗口"));
 
     auto* options = new QHBoxLayout;
-    options->addWidget(new QLabel(QStringLiteral("站地址:"), this));
+    options->addWidget(new QLabel(tr("站地址:"), this));
     options->addWidget(m_stations);
     options->addWidget(m_allRates);
     options->addStretch();
@@ -144,7 +145,7 @@ bool BusSearchWindow::start()
     }
     const auto stations = ParseStationList(m_stations->text().toStdString());
     if (!stations) {
-        m_status->setText(QStringLiteral("站地址应为 1~247 之间的数或范围，例如 1-247 或 1,5,17。"));
+        m_status->setText(tr("站地址应为 1~247 之间的数或范围，例如 1-247 或 1,5,17。"));
         return false;
     }
     BusSearchPlan plan;
@@ -155,7 +156,7 @@ bool BusSearchWindow::start()
     m_found = 0;
     m_progress->setRange(0, static_cast<int>(plan.stations.size() * plan.bauds.size()));
     m_progress->setValue(0);
-    m_status->setText(QStringLiteral("正在打开 %1 ...").arg(line.label));
+    m_status->setText(tr("正在打开 %1 ...").arg(line.label));
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     setRunning(true);
 
@@ -208,7 +209,7 @@ void BusSearchWindow::showProgress(const BusSearchProgress& progress)
 {
     m_progress->setValue(progress.done);
     if (progress.station != 0)
-        m_status->setText(QStringLiteral("正在询问 站地址 %1，波特率 %2 (%3/%4)")
+        m_status->setText(tr("正在询问 站地址 %1，波特率 %2 (%3/%4)")
                               .arg(progress.station)
                               .arg(progress.baud)
                               .arg(progress.done + 1)
@@ -223,17 +224,17 @@ void BusSearchWindow::onEnded(BusSearchEnd end, const QString& openError)
         m_thread = nullptr;
     }
     setRunning(false);
-    const QString found = QStringLiteral("找到 %1 个模块。").arg(m_found);
+    const QString found = tr("找到 %1 个模块。").arg(m_found);
     switch (end) {
     case BusSearchEnd::Finished:
-        m_status->setText(QStringLiteral("搜索完成，") + found);
+        m_status->setText(tr("搜索完成，") + found);
         break;
     case BusSearchEnd::Cancelled:
-        m_status->setText(QStringLiteral("搜索已停止，") + found);
+        m_status->setText(tr("搜索已停止，") + found);
         break;
     case BusSearchEnd::PortLost:
-        m_status->setText(openError.isEmpty() ? QStringLiteral("串口已断开，搜索中止。") + found
-                                              : QStringLiteral("无法打开串口：%1").arg(openError));
+        m_status->setText(openError.isEmpty() ? tr("串口已断开，搜索中止。") + found
+                                              : tr("无法打开串口：%1").arg(openError));
         break;
     }
     emit finished(end);

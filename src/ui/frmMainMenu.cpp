@@ -20,26 +20,26 @@ frmMainMenu::frmMainMenu(frmMain& window)
     : QObject(&window), m_window(window)
 {
     QMenuBar* bar = window.menuBar();
-    m_file = bar->addMenu(QStringLiteral("文件"));
+    m_file = bar->addMenu(tr("文件"));
     m_file->setObjectName("menuFile");
-    m_saveMonitor = m_file->addAction(QStringLiteral("保存监视记录..."), this, &frmMainMenu::onSaveMonitor);
+    m_saveMonitor = m_file->addAction(tr("保存监视记录..."), this, &frmMainMenu::onSaveMonitor);
     m_saveMonitor->setObjectName("actSaveMonitor");
     m_file->addSeparator();
-    QAction* quit = m_file->addAction(QStringLiteral("退出"), &window, &QWidget::close);
+    QAction* quit = m_file->addAction(tr("退出"), &window, &QWidget::close);
     quit->setObjectName("actQuit");
 
-    m_tools = bar->addMenu(QStringLiteral("工具"));
+    m_tools = bar->addMenu(tr("工具"));
     m_tools->setObjectName("menuTools");
-    m_allFunctions = m_tools->addAction(QStringLiteral("全部功能"));
+    m_allFunctions = m_tools->addAction(tr("全部功能"));
     m_allFunctions->setObjectName("actAllFunctions");
     m_allFunctions->setCheckable(true);
-    m_monitorTimestamps = m_tools->addAction(QStringLiteral("监视记录显示时间"));
+    m_monitorTimestamps = m_tools->addAction(tr("监视记录显示时间"));
     m_monitorTimestamps->setObjectName("actMonitorTimestamps");
     m_monitorTimestamps->setCheckable(true);
 
-    m_help = bar->addMenu(QStringLiteral("帮助"));
+    m_help = bar->addMenu(tr("帮助"));
     m_help->setObjectName("menuHelp");
-    QAction* about = m_help->addAction(QStringLiteral("关于"), this, &frmMainMenu::onAbout);
+    QAction* about = m_help->addAction(tr("关于"), this, &frmMainMenu::onAbout);
     about->setObjectName("actAbout");
 
     const QSettings settings = settings::OpenOwn();
@@ -85,20 +85,21 @@ void frmMainMenu::onSaveMonitor()
     const QString suggested =
         QDir::home().filePath(QStringLiteral("vx16t-monitor-%1.txt")
                                   .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    const QString path = QFileDialog::getSaveFileName(&m_window, QStringLiteral("保存监视记录"), suggested,
-                                                      QStringLiteral("文本文件 (*.txt)"));
+    const QString path = QFileDialog::getSaveFileName(&m_window, tr("保存监视记录"), suggested,
+                                                      tr("文本文件 (*.txt)"));
     if (path.isEmpty())
         return;
     if (const QString failure = saveMonitorTo(path); !failure.isEmpty())
-        QMessageBox::warning(&m_window, QStringLiteral("保存监视记录"),
-                             QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), failure));
+        QMessageBox::warning(&m_window, tr("保存监视记录"),
+                             tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), failure));
 }
 
 void frmMainMenu::onAbout()
 {
-    QMessageBox::about(&m_window, QStringLiteral("关于"),
-                       QStringLiteral("VX16-T 热电偶型 调试软件 %1\n%2")
-                           .arg(QCoreApplication::applicationVersion(), QString::fromLatin1(kMakerUrl)));
+    QMessageBox::about(
+        &m_window, tr("关于"),
+        tr("VX16-T 热电偶型 调试软件 %1\n%2")
+            .arg(QCoreApplication::applicationVersion(), QString::fromLatin1(kMakerUrl)));
 }
 
 } // namespace vx16t
