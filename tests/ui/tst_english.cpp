@@ -1,7 +1,7 @@
-// Every text that a control of the window shows, in English, fits the control at the size the
-// control table gives it: captions of buttons, frames and labels, the type lists' "请选择" and
-// every list entry. The window is built from the table; the room is what the style leaves for
-// the text, the text's width comes from QFontMetrics in the control's own font.
+// The window in English: every text that a control shows fits the control at the size the
+// control table gives it (captions of buttons, frames and labels, the type lists' "请选择" and
+// every list entry; the room is what the style leaves for the text, the text's width comes from
+// QFontMetrics in the control's own font), and its messages and monitor lines are English.
 
 #include "controls.h"
 #include "language.h"
@@ -54,7 +54,7 @@ int roomFor(QWidget* widget)
 
 } // namespace
 
-class tst_Captions : public QObject {
+class tst_English : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase()
@@ -65,9 +65,10 @@ private slots:
     void cleanupTestCase() { UseLanguage(Language::Chinese); }
     void englishFits_data();
     void englishFits();
+    void messagesAndMonitor();
 };
 
-void tst_Captions::englishFits_data()
+void tst_English::englishFits_data()
 {
     QTest::addColumn<QString>("control");
     const auto canShow = [](const ControlRow& row) {
@@ -83,7 +84,7 @@ void tst_Captions::englishFits_data()
     }
 }
 
-void tst_Captions::englishFits()
+void tst_English::englishFits()
 {
     QFETCH(QString, control);
     test::Window w;
@@ -118,5 +119,37 @@ void tst_Captions::englishFits()
     }
 }
 
-QTEST_MAIN(tst_Captions)
-#include "tst_captions.moc"
+void tst_English::messagesAndMonitor()
+{
+    {
+        test::Window w(QSet<int>{}); // no port at all
+        w.make();
+        QCOMPARE(w.log.notices.size(), 1);
+        QCOMPARE(w.log.notices[0].text, QStringLiteral("No serial port found!"));
+        QCOMPARE(w.log.notices[0].title, QStringLiteral("Warning"));
+    }
+    test::Window w;
+    frmMain& window = w.make();
+    QVERIFY(window.windowTitle().startsWith(QStringLiteral("VX16-T Thermocouple Configuration Tool ")));
+    QVERIFY(w.monitor().startsWith(QStringLiteral("This software does not support 43000 baud\n")));
+    QCOMPARE(w.control<QPushButton>("Command8")->text(), QStringLiteral("Read CH1"));
+    QCOMPARE(w.list("bt")->itemText(0), QStringLiteral("n/a"));
+
+    w.click("Command8"); // the port is closed
+    QCOMPARE(w.log.texts().last(), QStringLiteral("Serial port not open!"));
+    w.text("Slaveaddr")->setText(QStringLiteral("300"));
+    w.open();
+    w.click("Command8");
+    QCOMPARE(w.log.texts().last(),
+             QStringLiteral("Station does not hold a usable number,\r\nenter a number within 0~247 "
+                            "(0 for every module)."));
+    w.text("Slaveaddr")->setText(QStringLiteral("1"));
+    w.click("Command8");
+    w.answer(test::frameOf("01 03 02 F8 00")); // -2048: no reading
+    QTRY_VERIFY(w.monitor().contains(QStringLiteral("Received: \n01 03 02 F8 00")));
+    QCOMPARE(w.text("CH1")->text(), QStringLiteral("Error"));
+    QVERIFY2(w.monitor().contains(QStringLiteral("Sent: \n01 03 00 28 00 01")), qPrintable(w.monitor()));
+}
+
+QTEST_MAIN(tst_English)
+#include "tst_english.moc"
