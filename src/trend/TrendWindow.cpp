@@ -2,6 +2,7 @@
 
 #include "TrendCsv.h"
 #include "fonts.h"
+#include "language.h"
 #include "modbus.h"
 
 #include <QChart>
@@ -469,10 +470,9 @@ void TrendWindow::updateCounts()
     const TrendCounts& n = m_store.counts();
     QString exceptions = tr("%1 次").arg(n.exceptions);
     if (n.lastExceptionCode) {
-        const std::string_view name = ExceptionName(*n.lastExceptionCode);
         exceptions += tr("（最近一次：%1 %2）")
                           .arg(*n.lastExceptionCode, 2, 16, QLatin1Char('0'))
-                          .arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+                          .arg(ProtocolText(ExceptionName(*n.lastExceptionCode)));
     }
     QString text = tr("轮询：%1 次\n无应答：%2 次\n异常应答：%3\n校验错误：%4 次")
                        .arg(n.polls)

@@ -1,10 +1,12 @@
 // Renders the trend window with a made-up run of ten minutes into a PNG, for looking at it
 // without a display:
 //   QT_QPA_PLATFORM=offscreen trend_screenshot OUT.png [POLLS]
-// CH3 opens for a while, CH8 is open throughout, and a few polls get no reply.
+// CH3 opens for a while, CH8 is open throughout, and a few polls get no reply. The language is
+// the system's, as in the tool: LANG=en_US.UTF-8 shows the English window.
 
 #include "TrendWindow.h"
 #include "faketrendsource.h"
+#include "language.h"
 
 #include <QApplication>
 #include <cmath>
@@ -13,6 +15,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    vx16t::SetUpLanguage({QString::fromLocal8Bit(argv[0])});
     if (argc < 2) {
         std::fprintf(stderr, "usage: trend_screenshot OUT.png [POLLS]\n");
         return 2;
