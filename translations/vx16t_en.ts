@@ -680,6 +680,77 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
 </context>
 <context>
+    <name>report</name>
+    <message>
+        <source>未知代码 %1</source>
+        <translation>unknown code %1</translation>
+    </message>
+    <message>
+        <source>断线</source>
+        <translation>open</translation>
+    </message>
+    <message>
+        <source>VX16-T 模块报告</source>
+        <translation>VX16-T module report</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>串口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>询问的站地址</source>
+        <translation>Station asked</translation>
+    </message>
+    <message>
+        <source>站地址</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>停止位</source>
+        <translation>Stop bits</translation>
+    </message>
+    <message>
+        <source>校验</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>模块温度(℃)</source>
+        <translation>Module temperature (℃)</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>实时温度(℃)</source>
+        <translation>Temperature (℃)</translation>
+    </message>
+    <message>
+        <source>偏移值(℃)</source>
+        <translation>Offset (℃)</translation>
+    </message>
+    <message>
+        <source>传感器类型</source>
+        <translation>Sensor type</translation>
+    </message>
+    <message>
+        <source>所有读取均成功。</source>
+        <translation>Every read succeeded.</translation>
+    </message>
+    <message>
+        <source>读取失败</source>
+        <translation>Failed reads</translation>
+    </message>
+</context>
+<context>
     <name>scan</name>
     <message>
         <source>COM-%1, 波特率 = %2</source>

@@ -3,6 +3,7 @@
 #include "decoder.h"
 #include "fonts.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QJsonArray>
 #include <QPageSize>
@@ -31,14 +32,14 @@ QString entryOf(const std::array<std::string_view, N>& entries, std::uint16_t co
 {
     if (code < N)
         return QString::fromUtf8(entries[code].data(), static_cast<qsizetype>(entries[code].size()));
-    return QStringLiteral("未知代码 %1").arg(code);
+    return QCoreApplication::translate("report", "未知代码 %1").arg(code);
 }
 
 QString baudText(std::uint16_t code)
 {
     if (code < kBaudCodeEntries.size() && kBaudCodeEntries[code].rate > 0)
         return QString::number(kBaudCodeEntries[code].rate);
-    return QStringLiteral("未知代码 %1").arg(code);
+    return QCoreApplication::translate("report", "未知代码 %1").arg(code);
 }
 
 QString tenths(std::uint16_t value) { return QString::fromStdString(TenthsText(static_cast<std::int16_t>(value))); }
@@ -46,7 +47,7 @@ QString tenths(std::uint16_t value) { return QString::fromStdString(TenthsText(s
 QString temperature(std::uint16_t value)
 {
     if (static_cast<std::int16_t>(value) == kNoReading)
-        return QStringLiteral("断线");
+        return QCoreApplication::translate("report", "断线");
     return tenths(value);
 }
 
@@ -100,25 +101,30 @@ void Registers::store(Slot slot, std::span<const std::uint16_t> values)
 QString Html(const Header& header, const Registers& r)
 {
     QString html;
-    html += QStringLiteral("<html><head><meta charset=\"utf-8\"><title>VX16-T 模块报告</title></head><body>");
-    html += QStringLiteral("<h2>VX16-T 模块报告</h2>");
+    const QString title = escaped(QCoreApplication::translate("report", "VX16-T 模块报告"));
+    html += QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1</title></head><body>").arg(title);
+    html += QStringLiteral("<h2>%1</h2>").arg(title);
     html += QStringLiteral("<table cellpadding=\"3\">");
     const auto row = [&html](const QString& name, const QString& value) {
         html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>").arg(escaped(name), escaped(value));
     };
-    row(QStringLiteral("时间"), header.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    row(QStringLiteral("串口"), header.port);
-    row(QStringLiteral("询问的站地址"), QString::number(header.station));
-    row(QStringLiteral("站地址"), shown(r.station, [](auto v) { return QString::number(v); }));
-    row(QStringLiteral("波特率"), shown(r.baudCode, baudText));
-    row(QStringLiteral("停止位"), shown(r.stopCode, [](auto v) { return entryOf(kStopCodeEntries, v); }));
-    row(QStringLiteral("校验"), shown(r.parityCode, [](auto v) { return entryOf(kParityCodeEntries, v); }));
+    row(QCoreApplication::translate("report", "时间"), header.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    row(QCoreApplication::translate("report", "串口"), header.port);
+    row(QCoreApplication::translate("report", "询问的站地址"), QString::number(header.station));
+    row(QCoreApplication::translate("report", "站地址"), shown(r.station, [](auto v) { return QString::number(v); }));
+    row(QCoreApplication::translate("report", "波特率"), shown(r.baudCode, baudText));
+    row(QCoreApplication::translate("report", "停止位"), shown(r.stopCode, [](auto v) { return entryOf(kStopCodeEntries, v); }));
+    row(QCoreApplication::translate("report", "校验"), shown(r.parityCode, [](auto v) { return entryOf(kParityCodeEntries, v); }));
     row(QStringLiteral("ID"), shown(r.randomId, [](auto v) { return QString::number(v); }));
-    row(QStringLiteral("模块温度(℃)"), shown(r.moduleTemperature, temperature));
+    row(QCoreApplication::translate("report", "模块温度(℃)"), shown(r.moduleTemperature, temperature));
     html += QStringLiteral("</table>");
 
-    html += QStringLiteral("<h3>通道</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">"
-                           "<tr><th>通道</th><th>实时温度(℃)</th><th>偏移值(℃)</th><th>传感器类型</th></tr>");
+    const QString channel = escaped(QCoreApplication::translate("report", "通道"));
+    html += QStringLiteral("<h3>%1</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">"
+                           "<tr><th>%1</th><th>%2</th><th>%3</th><th>%4</th></tr>")
+                .arg(channel, escaped(QCoreApplication::translate("report", "实时温度(℃)")),
+                     escaped(QCoreApplication::translate("report", "偏移值(℃)")),
+                     escaped(QCoreApplication::translate("report", "传感器类型")));
     for (std::size_t ch = 0; ch < reg::kChannels; ++ch) {
         html += QStringLiteral("<tr><td>CH%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
                     .arg(ch + 1)
@@ -128,9 +134,9 @@ QString Html(const Header& header, const Registers& r)
     }
     html += QStringLiteral("</table>");
     if (r.failures.isEmpty()) {
-        html += QStringLiteral("<p>所有读取均成功。</p>");
+        html += QStringLiteral("<p>%1</p>").arg(escaped(QCoreApplication::translate("report", "所有读取均成功。")));
     } else {
-        html += QStringLiteral("<h3>读取失败</h3><ul>");
+        html += QStringLiteral("<h3>%1</h3><ul>").arg(escaped(QCoreApplication::translate("report", "读取失败")));
         for (const QString& failure : r.failures)
             html += QStringLiteral("<li>%1</li>").arg(escaped(failure));
         html += QStringLiteral("</ul>");
@@ -180,7 +186,7 @@ QString WritePdf(const QString& html, const QString& path)
     {
         QPdfWriter pdf(&file);
         pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setTitle(QStringLiteral("VX16-T 模块报告"));
+        pdf.setTitle(QCoreApplication::translate("report", "VX16-T 模块报告"));
         pdf.setCreator(QStringLiteral("vx16t"));
         QTextDocument document;
         document.setDefaultFont(SongtiFont(10.5));
