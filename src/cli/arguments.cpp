@@ -1,16 +1,16 @@
 #include "arguments.h"
 
 #include "Global.h"
+#include "language.h"
 #include "modbus.h"
 #include "portmap.h"
 #include "portname.h"
 #include "probe.h"
-#include "language.h"
 #include "registers.h"
 #include "settingsfile.h"
 
-#include <QCoreApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <limits>
 
@@ -52,11 +52,10 @@ int numberOption(const QCommandLineParser& parser, const QString& name, int low,
     const QString text = restored(parser.value(name));
     const auto value = wholeNumber(text, low, high);
     if (!value)
-        throw UsageError{
-            QCoreApplication::translate("cli", "--%1 %2: 应为 %3~%4 的整数。")
-                .arg(name, text)
-                .arg(low)
-                .arg(high)};
+        throw UsageError{QCoreApplication::translate("cli", "--%1 %2: 应为 %3~%4 的整数。")
+                             .arg(name, text)
+                             .arg(low)
+                             .arg(high)};
     return *value;
 }
 
@@ -102,9 +101,8 @@ int codeOf(const Entries& entries, const QString& text, const QString& what, boo
             return int(i);
         names << (lowerCase ? name.toLower() : name);
     }
-    throw UsageError{
-        QCoreApplication::translate("cli", "%1 %2: 应为 %3 之一。")
-            .arg(what, text, names.join('|'))};
+    throw UsageError{QCoreApplication::translate("cli", "%1 %2: 应为 %3 之一。")
+                         .arg(what, text, names.join('|'))};
 }
 
 int typeCode(const QString& text)
@@ -121,8 +119,7 @@ int stopCode(const QString& text)
         if (fromView(kStopCodeEntries[i]).toDouble() == bits)
             return int(i);
     }
-    throw UsageError{
-        QCoreApplication::translate("cli", "停止位 %1: 应为 1、1.5 或 2。").arg(text)};
+    throw UsageError{QCoreApplication::translate("cli", "停止位 %1: 应为 1、1.5 或 2。").arg(text)};
 }
 
 int parityCode(const QString& text)
@@ -153,7 +150,8 @@ const Operation& operation(std::uint8_t function, std::uint16_t firstRegister, s
 {
     if (const Operation* op = FindOperation(function, firstRegister, count))
         return *op;
-    throw UsageError{QCoreApplication::translate("cli", "内部错误: 请求目录中没有功能码 %1、寄存器 %2、数量 %3 的操作。")
+    throw UsageError{QCoreApplication::translate(
+                         "cli", "内部错误: 请求目录中没有功能码 %1、寄存器 %2、数量 %3 的操作。")
                          .arg(function)
                          .arg(firstRegister)
                          .arg(count)};
@@ -178,11 +176,13 @@ std::uint16_t offsetTenths(const QString& text, bool force)
     const auto value = ReadTenths(text.toStdString());
     if (!value)
         throw UsageError{
-            QCoreApplication::translate("cli", "偏移值 %1: 应为 -3276.8~3276.7 的数 (模块的设置范围为 -12.8~12.7)。")
+            QCoreApplication::translate(
+                "cli", "偏移值 %1: 应为 -3276.8~3276.7 的数 (模块的设置范围为 -12.8~12.7)。")
                 .arg(text)};
     if (!force && (*value < kOffsetLowTenths || *value > kOffsetHighTenths))
         throw UsageError{
-            QCoreApplication::translate("cli", "偏移值 %1: 超出模块的设置范围 -12.8~12.7; 确需写入请加 --force。")
+            QCoreApplication::translate(
+                "cli", "偏移值 %1: 超出模块的设置范围 -12.8~12.7; 确需写入请加 --force。")
                 .arg(text)};
     return static_cast<std::uint16_t>(*value);
 }
@@ -269,7 +269,8 @@ SetPlan planSet(const QStringList& words, bool force)
         plan.takesEffectAtRestart = true;
     } else {
         throw UsageError{
-            QCoreApplication::translate("cli", "set %1: 可设置 offset, offsets, type, types, station, baud, stop, parity。")
+            QCoreApplication::translate(
+                "cli", "set %1: 可设置 offset, offsets, type, types, station, baud, stop, parity。")
                 .arg(what)};
     }
     return plan;
@@ -278,7 +279,8 @@ SetPlan planSet(const QStringList& words, bool force)
 Command planCommand(const QStringList& words, bool force)
 {
     if (words.isEmpty())
-        throw UsageError{QCoreApplication::translate("cli", "缺少命令: read, set, restart, watch 或 scan。")};
+        throw UsageError{
+            QCoreApplication::translate("cli", "缺少命令: read, set, restart, watch 或 scan。")};
     Command command;
     const QString& verb = words.front();
     if (verb == QLatin1String("read")) {
@@ -304,14 +306,15 @@ Command planCommand(const QStringList& words, bool force)
         expectArgs(words, 1, QStringLiteral("scan [--ports 1-16] [--bauds 9600,19200]"));
         command.verb = Command::Verb::Scan;
     } else {
-        throw UsageError{
-            QCoreApplication::translate("cli", "未知命令 %1: 可用 read, set, restart, watch, scan。")
-                .arg(verb)};
+        throw UsageError{QCoreApplication::translate(
+                             "cli", "未知命令 %1: 可用 read, set, restart, watch, scan。")
+                             .arg(verb)};
     }
     const bool setsOffsets = command.verb == Command::Verb::Set && command.set.readBack &&
                              command.set.readBack->block.kind == ValueKind::Tenths;
     if (force && !setsOffsets)
-        throw UsageError{QCoreApplication::translate("cli", "--force 只用于 set offset 和 set offsets。")};
+        throw UsageError{
+            QCoreApplication::translate("cli", "--force 只用于 set offset 和 set offsets。")};
     return command;
 }
 
@@ -327,7 +330,8 @@ QList<ScanTarget> scanTargets(const QString& text)
 {
     constexpr int kHighestPort = 255;
     const UsageError malformed{
-        QCoreApplication::translate("cli", "--ports %1: 端口号应为 1~255，如 1-16、1,3,5 或设备路径。")
+        QCoreApplication::translate("cli",
+                                    "--ports %1: 端口号应为 1~255，如 1-16、1,3,5 或设备路径。")
             .arg(text)};
     QList<ScanTarget> targets;
     for (const QString& raw : text.split(',', Qt::SkipEmptyParts)) {
@@ -377,8 +381,7 @@ QList<qint32> scanBauds(const QString& text)
 
 QString helpText(const QCommandLineParser& parser)
 {
-    return parser.helpText() +
-           QLatin1Char('\n') + QCoreApplication::translate("cli", "命令:") +
+    return parser.helpText() + QLatin1Char('\n') + QCoreApplication::translate("cli", "命令:") +
            QStringLiteral("\n"
                           "  read temps|offsets|types|station|baud|stop|parity|id|module-temp|all\n"
                           "  set offset CH VALUE          set offsets V1 ... V8\n"
@@ -389,8 +392,9 @@ QString helpText(const QCommandLineParser& parser)
                           "  watch [--interval MS] [--count N]\n"
                           "  scan [--ports 1-16] [--bauds 300,600,...]\n"
                           "\n") +
-           QCoreApplication::translate("cli", "退出码: 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 应答错误或设置未保持, "
-                    "4 异常应答") +
+           QCoreApplication::translate(
+               "cli", "退出码: 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 应答错误或设置未保持, "
+                      "4 异常应答") +
            QLatin1Char('\n');
 }
 
@@ -413,12 +417,14 @@ std::optional<QString> SettingsProblem()
     case QSettings::NoError:
         return std::nullopt;
     case QSettings::FormatError:
-        return QCoreApplication::translate("cli", "设置文件 %1 格式错误, 其中的 [%2] 端口映射未被读取。")
+        return QCoreApplication::translate("cli",
+                                           "设置文件 %1 格式错误, 其中的 [%2] 端口映射未被读取。")
             .arg(file.fileName(), QString::fromLatin1(settings::kPortsSection));
     case QSettings::AccessError:
         break;
     }
-    return QCoreApplication::translate("cli", "设置文件 %1 无法读取, 其中的 [%2] 端口映射未被读取。")
+    return QCoreApplication::translate("cli",
+                                       "设置文件 %1 无法读取, 其中的 [%2] 端口映射未被读取。")
         .arg(file.fileName(), QString::fromLatin1(settings::kPortsSection));
 }
 
@@ -438,7 +444,8 @@ ParseResult ParseArguments(const QStringList& arguments)
         args << (negative.match(a).hasMatch() ? kNegativeMark + a : a);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QCoreApplication::translate("cli", "VX16-T 八通道热电偶模块的命令行工具"));
+    parser.setApplicationDescription(
+        QCoreApplication::translate("cli", "VX16-T 八通道热电偶模块的命令行工具"));
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QCoreApplication::translate("cli", "显示帮助"));
@@ -454,25 +461,27 @@ ParseResult ParseArguments(const QStringList& arguments)
          QStringLiteral("RATE"), QStringLiteral("9600")},
         {QStringLiteral("stop"), QCoreApplication::translate("cli", "停止位 1|2, 默认 1"),
          QStringLiteral("BITS"), QStringLiteral("1")},
-        {QStringLiteral("parity"), QCoreApplication::translate("cli", "校验 none|odd|even, 默认 none"),
+        {QStringLiteral("parity"),
+         QCoreApplication::translate("cli", "校验 none|odd|even, 默认 none"),
          QStringLiteral("PARITY"), QStringLiteral("none")},
         {QStringLiteral("station"),
-         QCoreApplication::translate("cli", "站地址, 每个请求都用它, 默认 0"),
-         QStringLiteral("N"), QStringLiteral("0")},
+         QCoreApplication::translate("cli", "站地址, 每个请求都用它, 默认 0"), QStringLiteral("N"),
+         QStringLiteral("0")},
         {QStringLiteral("timeout"), QCoreApplication::translate("cli", "应答超时毫秒, 默认 500"),
          QStringLiteral("MS"), QStringLiteral("500")},
-        {QStringLiteral("retries"), QCoreApplication::translate("cli", "无应答或校验错时重试次数, 默认 1"),
+        {QStringLiteral("retries"),
+         QCoreApplication::translate("cli", "无应答或校验错时重试次数, 默认 1"),
          QStringLiteral("N"), QStringLiteral("1")},
         {QStringLiteral("format"),
          QCoreApplication::translate("cli", "输出格式 text|json|csv, 默认 text"),
          QStringLiteral("FORMAT"), QStringLiteral("text")},
-        {QStringLiteral("verbose"),
-         QCoreApplication::translate("cli", "在 stderr 上显示每一帧")},
+        {QStringLiteral("verbose"), QCoreApplication::translate("cli", "在 stderr 上显示每一帧")},
         {QStringLiteral("force"),
-         QCoreApplication::translate("cli", "set offset(s): 写入模块设置范围 -12.8~12.7 之外的偏移值")},
+         QCoreApplication::translate("cli",
+                                     "set offset(s): 写入模块设置范围 -12.8~12.7 之外的偏移值")},
         {QStringLiteral("interval"),
-         QCoreApplication::translate("cli", "watch: 读取间隔毫秒, 默认 1000"),
-         QStringLiteral("MS"), QStringLiteral("1000")},
+         QCoreApplication::translate("cli", "watch: 读取间隔毫秒, 默认 1000"), QStringLiteral("MS"),
+         QStringLiteral("1000")},
         {QStringLiteral("count"),
          QCoreApplication::translate("cli", "watch: 输出的行数, 0 为不停, 默认 0"),
          QStringLiteral("N"), QStringLiteral("0")},
@@ -489,8 +498,8 @@ ParseResult ParseArguments(const QStringList& arguments)
     ParseResult result;
     if (!parser.parse(args)) {
         result.exitCode = kExitUsage;
-        result.error =
-            restored(parser.errorText()) + QCoreApplication::translate("cli", "。请用 --help 查看用法。");
+        result.error = restored(parser.errorText()) +
+                       QCoreApplication::translate("cli", "。请用 --help 查看用法。");
         return result;
     }
     if (parser.isSet(help)) {
@@ -579,7 +588,8 @@ ParseResult ParseArguments(const QStringList& arguments)
                                     : DefaultScanBauds();
         } else {
             if (options.port.isEmpty())
-                throw UsageError{QCoreApplication::translate("cli", "请用 --port 指定串口，如 --port COM1 或 --port /dev/ttyUSB0。")};
+                throw UsageError{QCoreApplication::translate(
+                    "cli", "请用 --port 指定串口，如 --port COM1 或 --port /dev/ttyUSB0。")};
             options.device = ResolvePort(options.port);
         }
         if (usesPortMap)

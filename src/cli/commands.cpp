@@ -37,9 +37,8 @@ int reportUnknownCodes(Session& session, const QList<Reading>& readings)
     const QStringList unknown = UnknownCodes(readings);
     if (unknown.isEmpty())
         return kExitOk;
-    session.complain(
-        QCoreApplication::translate("cli", "模块返回了列表之外的代码: %1。")
-            .arg(unknown.join(", ")));
+    session.complain(QCoreApplication::translate("cli", "模块返回了列表之外的代码: %1。")
+                         .arg(unknown.join(", ")));
     return kExitBadReply;
 }
 
@@ -87,7 +86,8 @@ int runSet(const Options& options, Session& session, Output& out)
         // The restart: the module has taken the command; there is nothing to read back.
         switch (options.format) {
         case Format::Text:
-            out.text(QStringLiteral("restart     ") + QCoreApplication::translate("cli", "已发送重启命令") + QLatin1Char('\n'));
+            out.text(QStringLiteral("restart     ") +
+                     QCoreApplication::translate("cli", "已发送重启命令") + QLatin1Char('\n'));
             break;
         case Format::Csv:
             out.csvRow({QStringLiteral("restart")});
@@ -100,8 +100,7 @@ int runSet(const Options& options, Session& session, Output& out)
         return kExitOk;
     }
     if (const int code = session.request(*plan.readBack->op, {}, check); code != kExitOk) {
-        session.complain(
-            QCoreApplication::translate("cli", "写入已被应答，但无法读回。"));
+        session.complain(QCoreApplication::translate("cli", "写入已被应答，但无法读回。"));
         return code;
     }
     const Reading reading{plan.readBack->block, check.registers};
@@ -115,13 +114,14 @@ int runSet(const Options& options, Session& session, Output& out)
                                         ShowValue(reading.block.kind, plan.expected[i]).text,
                                         ShowValue(reading.block.kind, reading.registers[i]).text);
         }
-        session.complain(
-            QCoreApplication::translate("cli", "模块没有保持写入的值: %1。请检查值是否在模块的范围内。")
-                .arg(differences.join("; ")));
+        session.complain(QCoreApplication::translate(
+                             "cli", "模块没有保持写入的值: %1。请检查值是否在模块的范围内。")
+                             .arg(differences.join("; ")));
         return kExitBadReply;
     }
     if (plan.takesEffectAtRestart)
-        session.complain(QCoreApplication::translate("cli", "已保存。模块在重启后使用新的设置 (vx16t-cli restart)。"));
+        session.complain(QCoreApplication::translate(
+            "cli", "已保存。模块在重启后使用新的设置 (vx16t-cli restart)。"));
     return kExitOk;
 }
 
@@ -273,7 +273,8 @@ int runScan(const Options& options, Session& session, Output& out)
             // over.
             if (result.outcome == Exchange::Outcome::Complete &&
                 CheckCRC(result.reply, FrameCount(result.reply))) {
-                report(target, baud, "found", QCoreApplication::translate("cli", "通讯正常"), result.reply);
+                report(target, baud, "found", QCoreApplication::translate("cli", "通讯正常"),
+                       result.reply);
                 client.close();
                 if (options.format == Format::Text)
                     out.text(QCoreApplication::translate("cli", "检测完成: 在 %1 %2 波特找到模块。")
@@ -300,8 +301,10 @@ int runScan(const Options& options, Session& session, Output& out)
     if (out.failed())
         return kExitUsage;
     if (options.format == Format::Text)
-        out.text(QCoreApplication::translate("cli", "检测完成: 没有找到模块。") + QLatin1Char('\n'));
-    session.complain(QCoreApplication::translate("cli", "没有找到模块: 请检查接线、模块供电，以及端口范围和波特率列表。"));
+        out.text(QCoreApplication::translate("cli", "检测完成: 没有找到模块。") +
+                 QLatin1Char('\n'));
+    session.complain(QCoreApplication::translate(
+        "cli", "没有找到模块: 请检查接线、模块供电，以及端口范围和波特率列表。"));
     return kExitNoReply;
 }
 

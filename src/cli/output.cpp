@@ -25,8 +25,9 @@ bool Output::text(const QString& text)
     const bool flushed = written && (!file || file->flush());
     if (flushed)
         return true;
-    return note({false, m_device.errorString().isEmpty() ? QCoreApplication::translate("cli", "写入失败")
-                                                         : m_device.errorString()});
+    return note({false, m_device.errorString().isEmpty()
+                            ? QCoreApplication::translate("cli", "写入失败")
+                            : m_device.errorString()});
 }
 
 bool Output::json(const QJsonObject& object)

@@ -2,8 +2,8 @@
 
 #include "csvwriter.h"
 #include "decoder.h"
-#include "registers.h"
 #include "language.h"
+#include "registers.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -137,7 +137,9 @@ ShownValue ShowValue(ValueKind kind, std::uint16_t raw)
             return unknownCode(raw);
         const BaudCodeEntry& entry = kBaudCodeEntries[raw];
         if (entry.rate <= 0)
-            return {QCoreApplication::translate("cli", "%1 (代码 %2)").arg(ProtocolText(entry.text)).arg(raw),
+            return {QCoreApplication::translate("cli", "%1 (代码 %2)")
+                        .arg(ProtocolText(entry.text))
+                        .arg(raw),
                     QStringLiteral("code:%1").arg(raw), QJsonValue(QJsonValue::Null), true};
         const QString rate = QString::number(entry.rate);
         return {rate, rate, entry.rate, true};

@@ -38,12 +38,12 @@ bool RtuClient::open(const QString& device, const LineSettings& line, QString* e
         *errorText = QCoreApplication::translate("cli", "串口被其他程序占用");
         return false;
     case LineError::NoDevice:
-        *errorText =
-            opened.reason.isEmpty() ? QCoreApplication::translate("cli", "设备不存在") : opened.reason;
+        *errorText = opened.reason.isEmpty() ? QCoreApplication::translate("cli", "设备不存在")
+                                             : opened.reason;
         return false;
     case LineError::Unreachable:
-        *errorText = QCoreApplication::translate("cli", "无法连接网关 %1: %2")
-                         .arg(device, opened.reason);
+        *errorText =
+            QCoreApplication::translate("cli", "无法连接网关 %1: %2").arg(device, opened.reason);
         return false;
     default:
         *errorText = opened.reason;

@@ -1,9 +1,9 @@
 #include "session.h"
 
 #include "exchange.h"
+#include "language.h"
 #include "modbus.h"
 #include "settingsfile.h"
-#include "language.h"
 
 #include <QCoreApplication>
 #include <chrono>
@@ -67,9 +67,10 @@ Session::Session(const Options& options, QTextStream& err) : m_options(options),
 {
     if (options.verbose) {
         m_client.setFrameLog([this](LineEvent event, const Bytes& frame) {
-            const QString what = event == LineEvent::Sent       ? QCoreApplication::translate("cli", "发送: ")
-                                 : event == LineEvent::Received ? QCoreApplication::translate("cli", "接收: ")
-                                                                : QCoreApplication::translate("cli", "丢弃: ");
+            const QString what =
+                event == LineEvent::Sent       ? QCoreApplication::translate("cli", "发送: ")
+                : event == LineEvent::Received ? QCoreApplication::translate("cli", "接收: ")
+                                               : QCoreApplication::translate("cli", "丢弃: ");
             m_err << what << HexText(frame) << '\n';
             m_err.flush();
         });
@@ -84,16 +85,19 @@ Session::~Session()
 int Session::open()
 {
     if (m_options.device.isEmpty()) {
-        complain(
-            QCoreApplication::translate("cli", "%1 没有对应的设备: 请在 %2.ini 的 [%3] 中设置，或直接给出设备路径。")
-                .arg(m_options.port, QString::fromLatin1(settings::kDesktopTool),
-                     QString::fromLatin1(settings::kPortsSection)));
+        complain(QCoreApplication::translate(
+                     "cli", "%1 没有对应的设备: 请在 %2.ini 的 [%3] 中设置，或直接给出设备路径。")
+                     .arg(m_options.port, QString::fromLatin1(settings::kDesktopTool),
+                          QString::fromLatin1(settings::kPortsSection)));
         return kExitUsage;
     }
     QString reason;
     if (!m_client.open(m_options.device, m_options.line, &reason)) {
-        complain(QCoreApplication::translate("cli", "无法打开串口 %1: %2。请检查端口号、设备是否存在、是否被其他程序占用以及访问权限。")
-                     .arg(where(), reason));
+        complain(
+            QCoreApplication::translate(
+                "cli",
+                "无法打开串口 %1: %2。请检查端口号、设备是否存在、是否被其他程序占用以及访问权限。")
+                .arg(where(), reason));
         return kExitUsage;
     }
     // Whatever is on its way from before (a reply that another program waited for no longer) is
@@ -132,7 +136,9 @@ int Session::exchange(const Bytes& frame, ReplyCheck& check)
         }
         if (code == kExitNoReply) {
             const auto waited = duration_cast<microseconds>(steady_clock::now() - start);
-            message = QCoreApplication::translate("cli", "通讯超时: 站 %1 在 %2 ms 内没有应答 (%3 次请求)，%4。请检查端口、波特率、停止位、校验、站地址和接线。")
+            message = QCoreApplication::translate(
+                          "cli", "通讯超时: 站 %1 在 %2 ms 内没有应答 (%3 "
+                                 "次请求)，%4。请检查端口、波特率、停止位、校验、站地址和接线。")
                           .arg(m_options.station)
                           .arg(waitedMs(waited))
                           .arg(attempts)
@@ -189,7 +195,8 @@ int Session::judge(const Bytes& frame, const Exchange& exchange, ReplyCheck& che
     if (check.fault == ReplyFault::None)
         return kExitOk;
     if (check.fault == ReplyFault::Exception) {
-        message = QCoreApplication::translate("cli", "站 %1 返回异常 %2: %3。请检查该模块是否支持此操作以及写入的值。")
+        message = QCoreApplication::translate(
+                      "cli", "站 %1 返回异常 %2: %3。请检查该模块是否支持此操作以及写入的值。")
                       .arg(station)
                       .arg(check.exceptionCode, 2, 16, QLatin1Char('0'))
                       .arg(ProtocolText(ExceptionName(check.exceptionCode)));
@@ -198,7 +205,8 @@ int Session::judge(const Bytes& frame, const Exchange& exchange, ReplyCheck& che
     QString detail;
     switch (check.fault) {
     case ReplyFault::Incomplete:
-        detail = QCoreApplication::translate("cli", "只收到 %1 字节，应为 %2 字节。请检查波特率、校验和接线")
+        detail = QCoreApplication::translate(
+                     "cli", "只收到 %1 字节，应为 %2 字节。请检查波特率、校验和接线")
                      .arg(exchange.reply.size())
                      .arg(ReplyLengthSoFar(frame, exchange.reply));
         break;
@@ -206,7 +214,8 @@ int Session::judge(const Bytes& frame, const Exchange& exchange, ReplyCheck& che
         detail = QCoreApplication::translate("cli", "请检查波特率、停止位、校验和接线 (干扰)");
         break;
     case ReplyFault::WrongStation:
-        detail = QCoreApplication::translate("cli", "请求站 %1，应答来自站 %2。请检查站地址，以及线上是否有多个模块")
+        detail = QCoreApplication::translate(
+                     "cli", "请求站 %1，应答来自站 %2。请检查站地址，以及线上是否有多个模块")
                      .arg(station)
                      .arg(exchange.reply.front());
         break;

@@ -102,21 +102,27 @@ QString Html(const Header& header, const Registers& r)
 {
     QString html;
     const QString title = escaped(QCoreApplication::translate("report", "VX16-T 模块报告"));
-    html += QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1</title></head><body>").arg(title);
+    html += QStringLiteral("<html><head><meta charset=\"utf-8\"><title>%1</title></head><body>")
+                .arg(title);
     html += QStringLiteral("<h2>%1</h2>").arg(title);
     html += QStringLiteral("<table cellpadding=\"3\">");
     const auto row = [&html](const QString& name, const QString& value) {
         html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>").arg(escaped(name), escaped(value));
     };
-    row(QCoreApplication::translate("report", "时间"), header.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    row(QCoreApplication::translate("report", "时间"),
+        header.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     row(QCoreApplication::translate("report", "串口"), header.port);
     row(QCoreApplication::translate("report", "询问的站地址"), QString::number(header.station));
-    row(QCoreApplication::translate("report", "站地址"), shown(r.station, [](auto v) { return QString::number(v); }));
+    row(QCoreApplication::translate("report", "站地址"),
+        shown(r.station, [](auto v) { return QString::number(v); }));
     row(QCoreApplication::translate("report", "波特率"), shown(r.baudCode, baudText));
-    row(QCoreApplication::translate("report", "停止位"), shown(r.stopCode, [](auto v) { return entryOf(kStopCodeEntries, v); }));
-    row(QCoreApplication::translate("report", "校验"), shown(r.parityCode, [](auto v) { return entryOf(kParityCodeEntries, v); }));
+    row(QCoreApplication::translate("report", "停止位"),
+        shown(r.stopCode, [](auto v) { return entryOf(kStopCodeEntries, v); }));
+    row(QCoreApplication::translate("report", "校验"),
+        shown(r.parityCode, [](auto v) { return entryOf(kParityCodeEntries, v); }));
     row(QStringLiteral("ID"), shown(r.randomId, [](auto v) { return QString::number(v); }));
-    row(QCoreApplication::translate("report", "模块温度(℃)"), shown(r.moduleTemperature, temperature));
+    row(QCoreApplication::translate("report", "模块温度(℃)"),
+        shown(r.moduleTemperature, temperature));
     html += QStringLiteral("</table>");
 
     const QString channel = escaped(QCoreApplication::translate("report", "通道"));
@@ -134,9 +140,11 @@ QString Html(const Header& header, const Registers& r)
     }
     html += QStringLiteral("</table>");
     if (r.failures.isEmpty()) {
-        html += QStringLiteral("<p>%1</p>").arg(escaped(QCoreApplication::translate("report", "所有读取均成功。")));
+        html += QStringLiteral("<p>%1</p>")
+                    .arg(escaped(QCoreApplication::translate("report", "所有读取均成功。")));
     } else {
-        html += QStringLiteral("<h3>%1</h3><ul>").arg(escaped(QCoreApplication::translate("report", "读取失败")));
+        html += QStringLiteral("<h3>%1</h3><ul>")
+                    .arg(escaped(QCoreApplication::translate("report", "读取失败")));
         for (const QString& failure : r.failures)
             html += QStringLiteral("<li>%1</li>").arg(escaped(failure));
         html += QStringLiteral("</ul>");

@@ -29,8 +29,10 @@ int intOption(const QCommandLineParser& parser, const QString& name, int low, in
     bool ok = false;
     const int value = parser.value(name).toInt(&ok);
     if (!ok || value < low || value > high)
-        fail(
-            QCoreApplication::translate("sim", "--%1 应为 %2~%3 的整数").arg(name).arg(low).arg(high));
+        fail(QCoreApplication::translate("sim", "--%1 应为 %2~%3 的整数")
+                 .arg(name)
+                 .arg(low)
+                 .arg(high));
     return value;
 }
 
@@ -45,7 +47,8 @@ int baudCodeOf(const QString& text)
     for (const auto& entry : vx16t::kBaudCodeEntries)
         if (entry.rate > 0)
             rates << QString::number(entry.rate);
-    fail(QCoreApplication::translate("sim", "--baud 应为 %1 之一").arg(rates.join(QStringLiteral(", "))));
+    fail(QCoreApplication::translate("sim", "--baud 应为 %1 之一")
+             .arg(rates.join(QStringLiteral(", "))));
 }
 
 // "1,5,17": stations 1..247, in that order; a station may repeat (two modules answer at once).
@@ -79,30 +82,41 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(VX16T_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QCoreApplication::translate("sim", "伪终端上模拟的 VX16-T 热电偶模块。先输出要打开的设备 (第一行)，再输出所服务的每个 TCP 地址 (mbtcp://... 为 Modbus TCP，tcp://... 为 TCP 上的 RTU，每行一个)，然后一直应答，直到 SIGINT 或 SIGTERM。"));
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "sim", "伪终端上模拟的 VX16-T 热电偶模块。先输出要打开的设备 (第一行)，再输出所服务的每个 "
+               "TCP 地址 (mbtcp://... 为 Modbus TCP，tcp://... 为 TCP 上的 "
+               "RTU，每行一个)，然后一直应答，直到 SIGINT 或 SIGTERM。"));
     parser.addHelpOption();
     parser.addVersionOption();
     const QList<QCommandLineOption> options{
         {QStringLiteral("link"),
-         QCoreApplication::translate("sim", "另在 <path> 建立指向设备的符号链接；那里已有不属于本程序的文件时拒绝；退出时若仍指向该设备则删除。"),
+         QCoreApplication::translate("sim", "另在 <path> "
+                                            "建立指向设备的符号链接；那里已有不属于本程序的文件时拒"
+                                            "绝；退出时若仍指向该设备则删除。"),
          QStringLiteral("path")},
         {QStringLiteral("listen-tcp"),
-         QCoreApplication::translate("sim", "另在 127.0.0.1:<port> 上提供 Modbus TCP (0: 任一空闲端口)，单元号 = 站地址。"),
+         QCoreApplication::translate(
+             "sim", "另在 127.0.0.1:<port> 上提供 Modbus TCP (0: 任一空闲端口)，单元号 = 站地址。"),
          QStringLiteral("port")},
         {QStringLiteral("listen-rtu-tcp"),
-         QCoreApplication::translate("sim", "另在 127.0.0.1:<port> 上通过 TCP 收发 RTU 帧 (0: 任一空闲端口)。"),
+         QCoreApplication::translate(
+             "sim", "另在 127.0.0.1:<port> 上通过 TCP 收发 RTU 帧 (0: 任一空闲端口)。"),
          QStringLiteral("port")},
         {QStringLiteral("station"), QCoreApplication::translate("sim", "站地址, 1..247 (默认 1)。"),
          QStringLiteral("n"), QStringLiteral("1")},
         {QStringLiteral("stations"),
-         QCoreApplication::translate("sim", "线上的多个模块，站地址为 <list> (例如 1,5,17；重复的站地址是同时应答的两个模块)。代替 --station。"),
+         QCoreApplication::translate("sim",
+                                     "线上的多个模块，站地址为 <list> (例如 "
+                                     "1,5,17；重复的站地址是同时应答的两个模块)。代替 --station。"),
          QStringLiteral("list")},
         {QStringLiteral("baud"), QCoreApplication::translate("sim", "波特率, 位/秒 (默认 9600)。"),
          QStringLiteral("rate"), QStringLiteral("9600")},
-        {QStringLiteral("stop"), QCoreApplication::translate("sim", "停止位: 1、1.5 或 2 (默认 1)。"),
+        {QStringLiteral("stop"),
+         QCoreApplication::translate("sim", "停止位: 1、1.5 或 2 (默认 1)。"),
          QStringLiteral("bits"), QStringLiteral("1")},
         {QStringLiteral("parity"),
-         QCoreApplication::translate("sim", "校验: none、odd 或 even (默认 none；伪终端上不检查)。"),
+         QCoreApplication::translate("sim",
+                                     "校验: none、odd 或 even (默认 none；伪终端上不检查)。"),
          QStringLiteral("parity"), QStringLiteral("none")},
         {QStringLiteral("seed"),
          QCoreApplication::translate("sim", "温度、ID 和干扰的随机种子 (默认 1)。"),
@@ -114,20 +128,24 @@ int main(int argc, char* argv[])
          QCoreApplication::translate("sim", "温度变化的间隔毫秒；0 为不变 (默认 1000)。"),
          QStringLiteral("ms"), QStringLiteral("1000")},
         {QStringLiteral("open"),
-         QCoreApplication::translate("sim", "使每个模块的通道 <ch> (1..8) 断线: 读数为 -2048。可重复。"),
+         QCoreApplication::translate("sim",
+                                     "使每个模块的通道 <ch> (1..8) 断线: 读数为 -2048。可重复。"),
          QStringLiteral("ch")},
         {QStringLiteral("turnaround"),
          QCoreApplication::translate("sim", "请求与应答之间的毫秒数 (默认 2)。"),
          QStringLiteral("ms"), QStringLiteral("2")},
         {QStringLiteral("no-wire-time"),
          QCoreApplication::translate("sim", "不加上字节在线上传输的时间。")},
-        {QStringLiteral("late"), QCoreApplication::translate("sim", "故障: 每个应答推迟 <ms> 毫秒。"),
+        {QStringLiteral("late"),
+         QCoreApplication::translate("sim", "故障: 每个应答推迟 <ms> 毫秒。"),
          QStringLiteral("ms")},
         {QStringLiteral("split"),
-         QCoreApplication::translate("sim", "故障: 每个应答分成两半，相隔 <ms> 毫秒。"), QStringLiteral("ms")},
+         QCoreApplication::translate("sim", "故障: 每个应答分成两半，相隔 <ms> 毫秒。"),
+         QStringLiteral("ms")},
         {QStringLiteral("bad-crc"), QCoreApplication::translate("sim", "故障: 应答带错误的 CRC。")},
         {QStringLiteral("silent"), QCoreApplication::translate("sim", "故障: 从不应答。")},
-        {QStringLiteral("noise"), QCoreApplication::translate("sim", "故障: 以随机字节代替每个应答。")},
+        {QStringLiteral("noise"),
+         QCoreApplication::translate("sim", "故障: 以随机字节代替每个应答。")},
         {QStringLiteral("noise-wrong-rate"),
          QCoreApplication::translate("sim", "故障: 收到其他波特率的请求后发出随机字节。")},
         {QStringLiteral("flood"),
@@ -135,8 +153,8 @@ int main(int argc, char* argv[])
         {QStringLiteral("exception"),
          QCoreApplication::translate("sim", "故障: 对每个请求回以异常 <code>。"),
          QStringLiteral("code")},
-        {QStringLiteral("reply-as"), QCoreApplication::translate("sim", "故障: 以站地址 <n> 应答。"),
-         QStringLiteral("n")},
+        {QStringLiteral("reply-as"),
+         QCoreApplication::translate("sim", "故障: 以站地址 <n> 应答。"), QStringLiteral("n")},
         {QStringLiteral("verbose"),
          QCoreApplication::translate("sim", "在标准错误上记录每个请求和应答。")},
     };
@@ -172,7 +190,8 @@ int main(int argc, char* argv[])
         fail(QCoreApplication::translate("sim", "--parity 应为 none、odd 或 even"));
     config.parityCode = static_cast<int>(parities.indexOf(parity));
     if (parser.isSet(QStringLiteral("id")) && stations.size() > 1)
-        fail(QCoreApplication::translate("sim", "--id 只设置一个模块的 ID；用 --stations 时每个模块的 ID 由种子得出"));
+        fail(QCoreApplication::translate(
+            "sim", "--id 只设置一个模块的 ID；用 --stations 时每个模块的 ID 由种子得出"));
     const std::chrono::milliseconds drift{intOption(parser, QStringLiteral("drift"), 0, 3'600'000)};
     std::vector<int> openChannels;
     for (const QString& channel : parser.values(QStringLiteral("open"))) {

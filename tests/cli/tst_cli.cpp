@@ -873,7 +873,8 @@ void TestCli::scanFindsNothing()
     m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.silent = true; }));
     const Result r = cli({"scan", "--ports", m_link, "--bauds", "9600,115200"});
     QCOMPARE(r.exitCode, 2);
-    QCOMPARE(r.out, m_link + " 9600: 通讯超时\n" + m_link + " 115200: 通讯超时\n检测完成: 没有找到模块。\n");
+    QCOMPARE(r.out, m_link + " 9600: 通讯超时\n" + m_link +
+                        " 115200: 通讯超时\n检测完成: 没有找到模块。\n");
     QVERIFY(r.err.contains("没有找到模块"));
 }
 

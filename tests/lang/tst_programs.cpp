@@ -25,39 +25,53 @@ void tst_Programs::language_data()
     const QString sim = QStringLiteral(VX16T_SIM);
     const QStringList noPort{"read", "temps"};
     QTest::newRow("cli en_US") << cli << "en_US.UTF-8" << noPort << 1
-                               << "--port is needed, like --port COM1" << "请用";
+                               << "--port is needed, like --port COM1"
+                               << "请用";
     QTest::newRow("cli de_DE") << cli << "de_DE.UTF-8" << noPort << 1 << "--port is needed"
                                << "请用";
     QTest::newRow("cli zh_CN") << cli << "zh_CN.UTF-8" << noPort << 1
                                << "请用 --port 指定串口，如 --port COM1 或 --port /dev/ttyUSB0。"
                                << "needed";
-    QTest::newRow("cli C") << cli << "C.UTF-8" << noPort << 1 << "请用 --port 指定串口" << "needed";
-    QTest::newRow("cli --lang en") << cli << "zh_CN.UTF-8" << (QStringList{"--lang", "en"} + noPort)
-                                   << 1 << "--port is needed" << "请用";
-    QTest::newRow("cli --lang=zh") << cli << "en_US.UTF-8" << (QStringList{"--lang=zh"} + noPort)
-                                   << 1 << "请用 --port" << "needed";
+    QTest::newRow("cli C") << cli << "C.UTF-8" << noPort << 1 << "请用 --port 指定串口"
+                           << "needed";
+    QTest::newRow("cli --lang en")
+        << cli << "zh_CN.UTF-8" << (QStringList{"--lang", "en"} + noPort) << 1 << "--port is needed"
+        << "请用";
+    QTest::newRow("cli --lang=zh")
+        << cli << "en_US.UTF-8" << (QStringList{"--lang=zh"} + noPort) << 1 << "请用 --port"
+        << "needed";
     QTest::newRow("cli --lang fr") << cli << "en_US.UTF-8" << QStringList{"--lang", "fr"} << 1
-                                   << "--lang fr: takes zh (中文) or en (English)." << "应为";
+                                   << "--lang fr: takes zh (中文) or en (English)."
+                                   << "应为";
     QTest::newRow("cli help en") << cli << "en_US.UTF-8" << QStringList{"--help"} << 0
-                                 << "Exit codes: 0 success" << "退出码";
+                                 << "Exit codes: 0 success"
+                                 << "退出码";
     QTest::newRow("cli help zh") << cli << "C.UTF-8" << QStringList{"--help"} << 0
-                                 << "退出码: 0 成功" << "Exit codes";
-    QTest::newRow("cli help lists --lang") << cli << "en_US.UTF-8" << QStringList{"--help"} << 0
-                                           << "--lang <zh|en>" << "界面语言";
+                                 << "退出码: 0 成功"
+                                 << "Exit codes";
+    QTest::newRow("cli help lists --lang")
+        << cli << "en_US.UTF-8" << QStringList{"--help"} << 0 << "--lang <zh|en>"
+        << "界面语言";
     QTest::newRow("window help en") << window << "en_US.UTF-8" << QStringList{"--help"} << 0
-                                    << "Use DEVICE as port n for this run" << "本次运行";
-    QTest::newRow("window help zh") << window << "C.UTF-8" << QStringList{"--help"} << 0
-                                    << "本次运行以 DEVICE 作为端口 n" << "Use DEVICE";
-    QTest::newRow("window --lang fr") << window << "C.UTF-8" << QStringList{"--lang", "fr", "--help"}
-                                      << 2 << "--lang fr: 应为 zh (中文) 或 en (English)。"
-                                      << "takes";
+                                    << "Use DEVICE as port n for this run"
+                                    << "本次运行";
+    QTest::newRow("window help zh")
+        << window << "C.UTF-8" << QStringList{"--help"} << 0 << "本次运行以 DEVICE 作为端口 n"
+        << "Use DEVICE";
+    QTest::newRow("window --lang fr")
+        << window << "C.UTF-8" << QStringList{"--lang", "fr", "--help"} << 2
+        << "--lang fr: 应为 zh (中文) 或 en (English)。"
+        << "takes";
     QTest::newRow("sim help en") << sim << "en_US.UTF-8" << QStringList{"--help"} << 0
-                                 << "Misbehave: never reply." << "故障";
+                                 << "Misbehave: never reply."
+                                 << "故障";
     QTest::newRow("sim error zh") << sim << "zh_CN.UTF-8" << QStringList{"--stop", "3"} << 2
-                                  << "--stop 应为 1、1.5 或 2" << "takes";
-    QTest::newRow("sim error --lang en") << sim << "zh_CN.UTF-8"
-                                         << QStringList{"--lang", "en", "--stop", "3"} << 2
-                                         << "--stop takes 1, 1.5 or 2" << "应为";
+                                  << "--stop 应为 1、1.5 或 2"
+                                  << "takes";
+    QTest::newRow("sim error --lang en")
+        << sim << "zh_CN.UTF-8" << QStringList{"--lang", "en", "--stop", "3"} << 2
+        << "--stop takes 1, 1.5 or 2"
+        << "应为";
 }
 
 void tst_Programs::language()
@@ -77,8 +91,8 @@ void tst_Programs::language()
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     QVERIFY(process.waitForFinished(30000));
-    const QString output = QString::fromUtf8(process.readAllStandardOutput() +
-                                             process.readAllStandardError());
+    const QString output =
+        QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
     QCOMPARE(process.exitCode(), exitCode);
     QVERIFY2(output.contains(says), qPrintable(output));
     QVERIFY2(!output.contains(never), qPrintable(output));

@@ -130,7 +130,8 @@ void tst_English::messagesAndMonitor()
     }
     test::Window w;
     frmMain& window = w.make();
-    QVERIFY(window.windowTitle().startsWith(QStringLiteral("VX16-T Thermocouple Configuration Tool ")));
+    QVERIFY(
+        window.windowTitle().startsWith(QStringLiteral("VX16-T Thermocouple Configuration Tool ")));
     QVERIFY(w.monitor().startsWith(QStringLiteral("This software does not support 43000 baud\n")));
     QCOMPARE(w.control<QPushButton>("Command8")->text(), QStringLiteral("Read CH1"));
     QCOMPARE(w.list("bt")->itemText(0), QStringLiteral("n/a"));
@@ -148,7 +149,8 @@ void tst_English::messagesAndMonitor()
     w.answer(test::frameOf("01 03 02 F8 00")); // -2048: no reading
     QTRY_VERIFY(w.monitor().contains(QStringLiteral("Received: \n01 03 02 F8 00")));
     QCOMPARE(w.text("CH1")->text(), QStringLiteral("Error"));
-    QVERIFY2(w.monitor().contains(QStringLiteral("Sent: \n01 03 00 28 00 01")), qPrintable(w.monitor()));
+    QVERIFY2(w.monitor().contains(QStringLiteral("Sent: \n01 03 00 28 00 01")),
+             qPrintable(w.monitor()));
 }
 
 QTEST_MAIN(tst_English)
