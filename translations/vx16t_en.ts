@@ -69,7 +69,7 @@
     </message>
     <message>
         <source>--ports &quot;%1&quot;: 没有要检测的端口。</source>
-        <translation>--ports "%1": no port to scan.</translation>
+        <translation>--ports &quot;%1&quot;: no port to scan.</translation>
     </message>
     <message>
         <source>--bauds %1: 应为以逗号分隔的波特率，可用 %2。</source>
@@ -77,7 +77,7 @@
     </message>
     <message>
         <source>--bauds &quot;%1&quot;: 没有要检测的波特率。</source>
-        <translation>--bauds "%1": no rate to scan.</translation>
+        <translation>--bauds &quot;%1&quot;: no rate to scan.</translation>
     </message>
     <message>
         <source>命令:</source>
@@ -145,7 +145,7 @@
     </message>
     <message>
         <source>set offset(s): 写入模块设置范围 -12.8~12.7 之外的偏移值</source>
-        <translation>set offset(s): write an offset outside the module's range -12.8~12.7</translation>
+        <translation>set offset(s): write an offset outside the module&apos;s range -12.8~12.7</translation>
     </message>
     <message>
         <source>watch: 读取间隔毫秒, 默认 1000</source>
@@ -213,7 +213,7 @@
     </message>
     <message>
         <source>模块没有保持写入的值: %1。请检查值是否在模块的范围内。</source>
-        <translation>the module did not keep the written value: %1. Check that the value is within the module's range.</translation>
+        <translation>the module did not keep the written value: %1. Check that the value is within the module&apos;s range.</translation>
     </message>
     <message>
         <source>已保存。模块在重启后使用新的设置 (vx16t-cli restart)。</source>
@@ -257,7 +257,7 @@
     </message>
     <message>
         <source>没有找到模块: 请检查接线、模块供电，以及端口范围和波特率列表。</source>
-        <translation>no module answered: check the wiring, the module's power, the port range and the rate list.</translation>
+        <translation>no module answered: check the wiring, the module&apos;s power, the port range and the rate list.</translation>
     </message>
     <message>
         <source>无法写出结果: %1。</source>
@@ -389,7 +389,7 @@
     </message>
     <message>
         <source>偏移值 %1: 超出模块的设置范围 -12.8~12.7; 确需写入请加 --force。</source>
-        <translation>offset %1: outside the module's range -12.8 to 12.7; --force writes it anyway.</translation>
+        <translation>offset %1: outside the module&apos;s range -12.8 to 12.7; --force writes it anyway.</translation>
     </message>
 </context>
 <context>
@@ -515,7 +515,7 @@
     </message>
     <message>
         <source>界面语言: zh (中文) 或 en (English)，默认按系统语言。</source>
-        <translation>Language: zh (中文) or en (English); by default the system's.</translation>
+        <translation>Language: zh (中文) or en (English); by default the system&apos;s.</translation>
     </message>
 </context>
 <context>
@@ -562,7 +562,7 @@ Add the current user to the group %1: %2, then log in again.</translation>
         <source>
 %1 的组也无读写权限，请管理员修改设备权限 (udev 规则)。</source>
         <translation>
-The group of %1 may not read and write it either: an administrator must change the device's permissions (udev rule).</translation>
+The group of %1 may not read and write it either: an administrator must change the device&apos;s permissions (udev rule).</translation>
     </message>
 </context>
 <context>
@@ -749,6 +749,18 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>读取失败</source>
         <translation>Failed reads</translation>
     </message>
+    <message>
+        <source>偏移值</source>
+        <translation>Offsets</translation>
+    </message>
+    <message>
+        <source>实时温度</source>
+        <translation>Temperatures</translation>
+    </message>
+    <message>
+        <source>模块温度</source>
+        <translation>Module temperature</translation>
+    </message>
 </context>
 <context>
     <name>scan</name>
@@ -925,7 +937,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>--id 只设置一个模块的 ID；用 --stations 时每个模块的 ID 由种子得出</source>
-        <translation>--id sets one module's identifier; with --stations each module has its own from the seed</translation>
+        <translation>--id sets one module&apos;s identifier; with --stations each module has its own from the seed</translation>
     </message>
     <message>
         <source>--open 应为通道 1~8</source>
@@ -955,7 +967,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>--port-map 应为 COMn=DEVICE，而不是 &quot;%1&quot;</source>
-        <translation>--port-map wants COMn=DEVICE, not "%1"</translation>
+        <translation>--port-map wants COMn=DEVICE, not &quot;%1&quot;</translation>
     </message>
 </context>
 <context>

@@ -16,15 +16,15 @@ namespace vx16t::report {
 namespace {
 
 constexpr std::array kReads{
-    Read{Slot::Station, "Command20", "站地址"},
-    Read{Slot::BaudCode, "Command7", "波特率"},
-    Read{Slot::StopCode, "Command65", "停止位"},
-    Read{Slot::ParityCode, "Command57", "校验"},
+    Read{Slot::Station, "Command20", QT_TRANSLATE_NOOP("report", "站地址")},
+    Read{Slot::BaudCode, "Command7", QT_TRANSLATE_NOOP("report", "波特率")},
+    Read{Slot::StopCode, "Command65", QT_TRANSLATE_NOOP("report", "停止位")},
+    Read{Slot::ParityCode, "Command57", QT_TRANSLATE_NOOP("report", "校验")},
     Read{Slot::RandomId, "Command58", "ID"},
-    Read{Slot::Types, "Command54", "传感器类型"},
-    Read{Slot::Offsets, "Command22", "偏移值"},
-    Read{Slot::Temperatures, "Command12", "实时温度"},
-    Read{Slot::ModuleTemperature, "Command25", "模块温度"},
+    Read{Slot::Types, "Command54", QT_TRANSLATE_NOOP("report", "传感器类型")},
+    Read{Slot::Offsets, "Command22", QT_TRANSLATE_NOOP("report", "偏移值")},
+    Read{Slot::Temperatures, "Command12", QT_TRANSLATE_NOOP("report", "实时温度")},
+    Read{Slot::ModuleTemperature, "Command25", QT_TRANSLATE_NOOP("report", "模块温度")},
 };
 
 template <std::size_t N>

@@ -24,7 +24,8 @@ enum class Slot : std::uint8_t { Station, BaudCode, StopCode, ParityCode, Random
 struct Read {
     Slot slot;
     std::string_view button; // the catalogue's operation, addressed to the report's station
-    const char* what;        // the technician's name of it, for a failed read
+    const char* what;        // the technician's name of it, for a failed read; Chinese, shown
+                             // through QCoreApplication::translate("report", what)
 };
 // Every read of a report, in the order they are made.
 std::span<const Read> Reads();
