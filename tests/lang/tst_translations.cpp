@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
-
 #include <algorithm>
 
 namespace {
@@ -125,7 +124,9 @@ QString withoutComments(const QString& source, QList<Literal>& literals)
 bool isMarked(const QString& code, const QList<Literal>& literals, qsizetype k)
 {
     // The first literal of the run ("..." "..." are one text).
-    while (k > 0 && code.mid(literals[k - 1].end, literals[k].start - literals[k - 1].end).trimmed().isEmpty())
+    while (
+        k > 0 &&
+        code.mid(literals[k - 1].end, literals[k].start - literals[k - 1].end).trimmed().isEmpty())
         --k;
     qsizetype at = literals[k].start;
     const auto skipBack = [&] {
@@ -175,8 +176,9 @@ void tst_Translations::everyChineseTextIsMarked()
     // Names that are no text for the user: the font family the window asks for.
     const QStringList notTexts{QStringLiteral("宋体")};
     QStringList unmarked;
-    QDirIterator files(QStringLiteral(VX16T_SOURCE_DIR), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                       QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(QStringLiteral(VX16T_SOURCE_DIR),
+                       {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
         QVERIFY(file.open(QIODevice::ReadOnly));
