@@ -31,8 +31,7 @@ template <std::size_t N>
 QString entryOf(const std::array<std::string_view, N>& entries, std::uint16_t code)
 {
     if (code < N)
-        return QString::fromUtf8(entries[code].data(),
-                                 static_cast<qsizetype>(entries[code].size()));
+        return QString::fromUtf8(entries[code].data(), static_cast<qsizetype>(entries[code].size()));
     return QCoreApplication::translate("report", "未知代码 %1").arg(code);
 }
 
@@ -43,10 +42,7 @@ QString baudText(std::uint16_t code)
     return QCoreApplication::translate("report", "未知代码 %1").arg(code);
 }
 
-QString tenths(std::uint16_t value)
-{
-    return QString::fromStdString(TenthsText(static_cast<std::int16_t>(value)));
-}
+QString tenths(std::uint16_t value) { return QString::fromStdString(TenthsText(static_cast<std::int16_t>(value))); }
 
 QString temperature(std::uint16_t value)
 {
@@ -57,15 +53,13 @@ QString temperature(std::uint16_t value)
 
 const QString kNotRead = QStringLiteral("—");
 
-template <typename F> QString shown(const std::optional<std::uint16_t>& value, F text)
+template <typename F>
+QString shown(const std::optional<std::uint16_t>& value, F text)
 {
     return value ? text(*value) : kNotRead;
 }
 
-QString escaped(const QString& text)
-{
-    return text.toHtmlEscaped();
-}
+QString escaped(const QString& text) { return text.toHtmlEscaped(); }
 
 QJsonValue number(const std::optional<std::uint16_t>& value)
 {
@@ -81,10 +75,7 @@ QJsonValue degrees(const std::optional<std::uint16_t>& value, bool isTemperature
 
 } // namespace
 
-std::span<const Read> Reads()
-{
-    return kReads;
-}
+std::span<const Read> Reads() { return kReads; }
 
 void Registers::store(Slot slot, std::span<const std::uint16_t> values)
 {
@@ -95,33 +86,15 @@ void Registers::store(Slot slot, std::span<const std::uint16_t> values)
     if (values.empty())
         return;
     switch (slot) {
-    case Slot::Station:
-        station = values[0];
-        break;
-    case Slot::BaudCode:
-        baudCode = values[0];
-        break;
-    case Slot::StopCode:
-        stopCode = values[0];
-        break;
-    case Slot::ParityCode:
-        parityCode = values[0];
-        break;
-    case Slot::RandomId:
-        randomId = values[0];
-        break;
-    case Slot::ModuleTemperature:
-        moduleTemperature = values[0];
-        break;
-    case Slot::Types:
-        channels(types);
-        break;
-    case Slot::Offsets:
-        channels(offsets);
-        break;
-    case Slot::Temperatures:
-        channels(temperatures);
-        break;
+    case Slot::Station: station = values[0]; break;
+    case Slot::BaudCode: baudCode = values[0]; break;
+    case Slot::StopCode: stopCode = values[0]; break;
+    case Slot::ParityCode: parityCode = values[0]; break;
+    case Slot::RandomId: randomId = values[0]; break;
+    case Slot::ModuleTemperature: moduleTemperature = values[0]; break;
+    case Slot::Types: channels(types); break;
+    case Slot::Offsets: channels(offsets); break;
+    case Slot::Temperatures: channels(temperatures); break;
     }
 }
 
@@ -134,8 +107,7 @@ QString Html(const Header& header, const Registers& r)
     html += QStringLiteral("<h2>%1</h2>").arg(title);
     html += QStringLiteral("<table cellpadding=\"3\">");
     const auto row = [&html](const QString& name, const QString& value) {
-        html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
-                    .arg(escaped(name), escaped(value));
+        html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>").arg(escaped(name), escaped(value));
     };
     row(QCoreApplication::translate("report", "时间"),
         header.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
@@ -160,12 +132,11 @@ QString Html(const Header& header, const Registers& r)
                      escaped(QCoreApplication::translate("report", "偏移值(℃)")),
                      escaped(QCoreApplication::translate("report", "传感器类型")));
     for (std::size_t ch = 0; ch < reg::kChannels; ++ch) {
-        html +=
-            QStringLiteral("<tr><td>CH%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
-                .arg(ch + 1)
-                .arg(escaped(shown(r.temperatures[ch], temperature)),
-                     escaped(shown(r.offsets[ch], tenths)),
-                     escaped(shown(r.types[ch], [](auto v) { return entryOf(kTypeEntries, v); })));
+        html += QStringLiteral("<tr><td>CH%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
+                    .arg(ch + 1)
+                    .arg(escaped(shown(r.temperatures[ch], temperature)),
+                         escaped(shown(r.offsets[ch], tenths)),
+                         escaped(shown(r.types[ch], [](auto v) { return entryOf(kTypeEntries, v); })));
     }
     html += QStringLiteral("</table>");
     if (r.failures.isEmpty()) {
@@ -178,8 +149,7 @@ QString Html(const Header& header, const Registers& r)
             html += QStringLiteral("<li>%1</li>").arg(escaped(failure));
         html += QStringLiteral("</ul>");
     }
-    html +=
-        QStringLiteral("<p><small>vx16t %1</small></p></body></html>").arg(escaped(header.version));
+    html += QStringLiteral("<p><small>vx16t %1</small></p></body></html>").arg(escaped(header.version));
     return html;
 }
 
@@ -192,8 +162,7 @@ QJsonObject Json(const Header& header, const Registers& r)
     json.insert("version", header.version);
     json.insert("station", number(r.station));
     json.insert("baud_code", number(r.baudCode));
-    if (r.baudCode && *r.baudCode < kBaudCodeEntries.size() &&
-        kBaudCodeEntries[*r.baudCode].rate > 0)
+    if (r.baudCode && *r.baudCode < kBaudCodeEntries.size() && kBaudCodeEntries[*r.baudCode].rate > 0)
         json.insert("baud", kBaudCodeEntries[*r.baudCode].rate);
     else
         json.insert("baud", QJsonValue(QJsonValue::Null));
@@ -206,10 +175,8 @@ QJsonObject Json(const Header& header, const Registers& r)
         QJsonObject channel;
         channel.insert("channel", QStringLiteral("CH%1").arg(ch + 1));
         channel.insert("temperature", degrees(r.temperatures[ch], true));
-        channel.insert(
-            "open", r.temperatures[ch]
-                        ? QJsonValue(static_cast<std::int16_t>(*r.temperatures[ch]) == kNoReading)
-                        : QJsonValue(QJsonValue::Null));
+        channel.insert("open", r.temperatures[ch] ? QJsonValue(static_cast<std::int16_t>(*r.temperatures[ch]) == kNoReading)
+                                                  : QJsonValue(QJsonValue::Null));
         channel.insert("offset", degrees(r.offsets[ch], false));
         channel.insert("type_code", number(r.types[ch]));
         channels.append(channel);

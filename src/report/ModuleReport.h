@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -19,17 +20,7 @@
 namespace vx16t::report {
 
 // One read of the report: the button whose request reads it, and what it fills.
-enum class Slot : std::uint8_t {
-    Station,
-    BaudCode,
-    StopCode,
-    ParityCode,
-    RandomId,
-    Types,
-    Offsets,
-    Temperatures,
-    ModuleTemperature
-};
+enum class Slot : std::uint8_t { Station, BaudCode, StopCode, ParityCode, RandomId, Types, Offsets, Temperatures, ModuleTemperature };
 struct Read {
     Slot slot;
     std::string_view button; // the catalogue's operation, addressed to the report's station
@@ -41,8 +32,7 @@ std::span<const Read> Reads();
 
 // The registers that came back; an empty one was not read.
 struct Registers {
-    std::optional<std::uint16_t> station, baudCode, stopCode, parityCode, randomId,
-        moduleTemperature;
+    std::optional<std::uint16_t> station, baudCode, stopCode, parityCode, randomId, moduleTemperature;
     std::array<std::optional<std::uint16_t>, reg::kChannels> types{}, offsets{}, temperatures{};
     // One line per read that failed: "偏移值: 无应答".
     QStringList failures;
@@ -53,9 +43,9 @@ struct Registers {
 
 struct Header {
     QDateTime taken;
-    QString port;    // "COM1 (/dev/ttyUSB0), 9600 8N1"
-    int station = 0; // the station asked
-    QString version; // the tool's version
+    QString port;     // "COM1 (/dev/ttyUSB0), 9600 8N1"
+    int station = 0;  // the station asked
+    QString version;  // the tool's version
 };
 
 QString Html(const Header& header, const Registers& registers);
