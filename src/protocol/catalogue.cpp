@@ -305,6 +305,14 @@ const Operation* FindOperation(std::uint8_t function, std::uint16_t firstRegiste
     return nullptr;
 }
 
+std::variant<std::uint8_t, UnreadableInput> TargetStation(const FieldValues& fields)
+{
+    const auto station = ReadWholeNumber(fields.text(Field::Slaveaddr));
+    if (!station || !isStation(*station))
+        return UnreadableInput{Field::Slaveaddr, kAcceptsStation};
+    return static_cast<std::uint8_t>(*station);
+}
+
 HandlerResult RunHandler(const Operation& op, const FieldValues& fields)
 {
     if (op.needsSelection && fields.selection(op.inputs.front()) < 0)
@@ -312,10 +320,10 @@ HandlerResult RunHandler(const Operation& op, const FieldValues& fields)
 
     std::string text;
     if (!op.toStationZero) {
-        const auto station = ReadWholeNumber(fields.text(Field::Slaveaddr));
-        if (!station || !isStation(*station))
-            return UnreadableInput{Field::Slaveaddr, kAcceptsStation};
-        appendStationByte(text, *station);
+        const auto station = TargetStation(fields);
+        if (const auto* unreadable = std::get_if<UnreadableInput>(&station))
+            return *unreadable;
+        appendStationByte(text, std::get<std::uint8_t>(station));
     }
     text += op.literal;
 
