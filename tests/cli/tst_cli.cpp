@@ -948,11 +948,16 @@ void TestCli::reportInEachFormat_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("html") << QStringList{"--format", "html"} << "r.out" << "html";
-    QTest::newRow("html by suffix") << QStringList{} << "r.htm" << "html";
-    QTest::newRow("pdf") << QStringList{"--format", "pdf"} << "r.out" << "pdf";
-    QTest::newRow("pdf by suffix") << QStringList{} << "r.PDF" << "pdf";
-    QTest::newRow("json over a pdf suffix") << QStringList{"--format", "json"} << "r.pdf" << "json";
+    QTest::newRow("html") << QStringList{"--format", "html"} << "r.out"
+                          << "html";
+    QTest::newRow("html by suffix") << QStringList{} << "r.htm"
+                                    << "html";
+    QTest::newRow("pdf") << QStringList{"--format", "pdf"} << "r.out"
+                         << "pdf";
+    QTest::newRow("pdf by suffix") << QStringList{} << "r.PDF"
+                                   << "pdf";
+    QTest::newRow("json over a pdf suffix") << QStringList{"--format", "json"} << "r.pdf"
+                                            << "json";
 }
 
 void TestCli::reportInEachFormat()
@@ -993,10 +998,11 @@ void TestCli::reportNamesTheFailedReads_data()
     QTest::addColumn<Misbehaviour>("misbehaviour");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("told");
-    QTest::newRow("silent") << misbehaving([](Misbehaviour& m) { m.silent = true; })
-                            << "no-reply" << "无应答";
+    QTest::newRow("silent") << misbehaving([](Misbehaviour& m) { m.silent = true; }) << "no-reply"
+                            << "无应答";
     QTest::newRow("exception") << misbehaving([](Misbehaviour& m) { m.exceptionCode = 2; })
-                               << "exception" << "异常应答 02";
+                               << "exception"
+                               << "异常应答 02";
     QTest::newRow("bad crc") << misbehaving([](Misbehaviour& m) { m.badCrc = true; }) << "bad-crc"
                              << "应答 CRC 校验错误";
 }
@@ -1031,8 +1037,8 @@ void TestCli::reportNamesTheFailedReads()
     QFile page(html);
     QVERIFY(page.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(page.readAll());
-    for (const char* what :
-         {"站地址", "波特率", "停止位", "校验", "ID", "传感器类型", "偏移值", "实时温度", "模块温度"})
+    for (const char* what : {"站地址", "波特率", "停止位", "校验", "ID", "传感器类型", "偏移值",
+                             "实时温度", "模块温度"})
         QVERIFY2(text.contains(QStringLiteral("<li>%1: %2").arg(QString::fromUtf8(what), told)),
                  what);
 }
@@ -1078,8 +1084,8 @@ void TestCli::reportUsage_data()
                          << "html、json 或 pdf";
     QTest::newRow("no suffix") << QStringList{"report", "--output", "report"}
                                << "html、json 或 pdf";
-    QTest::newRow("output for read") << QStringList{"read", "id", "--output", "r.html"}
-                                     << "--output 只用于 report";
+    QTest::newRow("output for read")
+        << QStringList{"read", "id", "--output", "r.html"} << "--output 只用于 report";
     QTest::newRow("words after") << QStringList{"report", "all", "--output", "r.html"} << "用法";
 }
 
