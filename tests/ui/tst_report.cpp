@@ -55,7 +55,8 @@ private:
     frmMainReport& report() const { return *m_window->findChild<frmMainMenu*>()->report(); }
     // Starts a reading from the menu, the file chosen being `path` with `filter`.
     void start(const QString& path, const QString& filter = frmMainReport::kHtmlFilter);
-    End waitForEnd();
+    // How the reading ended; nothing when it did not end in time.
+    std::optional<End> waitForEnd();
 
     QTemporaryDir m_dir;
     std::unique_ptr<SimulatedModule> m_module;
@@ -131,11 +132,14 @@ void TestReport::start(const QString& path, const QString& filter)
     m_window->findChild<frmMainMenu*>()->saveReport()->trigger();
 }
 
-End TestReport::waitForEnd()
+std::optional<End> TestReport::waitForEnd()
 {
-    if (!m_ended->wait(kPatience) && m_ended->isEmpty())
-        qWarning("the reading did not end");
-    return m_ended->isEmpty() ? End::NotStarted : m_ended->first().first().value<End>();
+    // A reading that cannot start has ended before start() returns.
+    if (m_ended->isEmpty())
+        m_ended->wait(kPatience);
+    if (m_ended->isEmpty())
+        return std::nullopt;
+    return m_ended->first().first().value<End>();
 }
 
 void TestReport::targetOfAChoice_data()
@@ -179,7 +183,7 @@ void TestReport::reportListsWhatTheModuleHolds()
     const QString path = m_dir.filePath(file);
     start(path);
     QVERIFY(report().progress()->isVisible());
-    QCOMPARE(waitForEnd(), End::Saved);
+    QCOMPARE(waitForEnd(), std::optional(End::Saved));
     QCOMPARE(m_chosen, 1);
     QVERIFY2(m_suggested.endsWith(QStringLiteral(".html")), qPrintable(m_suggested));
     QVERIFY(!report().progress()->isVisible());
@@ -237,7 +241,7 @@ void TestReport::silentModuleNamesEveryRead()
     m_module->setMisbehaviour(silent);
     const QString path = m_dir.filePath("silent.html");
     start(path);
-    QCOMPARE(waitForEnd(), End::Saved);
+    QCOMPARE(waitForEnd(), std::optional(End::Saved));
     QCOMPARE(report().registers().failures.size(), report::Reads().size());
     QVERIFY(!report().registers().station);
     // The technician is told which reads failed, and so is the report.
@@ -260,7 +264,7 @@ void TestReport::pressesShareTheLine()
     start(m_dir.filePath("shared.html"));
     QVERIFY(m_module->waitForFrames(1, std::chrono::milliseconds(kPatience)));
     m_window->findChild<QPushButton*>("Command8")->click();
-    QCOMPARE(waitForEnd(), End::Saved);
+    QCOMPARE(waitForEnd(), std::optional(End::Saved));
     QTRY_COMPARE_WITH_TIMEOUT(ch1->text(), QStringLiteral("-26.5"), kPatience);
     QVERIFY(report().registers().failures.empty());
     QCOMPARE(report().registers().temperatures[0], m_module->readRegister(reg::kTempFirst));
@@ -279,7 +283,7 @@ void TestReport::cancelStops()
     auto* cancel = report().progress()->findChild<QPushButton*>();
     QCOMPARE(cancel->text(), QStringLiteral("取消"));
     cancel->click();
-    QCOMPARE(waitForEnd(), End::Cancelled);
+    QCOMPARE(waitForEnd(), std::optional(End::Cancelled));
     QVERIFY(!report().running());
     QVERIFY(!report().progress()->isVisible());
     const qsizetype sent = m_module->receivedFrames().size();
@@ -295,7 +299,7 @@ void TestReport::cancelStops()
     m_module->setMisbehaviour({});
     m_ended->clear();
     start(m_dir.filePath("after.html"));
-    QCOMPARE(waitForEnd(), End::Saved);
+    QCOMPARE(waitForEnd(), std::optional(End::Saved));
     QVERIFY(report().registers().failures.empty());
 }
 
@@ -307,7 +311,7 @@ void TestReport::portLostStopsWithTheReason()
     start(m_dir.filePath("lost.html"));
     QVERIFY(m_module->waitForFrames(1, std::chrono::milliseconds(kPatience)));
     m_module->stop();
-    QCOMPARE(waitForEnd(), End::PortClosed);
+    QCOMPARE(waitForEnd(), std::optional(End::PortClosed));
     QTRY_VERIFY_WITH_TIMEOUT(m_log.texts().join('\n').contains(QStringLiteral("模块报告未完成")),
                              kPatience);
     QVERIFY2(m_log.texts().join('\n').contains(QStringLiteral("已读取 0/9 项")),
@@ -320,7 +324,7 @@ void TestReport::closedPortSendsNothing()
 {
     m_window->findChild<QPushButton*>("cmdClosePort")->click();
     start(m_dir.filePath("closed.html"));
-    QCOMPARE(waitForEnd(), End::NotStarted);
+    QCOMPARE(waitForEnd(), std::optional(End::NotStarted));
     QCOMPARE(m_log.texts(), QStringList{QStringLiteral("串口未打开!")});
     QTest::qWait(200);
     QCOMPARE(m_module->receivedFrames().size(), 0);
@@ -331,7 +335,7 @@ void TestReport::unreadableStationSendsNothing()
 {
     m_window->findChild<QLineEdit*>("Slaveaddr")->setText(QStringLiteral("300"));
     start(m_dir.filePath("station.html"));
-    QCOMPARE(waitForEnd(), End::NotStarted);
+    QCOMPARE(waitForEnd(), std::optional(End::NotStarted));
     QCOMPARE(m_log.notices.size(), 1);
     QVERIFY2(m_log.notices[0].text.contains(QStringLiteral("0~247")),
              qPrintable(m_log.notices[0].text));
@@ -343,7 +347,7 @@ void TestReport::unwritablePathIsTold()
 {
     const QString path = m_dir.filePath("no/such/folder/report.pdf");
     start(path);
-    QCOMPARE(waitForEnd(), End::NotSaved);
+    QCOMPARE(waitForEnd(), std::optional(End::NotSaved));
     QCOMPARE(m_log.notices.size(), 1);
     QVERIFY2(m_log.notices[0].text.contains(QStringLiteral("无法写入")),
              qPrintable(m_log.notices[0].text));
@@ -355,7 +359,7 @@ void TestReport::unwritablePathIsTold()
 void TestReport::declinedFileWritesNothing()
 {
     start(QString());
-    QCOMPARE(waitForEnd(), End::NotSaved);
+    QCOMPARE(waitForEnd(), std::optional(End::NotSaved));
     QCOMPARE(m_chosen, 1);
     QCOMPARE(m_log.notices.size(), 0);
 }
