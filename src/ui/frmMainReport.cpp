@@ -67,6 +67,12 @@ void frmMainReport::start()
             m_progress->raise();
         return;
     }
+    if (m_window.oAC()) { // the scan owns the port until it ends
+        m_window.notify({QStringLiteral("正在检测串口，请在检测结束后再保存模块报告。"), kTitle,
+                         QMessageBox::Information});
+        emit ended(End::NotStarted);
+        return;
+    }
     const frmMain::PortChoice choice = m_window.portChoice();
     if (!choice.open || !m_window.lineQueue()) {
         m_window.notify({QStringLiteral("串口未打开!"), {}, QMessageBox::Information});

@@ -48,6 +48,7 @@ private slots:
     void portLostStopsWithTheReason();
     void closedPortSendsNothing();
     void unreadableStationSendsNothing();
+    void scanUnderWaySendsNothing();
     void unwritablePathIsTold();
     void declinedFileWritesNothing();
 
@@ -341,6 +342,22 @@ void TestReport::unreadableStationSendsNothing()
              qPrintable(m_log.notices[0].text));
     QTest::qWait(200);
     QCOMPARE(m_module->receivedFrames().size(), 0);
+}
+
+void TestReport::scanUnderWaySendsNothing()
+{
+    // The scan owns the port until it ends: the report neither waits in its way nor takes it.
+    m_window->findChild<QPushButton*>("cmdClosePort")->click();
+    m_window->findChild<QPushButton*>("Command1")->click();
+    QVERIFY(m_window->oAC());
+    m_module->clearReceivedFrames();
+    start(m_dir.filePath("scan.html"));
+    QCOMPARE(waitForEnd(), std::optional(End::NotStarted));
+    QCOMPARE(m_log.notices.size(), 1);
+    QVERIFY2(m_log.notices[0].text.contains(QStringLiteral("正在检测串口")),
+             qPrintable(m_log.notices[0].text));
+    QVERIFY(!report().running());
+    QVERIFY(!report().progress());
 }
 
 void TestReport::unwritablePathIsTold()
