@@ -350,7 +350,8 @@ void TestArguments::helpAndVersion()
     QVERIFY(!help.options);
     QCOMPARE(help.exitCode, int(kExitOk));
     for (const char* word :
-         {"--port", "--station", "read temps", "set offset CH VALUE", "watch", "scan", "退出码"})
+         {"--port", "--station", "read temps", "set offset CH VALUE", "watch", "scan", "退出码",
+          "report --format html|json|pdf --output FILE", "5 报告已写入但其中有读取失败"})
         QVERIFY2(help.out.contains(QString::fromUtf8(word)), word);
     const ParseResult version = parse("--version");
     QCOMPARE(version.exitCode, int(kExitOk));
