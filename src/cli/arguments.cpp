@@ -530,7 +530,9 @@ ParseResult ParseArguments(const QStringList& arguments)
         QStringList words;
         for (const QString& word : parser.positionalArguments())
             words << restored(word);
-        options.station = std::uint8_t(numberOption(parser, QStringLiteral("station"), 0, 255));
+        // 0 reaches every module; above 247 no module answers, and a typo must not wrap to one.
+        options.station =
+            std::uint8_t(numberOption(parser, QStringLiteral("station"), 0, kHighestStation));
         options.command = planCommand(words, parser.isSet(QStringLiteral("force")));
         const bool watching = options.command.verb == Command::Verb::Watch;
         const bool scanning = options.command.verb == Command::Verb::Scan;

@@ -192,12 +192,11 @@ void appendHexByte(std::string& text, unsigned value)
     text.push_back(kDigits[value & 0x0F]);
 }
 
-// Modbus stations: 0 reaches every module on the line, 1..247 one each. Anything else is refused
-// rather than wrapped into a byte, where 256 would become 0 and a typo a write to every module.
-constexpr std::int32_t kLastStation = 247;
+// A station outside 0..kHighestStation is refused rather than wrapped into a byte, where 256
+// would become 0 and a typo a write to every module.
 constexpr bool isStation(std::int32_t value)
 {
-    return value >= 0 && value <= kLastStation;
+    return value >= 0 && value <= kHighestStation;
 }
 
 // Rule S: the station byte.

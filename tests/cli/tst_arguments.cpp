@@ -115,6 +115,8 @@ void TestArguments::usageErrors_data()
                                  << "none";
     QTest::newRow("restart takes nothing") << "--port /dev/null restart now"
                                            << "restart";
+    QTest::newRow("--station 248") << "--port /dev/null --station 248 read temps"
+                                   << "--station";
     QTest::newRow("--station 256") << "--port /dev/null --station 256 read temps"
                                    << "--station";
     QTest::newRow("--station -1") << "--port /dev/null --station -1 read temps"
