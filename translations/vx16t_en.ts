@@ -48,10 +48,6 @@
         <translation>set %1: can set offset, offsets, type, types, station, baud, stop, parity.</translation>
     </message>
     <message>
-        <source>缺少命令: read, set, restart, watch 或 scan。</source>
-        <translation>no command: read, set, restart, watch or scan; see --help.</translation>
-    </message>
-    <message>
         <source>read %1: 可读取 %2。</source>
         <translation>read %1: can read %2.</translation>
     </message>
@@ -69,7 +65,7 @@
     </message>
     <message>
         <source>--ports &quot;%1&quot;: 没有要检测的端口。</source>
-        <translation>--ports &quot;%1&quot;: no port to scan.</translation>
+        <translation>--ports "%1": no port to scan.</translation>
     </message>
     <message>
         <source>--bauds %1: 应为以逗号分隔的波特率，可用 %2。</source>
@@ -77,15 +73,11 @@
     </message>
     <message>
         <source>--bauds &quot;%1&quot;: 没有要检测的波特率。</source>
-        <translation>--bauds &quot;%1&quot;: no rate to scan.</translation>
+        <translation>--bauds "%1": no rate to scan.</translation>
     </message>
     <message>
         <source>命令:</source>
         <translation>Commands:</translation>
-    </message>
-    <message>
-        <source>退出码: 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 应答错误或设置未保持, 4 异常应答</source>
-        <translation>Exit codes: 0 success, 1 usage, port or output error, 2 no reply, 3 bad reply or setting not kept, 4 exception reply</translation>
     </message>
     <message>
         <source>设置文件 %1 格式错误, 其中的 [%2] 端口映射未被读取。</source>
@@ -145,7 +137,7 @@
     </message>
     <message>
         <source>set offset(s): 写入模块设置范围 -12.8~12.7 之外的偏移值</source>
-        <translation>set offset(s): write an offset outside the module&apos;s range -12.8~12.7</translation>
+        <translation>set offset(s): write an offset outside the module's range -12.8~12.7</translation>
     </message>
     <message>
         <source>watch: 读取间隔毫秒, 默认 1000</source>
@@ -162,10 +154,6 @@
     <message>
         <source>scan: 波特率列表</source>
         <translation>scan: rates to try</translation>
-    </message>
-    <message>
-        <source>read | set | restart | watch | scan, 见下</source>
-        <translation>read | set | restart | watch | scan, see below</translation>
     </message>
     <message>
         <source>。请用 --help 查看用法。</source>
@@ -213,7 +201,7 @@
     </message>
     <message>
         <source>模块没有保持写入的值: %1。请检查值是否在模块的范围内。</source>
-        <translation>the module did not keep the written value: %1. Check that the value is within the module&apos;s range.</translation>
+        <translation>the module did not keep the written value: %1. Check that the value is within the module's range.</translation>
     </message>
     <message>
         <source>已保存。模块在重启后使用新的设置 (vx16t-cli restart)。</source>
@@ -257,7 +245,7 @@
     </message>
     <message>
         <source>没有找到模块: 请检查接线、模块供电，以及端口范围和波特率列表。</source>
-        <translation>no module answered: check the wiring, the module&apos;s power, the port range and the rate list.</translation>
+        <translation>no module answered: check the wiring, the module's power, the port range and the rate list.</translation>
     </message>
     <message>
         <source>无法写出结果: %1。</source>
@@ -389,7 +377,47 @@
     </message>
     <message>
         <source>偏移值 %1: 超出模块的设置范围 -12.8~12.7; 确需写入请加 --force。</source>
-        <translation>offset %1: outside the module&apos;s range -12.8 to 12.7; --force writes it anyway.</translation>
+        <translation>offset %1: outside the module's range -12.8 to 12.7; --force writes it anyway.</translation>
+    </message>
+    <message>
+        <source>缺少命令: read, set, restart, watch, scan 或 report。</source>
+        <translation>no command: read, set, restart, watch, scan or report; see --help.</translation>
+    </message>
+    <message>
+        <source>退出码: 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 应答错误或设置未保持, 4 异常应答, 5 报告已写入但其中有读取失败</source>
+        <translation>Exit codes: 0 success, 1 usage, port or output error, 2 no reply, 3 bad reply or setting not kept, 4 exception reply, 5 report written, some reads failed</translation>
+    </message>
+    <message>
+        <source>report: 报告文件; --format html|json|pdf, 默认按文件后缀</source>
+        <translation>report: the report's file; --format html|json|pdf, by default from the file's suffix</translation>
+    </message>
+    <message>
+        <source>read | set | restart | watch | scan | report, 见下</source>
+        <translation>read | set | restart | watch | scan | report, see below</translation>
+    </message>
+    <message>
+        <source>report 需要 --output FILE。</source>
+        <translation>report needs --output FILE.</translation>
+    </message>
+    <message>
+        <source>--output 只用于 report。</source>
+        <translation>--output is for report only.</translation>
+    </message>
+    <message>
+        <source>report --format %1: 应为 html、json 或 pdf。</source>
+        <translation>report --format %1: the report is html, json or pdf.</translation>
+    </message>
+    <message>
+        <source>无法写入报告 %1: %2。</source>
+        <translation>cannot write the report %1: %2.</translation>
+    </message>
+    <message>
+        <source>报告未完成, 未写入 %1。</source>
+        <translation>the report is not complete; %1 is not written.</translation>
+    </message>
+    <message>
+        <source>报告已写入 %1, 其中 %2 项读取失败: %3。</source>
+        <translation>the report is written to %1; %2 of its reads failed: %3.</translation>
     </message>
 </context>
 <context>
@@ -515,7 +543,7 @@
     </message>
     <message>
         <source>界面语言: zh (中文) 或 en (English)，默认按系统语言。</source>
-        <translation>Language: zh (中文) or en (English); by default the system&apos;s.</translation>
+        <translation>Language: zh (中文) or en (English); by default the system's.</translation>
     </message>
 </context>
 <context>
@@ -562,7 +590,7 @@ Add the current user to the group %1: %2, then log in again.</translation>
         <source>
 %1 的组也无读写权限，请管理员修改设备权限 (udev 规则)。</source>
         <translation>
-The group of %1 may not read and write it either: an administrator must change the device&apos;s permissions (udev rule).</translation>
+The group of %1 may not read and write it either: an administrator must change the device's permissions (udev rule).</translation>
     </message>
 </context>
 <context>
@@ -761,6 +789,42 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>模块温度</source>
         <translation>Module temperature</translation>
     </message>
+    <message>
+        <source>无应答</source>
+        <translation>no reply</translation>
+    </message>
+    <message>
+        <source>应答来得过早，已丢弃</source>
+        <translation>reply came too early, dropped</translation>
+    </message>
+    <message>
+        <source>应答不完整</source>
+        <translation>incomplete reply</translation>
+    </message>
+    <message>
+        <source>应答 CRC 校验错误</source>
+        <translation>reply CRC wrong</translation>
+    </message>
+    <message>
+        <source>应答来自另一个站</source>
+        <translation>reply from another station</translation>
+    </message>
+    <message>
+        <source>应答功能码不符</source>
+        <translation>reply function code wrong</translation>
+    </message>
+    <message>
+        <source>应答字节数不符</source>
+        <translation>reply byte count wrong</translation>
+    </message>
+    <message>
+        <source>异常应答 %1 %2</source>
+        <translation>exception reply %1 %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>scan</name>
@@ -937,7 +1001,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>--id 只设置一个模块的 ID；用 --stations 时每个模块的 ID 由种子得出</source>
-        <translation>--id sets one module&apos;s identifier; with --stations each module has its own from the seed</translation>
+        <translation>--id sets one module's identifier; with --stations each module has its own from the seed</translation>
     </message>
     <message>
         <source>--open 应为通道 1~8</source>
@@ -967,7 +1031,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>--port-map 应为 COMn=DEVICE，而不是 &quot;%1&quot;</source>
-        <translation>--port-map wants COMn=DEVICE, not &quot;%1&quot;</translation>
+        <translation>--port-map wants COMn=DEVICE, not "%1"</translation>
     </message>
 </context>
 <context>
@@ -1410,6 +1474,69 @@ The trend and data keep the latest %1 polls only</translation>
 %2</source>
         <translation>VX16-T Thermocouple Configuration Tool %1
 %2</translation>
+    </message>
+    <message>
+        <source>保存模块报告...</source>
+        <translation>Save module report...</translation>
+    </message>
+</context>
+<context>
+    <name>vx16t::frmMainReport</name>
+    <message>
+        <source>保存模块报告</source>
+        <translation>Save module report</translation>
+    </message>
+    <message>
+        <source>HTML 文件 (*.html *.htm)</source>
+        <translation>HTML files (*.html *.htm)</translation>
+    </message>
+    <message>
+        <source>PDF 文件 (*.pdf)</source>
+        <translation>PDF files (*.pdf)</translation>
+    </message>
+    <message>
+        <source>正在检测串口，请在检测结束后再保存模块报告。</source>
+        <translation>The ports are being scanned; save the module report once the scan has ended.</translation>
+    </message>
+    <message>
+        <source>串口未打开!</source>
+        <translation>Serial port not open!</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>正在读取 %1 (%2/%3) ...</source>
+        <translation>Reading %1 (%2/%3) ...</translation>
+    </message>
+    <message>
+        <source>已读取 %1/%2 项</source>
+        <translation>%1/%2 read</translation>
+    </message>
+    <message>
+        <source>模块报告已保存到 %1。</source>
+        <translation>The module report is saved to %1.</translation>
+    </message>
+    <message>
+        <source>以下读取失败:</source>
+        <translation>These reads failed:</translation>
+    </message>
+    <message>
+        <source>串口已断开或已关闭，模块报告未完成（%1）。</source>
+        <translation>The serial port was lost or closed; the module report is not complete (%1).</translation>
+    </message>
+    <message>
+        <source>向串口写入失败，模块报告未完成（%1）。</source>
+        <translation>Writing to the serial port failed; the module report is not complete (%1).</translation>
+    </message>
+    <message>
+        <source>检测占用了串口，模块报告未完成（%1）。</source>
+        <translation>The scan took the serial port; the module report is not complete (%1).</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>Cannot write %1: %2</translation>
     </message>
 </context>
 <context>

@@ -5,12 +5,37 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+// The report's PDF needs fonts, and fonts a QGuiApplication; the other commands do without it.
+bool makesAReport(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "report")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (makesAReport(argc, argv)) {
+        // A command-line tool shows no window: the off-screen platform, unless one is asked for.
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     // Unbuffered, so that every row reaches standard output when written and a failed write (a
     // full disk) is seen at once.
     QFile out;
@@ -18,9 +43,10 @@ int main(int argc, char** argv)
         return vx16t::cli::kExitUsage;
     QTextStream err(stderr);
     // The language first: the help, the messages and the text output all speak it.
-    if (const QString error = vx16t::SetUpLanguage(app.arguments()); !error.isEmpty()) {
+    const QStringList arguments = QCoreApplication::arguments();
+    if (const QString error = vx16t::SetUpLanguage(arguments); !error.isEmpty()) {
         err << "vx16t-cli: " << error << '\n';
         return vx16t::cli::kExitUsage;
     }
-    return vx16t::cli::Main(app.arguments(), out, err);
+    return vx16t::cli::Main(arguments, out, err);
 }

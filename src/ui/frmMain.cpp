@@ -428,11 +428,7 @@ void frmMain::runOperation(const Operation& op)
         return;
     }
     if (const auto* unreadable = std::get_if<UnreadableInput>(&result)) {
-        notify({tr("%1 的内容不是可用的数值，").arg(fieldMeaning(unreadable->field)) +
-                    QStringLiteral("\r\n") +
-                    tr("请输入 %1 之间的数。").arg(ProtocolText(unreadable->accepts)),
-                {},
-                QMessageBox::Information});
+        tellUnreadable(*unreadable);
         return;
     }
     const PreparedRequest& request = std::get<PreparedRequest>(result);
@@ -442,6 +438,25 @@ void frmMain::runOperation(const Operation& op)
     for (Field field : request.blanked)
         blank(field);
     SendCommand(request);
+}
+
+void frmMain::tellUnreadable(const UnreadableInput& unreadable)
+{
+    notify({tr("%1 的内容不是可用的数值，").arg(fieldMeaning(unreadable.field)) +
+                QStringLiteral("\r\n") +
+                tr("请输入 %1 之间的数。").arg(ProtocolText(unreadable.accepts)),
+            {},
+            QMessageBox::Information});
+}
+
+std::optional<std::uint8_t> frmMain::targetStation()
+{
+    const auto station = TargetStation(snapshot());
+    if (const auto* unreadable = std::get_if<UnreadableInput>(&station)) {
+        tellUnreadable(*unreadable);
+        return std::nullopt;
+    }
+    return std::get<std::uint8_t>(station);
 }
 
 FieldValues frmMain::snapshot() const
