@@ -2,12 +2,14 @@
 //   QT_QPA_PLATFORM=offscreen ui_report_screenshot DIR
 // writes into DIR: menu.png (the "文件" menu), progress.png (the reading under way), report.html
 // and report.pdf (the report of a simulated module), and report-html.png (the HTML as a text
-// document lays it out). Run pdftoppm on report.pdf to see the PDF's page.
+// document lays it out). Run pdftoppm on report.pdf to see the PDF's page. The language is the
+// system's, as in the tool: LANG=en_US.UTF-8 renders them in English.
 
 #include "QtSioLibrary.h"
 #include "SimulatedModule.h"
 #include "frmMainMenu.h"
 #include "frmMainReport.h"
+#include "language.h"
 #include "uitest.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -48,6 +50,7 @@ bool renderHtml(const QString& htmlPath, const QString& pngPath)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    vx16t::SetUpLanguage({QString::fromLocal8Bit(argv[0])});
     if (argc != 2) {
         std::fprintf(stderr, "usage: ui_report_screenshot DIR\n");
         return 2;
