@@ -4,6 +4,7 @@
 // QFontMetrics in the control's own font), and its messages and monitor lines are English.
 
 #include "controls.h"
+#include "frmSplash.h"
 #include "language.h"
 #include "uitest.h"
 
@@ -66,6 +67,7 @@ private slots:
     void englishFits_data();
     void englishFits();
     void messagesAndMonitor();
+    void splashTitleFits();
 };
 
 void tst_English::englishFits_data()
@@ -151,6 +153,16 @@ void tst_English::messagesAndMonitor()
     QCOMPARE(w.text("CH1")->text(), QStringLiteral("Error"));
     QVERIFY2(w.monitor().contains(QStringLiteral("Sent: \n01 03 00 28 00 01")),
              qPrintable(w.monitor()));
+}
+
+void tst_English::splashTitleFits()
+{
+    frmSplash splash({});
+    auto* title = splash.findChild<QLabel*>(QStringLiteral("Label1"));
+    QVERIFY(title);
+    QVERIFY(title->text().startsWith(QStringLiteral("VX16-T Temperature Transmitter")));
+    QVERIFY2(QFontMetrics(title->font()).horizontalAdvance(title->text()) <= title->width(),
+             qPrintable(title->text()));
 }
 
 QTEST_MAIN(tst_English)
