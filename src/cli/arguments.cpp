@@ -316,7 +316,7 @@ Command planCommand(const QStringList& words, bool force)
     } else {
         throw UsageError{
             QStringLiteral(
-                    "未知命令 %1: 可用 read, set, restart, watch, scan, ports。(unknown command)")
+                "未知命令 %1: 可用 read, set, restart, watch, scan, ports。(unknown command)")
                 .arg(verb)};
     }
     const bool setsOffsets = command.verb == Command::Verb::Set && command.set.readBack &&
@@ -392,18 +392,19 @@ QList<qint32> scanBauds(const QString& text)
 QString helpText(const QCommandLineParser& parser)
 {
     return parser.helpText() +
-           QStringLiteral("\n命令 (commands):\n"
-                          "  read temps|offsets|types|station|baud|stop|parity|id|module-temp|all\n"
-                          "  set offset CH VALUE          set offsets V1 ... V8\n"
-                          "  set type CH K|J|R|S|T|E|B|N  set types T1 ... T8\n"
-                          "  set station N                set baud RATE\n"
-                          "  set stop 1|1.5|2             set parity none|odd|even\n"
-                          "  restart\n"
-                          "  watch [--interval MS] [--count N]\n"
-                          "  scan [--ports 1-16] [--bauds 300,600,...]\n"
-                          "  ports [--format text|json]   本机的串口及其状态 (this machine's ports)\n"
-                          "\n退出码 (exit codes): 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 "
-                          "应答错误或设置未保持, 4 异常应答\n");
+           QStringLiteral(
+               "\n命令 (commands):\n"
+               "  read temps|offsets|types|station|baud|stop|parity|id|module-temp|all\n"
+               "  set offset CH VALUE          set offsets V1 ... V8\n"
+               "  set type CH K|J|R|S|T|E|B|N  set types T1 ... T8\n"
+               "  set station N                set baud RATE\n"
+               "  set stop 1|1.5|2             set parity none|odd|even\n"
+               "  restart\n"
+               "  watch [--interval MS] [--count N]\n"
+               "  scan [--ports 1-16] [--bauds 300,600,...]\n"
+               "  ports [--format text|json]   本机的串口及其状态 (this machine's ports)\n"
+               "\n退出码 (exit codes): 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 "
+               "应答错误或设置未保持, 4 异常应答\n");
 }
 
 } // namespace

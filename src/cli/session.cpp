@@ -96,10 +96,11 @@ int Session::open()
                                     "以及网络连接。(cannot open the network port)")
                          .arg(where(), reason));
         else
-            complain(QStringLiteral("无法打开串口 %1: "
-                                    "%2。请检查端口号、设备是否存在、是否被其他程序占用以及访问权限。"
-                                    "(cannot open the port)")
-                         .arg(where(), reason));
+            complain(
+                QStringLiteral("无法打开串口 %1: "
+                               "%2。请检查端口号、设备是否存在、是否被其他程序占用以及访问权限。"
+                               "(cannot open the port)")
+                    .arg(where(), reason));
         return kExitUsage;
     }
     // Whatever is on its way from before (a reply that another program waited for no longer) is
@@ -141,7 +142,8 @@ int Session::exchange(const Bytes& frame, ReplyCheck& check)
             const auto waited = duration_cast<microseconds>(steady_clock::now() - start);
             const QString advice =
                 Line::isNetworkName(m_options.device)
-                    ? QStringLiteral("请检查网关、网关的线路设置 (波特率、停止位、校验)、站地址和接线")
+                    ? QStringLiteral(
+                          "请检查网关、网关的线路设置 (波特率、停止位、校验)、站地址和接线")
                     : QStringLiteral("请检查端口、波特率、停止位、校验、站地址和接线");
             message = QStringLiteral("通讯超时: 站 %1 在 %2 ms 内没有应答 (%3 次请求)，%4。"
                                      "%5。(no reply)")

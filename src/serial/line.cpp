@@ -118,10 +118,10 @@ Line::Opened Line::openNetwork(const QString& device)
         !(url.path().isEmpty() || url.path() == QLatin1String("/")) || url.hasQuery() ||
         url.hasFragment()) {
         result.error = LineError::NoDevice;
-        result.reason = QStringLiteral("not a gateway address %1://HOST:PORT: %2")
-                            .arg(isModbusTcpName(device) ? QStringLiteral("mbtcp")
-                                                         : QStringLiteral("tcp"),
-                                 device);
+        result.reason =
+            QStringLiteral("not a gateway address %1://HOST:PORT: %2")
+                .arg(isModbusTcpName(device) ? QStringLiteral("mbtcp") : QStringLiteral("tcp"),
+                     device);
         return result;
     }
     std::unique_ptr<Line> line(new Line(device));

@@ -121,8 +121,8 @@ private:
     std::unique_ptr<QSerialPort> m_serial;
     std::unique_ptr<QTcpSocket> m_socket;
     std::unique_ptr<ModbusTcpChannel> m_channel; // over m_socket, for a Modbus TCP line
-    qint32 m_networkRate = 9600; // a network line's rate, for time-outs only
-    QIODevice* m_io = nullptr;   // the open transport
+    qint32 m_networkRate = 9600;                 // a network line's rate, for time-outs only
+    QIODevice* m_io = nullptr;                   // the open transport
     bool m_pseudoTerminal = false;
     bool m_lost = false;
     QByteArray m_leftover; // received before the loss, not yet read

@@ -24,7 +24,10 @@ qint64 ModbusTcpChannel::bytesAvailable() const
     return qint64(m_rtuIn.size()) + QIODevice::bytesAvailable();
 }
 
-qint64 ModbusTcpChannel::bytesToWrite() const { return m_socket.bytesToWrite(); }
+qint64 ModbusTcpChannel::bytesToWrite() const
+{
+    return m_socket.bytesToWrite();
+}
 
 bool ModbusTcpChannel::waitForReadyRead(int msecs)
 {
@@ -41,7 +44,10 @@ bool ModbusTcpChannel::waitForReadyRead(int msecs)
     }
 }
 
-bool ModbusTcpChannel::waitForBytesWritten(int msecs) { return m_socket.waitForBytesWritten(msecs); }
+bool ModbusTcpChannel::waitForBytesWritten(int msecs)
+{
+    return m_socket.waitForBytesWritten(msecs);
+}
 
 bool ModbusTcpChannel::take()
 {

@@ -1,7 +1,6 @@
 #include "portlist.h"
 
 #include "line.h"
-
 #include "portmap_defaults.h"
 #include "portname.h"
 #include "portnumbering.h"

@@ -88,7 +88,8 @@ QString PortIdentity(const PortEntry& entry);
 QString AdapterText(const PortEntry& entry);
 // "1a86:7523"; empty when unknown.
 QString VidPidText(const PortEntry& entry);
-// "空闲", "占用 (minicom, PID 812)", "无权限 (dialout 组)", "打不开 (reason)", "网络: Modbus TCP 网关".
+// "空闲", "占用 (minicom, PID 812)", "无权限 (dialout 组)", "打不开 (reason)", "网络: Modbus TCP
+// 网关".
 QString PortStateText(const PortEntry& entry);
 // "free", "busy", "no-permission", "failed", "network": for machine-readable output.
 QString PortStateName(PortState state);

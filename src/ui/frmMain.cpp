@@ -13,6 +13,7 @@
 #include "registers.h"
 #include "settingsfile.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -22,9 +23,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
-#include <QApplication>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryFile>
@@ -119,21 +119,22 @@ QString fieldMeaning(Field field)
     }
 }
 
-QString hexText(const Bytes& bytes) { return fromStd(GetHEXString(bytes)); }
+QString hexText(const Bytes& bytes)
+{
+    return fromStd(GetHEXString(bytes));
+}
 
 } // namespace
 
 frmMain::frmMain(frmMainServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-    , m_notify(std::move(services.notify))
-    , m_sio(services.sio)
-    , m_ticks(services.ticks)
-    , m_portMap(std::move(services.portMap))
-    , m_portSources(std::move(services.portSources))
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_notify(std::move(services.notify)), m_sio(services.sio), m_ticks(services.ticks),
+      m_portMap(std::move(services.portMap)), m_portSources(std::move(services.portSources))
 {
     setObjectName("frmMain");
-    setWindowTitle(QString::fromUtf8(kWindowCaption) + QUrl(QString::fromUtf8(kMakerUrl)).host().toUpper());
+    setWindowTitle(QString::fromUtf8(kWindowCaption) +
+                   QUrl(QString::fromUtf8(kMakerUrl)).host().toUpper());
     setWindowIcon(AppIcon());
     setFont(windowSystemFont(kWindowFontPt, false));
 
@@ -150,7 +151,8 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
     wireControls();
     load();
     const QString application = QCoreApplication::applicationName();
-    new frmMainMenu(*this, application.isEmpty() ? QString::fromLatin1(settings::kDesktopTool) : application);
+    new frmMainMenu(*this, application.isEmpty() ? QString::fromLatin1(settings::kDesktopTool)
+                                                 : application);
     fitToClient(); // the menu bar has its height once its menus are in
 
     centreOnScreen();
@@ -206,7 +208,10 @@ void frmMain::showEvent(QShowEvent* event)
     }
 }
 
-frmMain::~frmMain() { unload(); }
+frmMain::~frmMain()
+{
+    unload();
+}
 
 cAutoComm* frmMain::oAC() const
 {
@@ -609,7 +614,10 @@ void frmMain::setPendingRequest(std::int32_t kind)
         m_line->standAside();
 }
 
-void frmMain::clearMonitor() { m_txtMonitor->setPlainText(QStringLiteral(" ")); }
+void frmMain::clearMonitor()
+{
+    m_txtMonitor->setPlainText(QStringLiteral(" "));
+}
 
 void frmMain::resetOffsets()
 {
@@ -747,7 +755,13 @@ void frmMain::notify(const Notice& notice)
         ShowModalNotice(notice, this);
 }
 
-QLineEdit* frmMain::textBox(Field field) const { return static_cast<QLineEdit*>(m_fields[index(field)]); }
-QComboBox* frmMain::list(Field field) const { return static_cast<QComboBox*>(m_fields[index(field)]); }
+QLineEdit* frmMain::textBox(Field field) const
+{
+    return static_cast<QLineEdit*>(m_fields[index(field)]);
+}
+QComboBox* frmMain::list(Field field) const
+{
+    return static_cast<QComboBox*>(m_fields[index(field)]);
+}
 
 } // namespace vx16t

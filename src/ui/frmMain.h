@@ -18,7 +18,6 @@
 
 #include <QHash>
 #include <QWidget>
-
 #include <array>
 #include <cstdint>
 #include <memory>

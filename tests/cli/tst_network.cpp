@@ -14,7 +14,6 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,9 +85,8 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         // Other users get through to the settings (the unprivileged run reads them too).
-        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                QFile::ExeOwner | QFile::ReadOther |
-                                                QFile::ExeOther);
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadOther | QFile::ExeOther);
         QVERIFY(m_sim.start(QStringLiteral(VX16T_SIM_PROGRAM), {"--station", "1"}));
     }
     void init() { writePortMap(QStringLiteral("COM5=") + m_sim.modbusTcp()); }
@@ -112,20 +110,21 @@ private slots:
 
     void setsWhatTheSerialLineReads()
     {
-        QCOMPARE(cli({"--port", "COM5", "--station", "1", "set", "offset", "4", "-1.5"}).exitCode, 0);
+        QCOMPARE(cli({"--port", "COM5", "--station", "1", "set", "offset", "4", "-1.5"}).exitCode,
+                 0);
         Result r = cli({"--port", m_sim.device(), "--station", "1", "read", "offsets"});
         QVERIFY2(r.out.contains(QStringLiteral("offset_CH4  -1.5\n")), qPrintable(r.out));
-        QCOMPARE(cli({"--port", m_sim.device(), "--station", "1", "set", "offset", "4", "0"}).exitCode,
-                 0);
+        QCOMPARE(
+            cli({"--port", m_sim.device(), "--station", "1", "set", "offset", "4", "0"}).exitCode,
+            0);
         r = cli({"--port", "COM5", "--station", "1", "read", "offsets"});
         QVERIFY2(r.out.contains(QStringLiteral("offset_CH4  0\n")), qPrintable(r.out));
     }
 
     void lineSettingsAreSaidNotToApply()
     {
-        const Result r =
-            cli({"--port", "COM5", "--station", "1", "--baud", "19200", "--parity", "even",
-                 "read", "station"});
+        const Result r = cli({"--port", "COM5", "--station", "1", "--baud", "19200", "--parity",
+                              "even", "read", "station"});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QStringLiteral("station     1\n"));
         QVERIFY2(r.err.contains(QStringLiteral("--baud --parity 不起作用")), qPrintable(r.err));
@@ -133,7 +132,8 @@ private slots:
         const Result silent =
             cli({"--port", "COM5", "--station", "9", "--retries", "0", "read", "station"});
         QCOMPARE(silent.exitCode, 2);
-        QVERIFY2(silent.err.contains(QStringLiteral("网关报告站 9 没有应答")), qPrintable(silent.err));
+        QVERIFY2(silent.err.contains(QStringLiteral("网关报告站 9 没有应答")),
+                 qPrintable(silent.err));
         QVERIFY2(silent.err.contains(QStringLiteral("线路设置由网关决定")), qPrintable(silent.err));
         QVERIFY2(!silent.err.contains(QStringLiteral("9600")), qPrintable(silent.err));
     }
@@ -144,8 +144,9 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
-        QVERIFY2(lines[0].startsWith(QStringLiteral("COM5 (%1) 300: 通讯正常").arg(m_sim.modbusTcp())),
-                 qPrintable(lines[0]));
+        QVERIFY2(
+            lines[0].startsWith(QStringLiteral("COM5 (%1) 300: 通讯正常").arg(m_sim.modbusTcp())),
+            qPrintable(lines[0]));
 
         // A gateway that takes the connection and never answers: one try, not one a rate.
         QTcpServer silent;
@@ -173,7 +174,8 @@ private slots:
         const Result r = cli({"--port", port, "read", "temps"});
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.out, QString());
-        QVERIFY2(r.err.contains(QStringLiteral("无法打开网络端口 %1").arg(port)), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("无法打开网络端口 %1").arg(port)),
+                 qPrintable(r.err));
         QVERIFY2(r.err.contains(QStringLiteral("无法连接网关")), qPrintable(r.err));
     }
 
@@ -182,8 +184,8 @@ private slots:
         writePortMap(QStringLiteral("COM5=%1\nCOM70=%2").arg(m_sim.modbusTcp(), m_sim.device()));
         Result r = cli({"ports"});
         QCOMPARE(r.exitCode, 0);
-        QVERIFY2(r.out.contains(QStringLiteral("COM5  %1  网络: Modbus TCP 网关\n")
-                                    .arg(m_sim.modbusTcp())),
+        QVERIFY2(r.out.contains(
+                     QStringLiteral("COM5  %1  网络: Modbus TCP 网关\n").arg(m_sim.modbusTcp())),
                  qPrintable(r.out));
         // The simulator holds its pseudo-terminal's far end only; the device itself is free.
         QVERIFY2(r.out.contains(QStringLiteral("COM70  %1\n").arg(m_sim.device())),
@@ -225,9 +227,11 @@ private slots:
         QVERIFY(::chown(device.constData(), before.st_uid, before.st_gid) == 0);
         QVERIFY(::chmod(device.constData(), before.st_mode & 07777) == 0);
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("没有权限打开串口: %1 (dialout 组)").arg(m_sim.device())),
+        QVERIFY2(
+            r.err.contains(QStringLiteral("没有权限打开串口: %1 (dialout 组)").arg(m_sim.device())),
+            qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("sudo usermod -aG dialout $USER")),
                  qPrintable(r.err));
-        QVERIFY2(r.err.contains(QStringLiteral("sudo usermod -aG dialout $USER")), qPrintable(r.err));
         QVERIFY2(r.err.contains(QStringLiteral("重新登录")), qPrintable(r.err));
         QVERIFY2(r.err.contains(QStringLiteral("log in again")), qPrintable(r.err));
     }
@@ -250,9 +254,11 @@ private slots:
         QVERIFY(::chown(device.constData(), before.st_uid, before.st_gid) == 0);
         QVERIFY(::chmod(device.constData(), before.st_mode & 07777) == 0);
         QCOMPARE(r.exitCode, 0);
-        QVERIFY2(r.out.contains(QStringLiteral("COM70  %1  无权限 (dialout 组)\n").arg(m_sim.device())),
-                 qPrintable(r.out));
-        QVERIFY2(r.err.contains(QStringLiteral("sudo usermod -aG dialout $USER")), qPrintable(r.err));
+        QVERIFY2(
+            r.out.contains(QStringLiteral("COM70  %1  无权限 (dialout 组)\n").arg(m_sim.device())),
+            qPrintable(r.out));
+        QVERIFY2(r.err.contains(QStringLiteral("sudo usermod -aG dialout $USER")),
+                 qPrintable(r.err));
     }
 };
 

@@ -33,8 +33,8 @@ private slots:
         QTest::newRow("station 0, transaction above 255")
             << 0x1234 << hex("00 03 00 00 00 05 84 18")
             << hex("12 34 00 00 00 06 00 03 00 00 00 05");
-        QTest::newRow("write single, station 1")
-            << 65535 << hex("01 06 01 F6 00 0F 28 00") << hex("FF FF 00 00 00 06 01 06 01 F6 00 0F");
+        QTest::newRow("write single, station 1") << 65535 << hex("01 06 01 F6 00 0F 28 00")
+                                                 << hex("FF FF 00 00 00 06 01 06 01 F6 00 0F");
         QTest::newRow("wrong CRC") << 1 << hex("03 03 00 1E 00 01 E5 EF") << Bytes{};
         QTest::newRow("no function") << 1 << hex("03 40 C0") << Bytes{};
         QTest::newRow("nothing") << 1 << Bytes{} << Bytes{};
@@ -72,8 +72,8 @@ private slots:
         QTest::addColumn<Bytes>("bytes");
         QTest::addColumn<MbapCut>("cut");
         QTest::addColumn<Bytes>("left"); // after the cut
-        QTest::newRow("header cut short") << hex("00 05 00 00 00") << MbapCut::Incomplete
-                                          << hex("00 05 00 00 00");
+        QTest::newRow("header cut short")
+            << hex("00 05 00 00 00") << MbapCut::Incomplete << hex("00 05 00 00 00");
         QTest::newRow("PDU cut short") << hex("00 05 00 00 00 05 03 03 02") << MbapCut::Incomplete
                                        << hex("00 05 00 00 00 05 03 03 02");
         QTest::newRow("two frames in one segment")
@@ -84,8 +84,8 @@ private slots:
             << hex("00 05 00 01 00 05 03 03 02 00 03");
         QTest::newRow("length without a function")
             << hex("00 05 00 00 00 01 03") << MbapCut::Broken << hex("00 05 00 00 00 01 03");
-        QTest::newRow("length beyond 254") << hex("00 05 00 00 00 FF 03 03") << MbapCut::Broken
-                                           << hex("00 05 00 00 00 FF 03 03");
+        QTest::newRow("length beyond 254")
+            << hex("00 05 00 00 00 FF 03 03") << MbapCut::Broken << hex("00 05 00 00 00 FF 03 03");
     }
     void cut()
     {

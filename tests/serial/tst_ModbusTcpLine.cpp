@@ -78,7 +78,8 @@ private slots:
     void init()
     {
         m_sim = std::make_unique<test::SimProgram>();
-        QVERIFY(m_sim->start(QStringLiteral(VX16T_SIM_PROGRAM), {"--station", "1", "--id", "4660"}));
+        QVERIFY(
+            m_sim->start(QStringLiteral(VX16T_SIM_PROGRAM), {"--station", "1", "--id", "4660"}));
         PortMap map;
         map.setDevice(kGatewayPort, m_sim->modbusTcp()); // as [Ports] COM5=mbtcp://... gives it
         m_sio = std::make_unique<QtSioLibrary>(map);
@@ -115,8 +116,7 @@ private slots:
     void aValueSetThroughTheGatewayIsTheModules()
     {
         // Offset of CH3 -2.5 through the gateway, by the window's port object and by the tool.
-        QCOMPARE(throughThePortObject(request("01 06 01 F6 FF E7")),
-                 request("01 06 01 F6 FF E7"));
+        QCOMPARE(throughThePortObject(request("01 06 01 F6 FF E7")), request("01 06 01 F6 FF E7"));
         QCOMPARE(throughTheClient(m_sim->device(), request("01 03 01 F6 00 01")),
                  request("01 03 02 FF E7"));
         QCOMPARE(throughTheClient(m_sim->modbusTcp(), request("01 06 01 F6 00 07")),
