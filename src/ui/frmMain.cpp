@@ -13,7 +13,6 @@
 #include "registers.h"
 #include "settingsfile.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -23,8 +22,9 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRegularExpression>
+#include <QApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryFile>
@@ -119,22 +119,21 @@ QString fieldMeaning(Field field)
     }
 }
 
-QString hexText(const Bytes& bytes)
-{
-    return fromStd(GetHEXString(bytes));
-}
+QString hexText(const Bytes& bytes) { return fromStd(GetHEXString(bytes)); }
 
 } // namespace
 
 frmMain::frmMain(frmMainServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_notify(std::move(services.notify)), m_sio(services.sio), m_ticks(services.ticks),
-      m_portMap(std::move(services.portMap)), m_portSources(std::move(services.portSources))
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_notify(std::move(services.notify))
+    , m_sio(services.sio)
+    , m_ticks(services.ticks)
+    , m_portMap(std::move(services.portMap))
+    , m_portSources(std::move(services.portSources))
 {
     setObjectName("frmMain");
-    setWindowTitle(QString::fromUtf8(kWindowCaption) +
-                   QUrl(QString::fromUtf8(kMakerUrl)).host().toUpper());
+    setWindowTitle(QString::fromUtf8(kWindowCaption) + QUrl(QString::fromUtf8(kMakerUrl)).host().toUpper());
     setWindowIcon(AppIcon());
     setFont(windowSystemFont(kWindowFontPt, false));
 
@@ -151,8 +150,7 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
     wireControls();
     load();
     const QString application = QCoreApplication::applicationName();
-    new frmMainMenu(*this, application.isEmpty() ? QString::fromLatin1(settings::kDesktopTool)
-                                                 : application);
+    new frmMainMenu(*this, application.isEmpty() ? QString::fromLatin1(settings::kDesktopTool) : application);
     fitToClient(); // the menu bar has its height once its menus are in
 
     centreOnScreen();
@@ -208,10 +206,7 @@ void frmMain::showEvent(QShowEvent* event)
     }
 }
 
-frmMain::~frmMain()
-{
-    unload();
-}
+frmMain::~frmMain() { unload(); }
 
 cAutoComm* frmMain::oAC() const
 {
@@ -614,10 +609,7 @@ void frmMain::setPendingRequest(std::int32_t kind)
         m_line->standAside();
 }
 
-void frmMain::clearMonitor()
-{
-    m_txtMonitor->setPlainText(QStringLiteral(" "));
-}
+void frmMain::clearMonitor() { m_txtMonitor->setPlainText(QStringLiteral(" ")); }
 
 void frmMain::resetOffsets()
 {
@@ -755,13 +747,7 @@ void frmMain::notify(const Notice& notice)
         ShowModalNotice(notice, this);
 }
 
-QLineEdit* frmMain::textBox(Field field) const
-{
-    return static_cast<QLineEdit*>(m_fields[index(field)]);
-}
-QComboBox* frmMain::list(Field field) const
-{
-    return static_cast<QComboBox*>(m_fields[index(field)]);
-}
+QLineEdit* frmMain::textBox(Field field) const { return static_cast<QLineEdit*>(m_fields[index(field)]); }
+QComboBox* frmMain::list(Field field) const { return static_cast<QComboBox*>(m_fields[index(field)]); }
 
 } // namespace vx16t

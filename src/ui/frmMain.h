@@ -18,6 +18,7 @@
 
 #include <QHash>
 #include <QWidget>
+
 #include <array>
 #include <cstdint>
 #include <memory>
