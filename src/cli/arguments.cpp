@@ -414,8 +414,9 @@ QString ResolvePort(const QString& port)
     const auto number = ParsePortName(port);
     if (!number)
         return port;
+    QSettings file = settings::Open(QString::fromLatin1(settings::kDesktopTool));
     PortListSources sources;
-    sources.map = PortMap::fromSettings();
+    sources.map = PortMap::fromSettings(file);
     return DeviceOfPort(sources, *number);
 }
 

@@ -7,6 +7,7 @@
 #include "probe.h"
 #include "registers.h"
 #include "session.h"
+#include "settingsfile.h"
 #include "temperaturerow.h"
 
 #include <QDateTime>
@@ -302,8 +303,9 @@ int runScan(const Options& options, Session& session, Output& out)
 // why some cannot be opened, with the fix, on stderr.
 int runPorts(const Options& options, Session& session, Output& out)
 {
+    QSettings file = settings::Open(QString::fromLatin1(settings::kDesktopTool));
     PortListSources sources;
-    sources.map = PortMap::fromSettings();
+    sources.map = PortMap::fromSettings(file);
     const QList<PortEntry> entries = ListPorts(sources);
     for (const PortEntry& entry : entries) {
         if (options.format == Format::Json) {
