@@ -467,7 +467,8 @@ ParseResult ParseArguments(const QStringList& arguments)
         version,
         {QStringLiteral("port"),
          QStringLiteral(
-             "串口: COMn (经端口映射) 或设备路径 (COMn through the port map, or a device path)"),
+             "串口: COMn (经端口映射)、设备路径，或网关 tcp://HOST:PORT、mbtcp://HOST:PORT "
+             "(COMn through the port map, a device path, or a gateway)"),
          QStringLiteral("PORT")},
         {QStringLiteral("baud"), QStringLiteral("波特率 (line rate), 默认 9600"),
          QStringLiteral("RATE"), QStringLiteral("9600")},

@@ -3,7 +3,9 @@
 // out as an MBAP request under a new transaction id (its CRC checked and dropped, the unit id its
 // station byte); the MBAP reply to the request outstanding comes back as the RTU frame with its
 // CRC. A reply under another transaction id (one that came too late, a duplicate) is dropped as
-// stray. So everything above the line keeps speaking RTU.
+// stray. So everything above the line keeps speaking RTU. The reply's station byte is the unit id
+// the gateway gives back: for a request to station 0 that is 0, as Modbus TCP does not say which
+// module answered.
 
 #include "frame.h"
 
