@@ -121,9 +121,11 @@ private slots:
         QVERIFY2(r.out.contains(QStringLiteral("offset_CH4  0\n")), qPrintable(r.out));
     }
 
+    // At 300 baud request and reply would take half a second; the gateway's line is faster, and
+    // its reply is still this request's.
     void lineSettingsAreSaidNotToApply()
     {
-        const Result r = cli({"--port", "COM5", "--station", "1", "--baud", "19200", "--parity",
+        const Result r = cli({"--port", "COM5", "--station", "1", "--baud", "300", "--parity",
                               "even", "read", "station"});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QStringLiteral("station     1\n"));

@@ -47,12 +47,12 @@ class TestNetwork : public QObject {
             frmMainServices{*m_library, m_w->ticks, map, m_w->log.hook()});
     }
 
-    // Opens the entry at 9600, reads CH1 and gives the reply's hex line of the monitor.
-    QString readChannel1(const QString& entry)
+    // Opens the entry at the rate, reads CH1 and gives the reply's hex line of the monitor.
+    QString readChannel1(const QString& entry, const QString& rate = QStringLiteral("9600"))
     {
         Window& w = *m_w;
         w.list("ComboPort")->setCurrentIndex(w.list("ComboPort")->findText(entry));
-        w.list("Combt")->setCurrentText(QStringLiteral("9600"));
+        w.list("Combt")->setCurrentText(rate);
         w.click("cmdOpenPort");
         if (!w.window->oComm()->PortOpen())
             return {};
@@ -90,6 +90,10 @@ private slots:
         QVERIFY2(onTheLine.startsWith(QStringLiteral("01 03 02 ")), qPrintable(onTheLine));
         const QString shown = w.text("CH1")->text();
         QCOMPARE(readChannel1(QStringLiteral("COM5")), onTheLine);
+        QCOMPARE(w.text("CH1")->text(), shown);
+        // The rate chosen here is not the gateway's: its reply, far sooner than 300 baud could
+        // carry it, is still this request's.
+        QCOMPARE(readChannel1(QStringLiteral("COM5"), QStringLiteral("300")), onTheLine);
         QCOMPARE(w.text("CH1")->text(), shown);
         QVERIFY(w.log.notices.isEmpty());
     }
