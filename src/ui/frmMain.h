@@ -86,6 +86,8 @@ public:
     bool AllowMonitor() const { return m_AllowMonitor; }
     void setAllowMonitor(bool allow) { m_AllowMonitor = allow; }
     cComm* oComm() const { return m_oComm.get(); }
+    // Which device each port number is, as the port list shows it.
+    const PortMap& portMap() const { return m_portMap; }
     // The one queue of requests on oComm's line; other clients (the trend) submit there too.
     LineQueue* lineQueue() const { return m_line.get(); }
 

@@ -63,6 +63,11 @@ public:
     void selectPortEntry(int index) override { portIndex = index; }
     QStringList rateEntries() const override { return kCombtEntries; }
     void selectRateEntry(int index) override { rateIndex = index; }
+    void selectStation(int chosen) override { station = chosen; }
+    std::set<std::int32_t> networkPorts() const override { return network; }
+
+    int station = -1; // -1: never chosen
+    std::set<std::int32_t> network;
 };
 
 int moduleBaudCode(int rate)
