@@ -117,6 +117,8 @@ void cAutoComm::InitComm(cComm* oFrmComm, QTimer* oFrmTimer, const Bytes& arrSen
     m_networkLine = false;
     m_attemptUnderWay = false;
     m_attemptsDone = 0;
+    m_attemptPort = 0;
+    m_attemptRate = 0;
 }
 
 void cAutoComm::StartAutoDetect()
@@ -130,6 +132,8 @@ void cAutoComm::StartAutoDetect()
     m_networkLine = false;
     m_attemptUnderWay = false;
     m_attemptsDone = 0;
+    m_attemptPort = 0;
+    m_attemptRate = 0;
     m_oTimer->start();
     emit ProgressChanged(CurrentProgress());
 }
@@ -174,7 +178,7 @@ cAutoComm::Progress cAutoComm::CurrentProgress() const
     for (std::int32_t port = std::max(m_ComPort + 1, m_plan.firstPort); port <= m_plan.lastPort;
          ++port)
         toCome += attemptsOnPort(port);
-    return {m_ComPort, Baudrate(), m_attemptsDone, m_attemptsDone + toCome};
+    return {m_attemptPort, m_attemptRate, m_attemptsDone, m_attemptsDone + toCome};
 }
 
 bool cAutoComm::endAttempt(std::int32_t port, std::int32_t rate, bool isOK)
@@ -296,6 +300,8 @@ void cAutoComm::nextAttempt()
 
     const QPointer<cAutoComm> self(this);
     m_attemptUnderWay = true;
+    m_attemptPort = port;
+    m_attemptRate = rate;
     emit StartDetect(port, rate);
     if (!self || !m_oComm || m_ScanState == State::Idle)
         return;

@@ -154,6 +154,9 @@ private:
     bool m_networkLine = false;
     // Between an attempt's StartDetect and its EndDetect.
     bool m_attemptUnderWay = false;
+    // The port and rate of the attempt under way or just ended, for the progress.
+    std::int32_t m_attemptPort = 0;
+    std::int32_t m_attemptRate = 0;
     std::int32_t m_attemptsDone = 0;
 };
 

@@ -46,9 +46,9 @@ ScanProgressWindow::ScanProgressWindow(QWidget* parent)
 
 void ScanProgressWindow::showProgress(const cAutoComm::Progress& progress)
 {
-    m_attempt->setText(progress.port > 0
-                           ? QStringLiteral("正在检测: ") + ScanLog::AttemptText(progress.port, progress.rate)
-                           : QStringLiteral("准备检测..."));
+    m_attempt->setText(progress.port > 0 ? QStringLiteral("正在检测: ") +
+                                               ScanLog::AttemptText(progress.port, progress.rate)
+                                         : QStringLiteral("准备检测..."));
     // A range of 0..0 would make the bar a busy indicator; nothing planned still reads 0 / 0.
     m_progress->setRange(0, std::max(progress.planned, 1));
     m_progress->setValue(std::min(progress.done, m_progress->maximum()));

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QRegularExpression>
 #include <QScreen>
-
 #include <cstdio>
 
 int main(int argc, char* argv[])
@@ -40,10 +39,9 @@ int main(int argc, char* argv[])
     if (screenPixels) {
         const QScreen* screen = QGuiApplication::primaryScreen();
         const double ratio = screen->devicePixelRatio();
-        w.screen = vx16t::ScreenArea{
-            QRect(0, 0, static_cast<int>(screenPixels->width() / ratio),
-                  static_cast<int>(screenPixels->height() / ratio)),
-            screen->logicalDotsPerInchY()};
+        w.screen = vx16t::ScreenArea{QRect(0, 0, static_cast<int>(screenPixels->width() / ratio),
+                                           static_cast<int>(screenPixels->height() / ratio)),
+                                     screen->logicalDotsPerInchY()};
     }
     vx16t::frmMain& window = w.make();
     w.list("ComboPort")->setCurrentIndex(0);
