@@ -32,6 +32,10 @@ ScanProgressWindow::ScanProgressWindow(QWidget* parent)
     m_stop->setObjectName("cmdStopScan");
     m_stop->setAutoDefault(false);
 
+    // Wide enough for the longest attempt, so that the window keeps its size as the scan goes.
+    m_attempt->setMinimumWidth(m_attempt->fontMetrics().horizontalAdvance(
+        QStringLiteral("正在检测: ") + ScanLog::AttemptText(100, 115200)));
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_attempt);
     auto* row = new QHBoxLayout;
