@@ -25,14 +25,14 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
-#include <QWindow>
 #include <QSettings>
+#include <QStyle>
 #include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTime>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -191,10 +191,9 @@ void frmMain::layOutControls()
         // The port frame reaches past the scan button while it shows, as declared in the table.
         if (m_fullView && std::string_view(row.name) == "Frame1")
             place.width = FullViewPortFrameWidthTwips();
-        widget->setGeometry(ScaledPixels(place.left, m_scale.pixels),
-                            ScaledPixels(place.top, m_scale.pixels),
-                            ScaledPixels(place.width, m_scale.pixels),
-                            ScaledPixels(place.height, m_scale.pixels));
+        widget->setGeometry(
+            ScaledPixels(place.left, m_scale.pixels), ScaledPixels(place.top, m_scale.pixels),
+            ScaledPixels(place.width, m_scale.pixels), ScaledPixels(place.height, m_scale.pixels));
         // A control without a font of its own shows the window's, also inside a frame whose
         // font is smaller: set it explicitly instead of inheriting the frame's.
         const double points = (row.fontPt > 0 ? row.fontPt : kWindowFontPt) * m_scale.fonts;
@@ -248,8 +247,8 @@ void frmMain::centreOnScreen()
     frame.moveCenter(available.center());
     // A window larger than the area (fitted no further than kMinWindowFit) keeps its title bar
     // on the screen.
-    frame.moveTopLeft(QPoint(std::max(frame.left(), available.left()),
-                             std::max(frame.top(), available.top())));
+    frame.moveTopLeft(
+        QPoint(std::max(frame.left(), available.left()), std::max(frame.top(), available.top())));
     move(frame.topLeft());
 }
 

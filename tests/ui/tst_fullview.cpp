@@ -1,5 +1,5 @@
-// All functions shown ("工具 → 全部功能") against the simulated module on a pseudo-terminal as COM1:
-// the thermocouple type panel sets and reads the eight types, one by one and all at once, and
+// All functions shown ("工具 → 全部功能") against the simulated module on a pseudo-terminal as
+// COM1: the thermocouple type panel sets and reads the eight types, one by one and all at once, and
 // the module temperature panel reads, through buttons that are on the window where they show.
 
 #include "QtSioLibrary.h"
@@ -140,11 +140,13 @@ private slots:
         for (int i = 0; i < 8; ++i)
             m_w->list(kTypeRows[i].list)->setCurrentIndex(7 - i);
         clickOnWindow("Command55");
-        QTRY_COMPARE_WITH_TIMEOUT(moduleTypes(), (QList<int>{7, 6, 5, 4, 3, 2, 1, 0}), kReplyPatience);
+        QTRY_COMPARE_WITH_TIMEOUT(moduleTypes(), (QList<int>{7, 6, 5, 4, 3, 2, 1, 0}),
+                                  kReplyPatience);
 
         const QList<int> onModule{1, 3, 5, 7, 0, 2, 4, 6};
         for (int ch = 1; ch <= 8; ++ch)
-            QVERIFY(m_module->setThermocoupleType(ch, static_cast<std::uint16_t>(onModule[ch - 1])));
+            QVERIFY(
+                m_module->setThermocoupleType(ch, static_cast<std::uint16_t>(onModule[ch - 1])));
         const auto heard = m_module->receivedFrames().size();
         clickOnWindow("Command56");
         QCOMPARE(listedTypes(), QList<int>(8, 0));

@@ -126,7 +126,9 @@ public:
     {
         frmMainServices services{sio, ticks, portMap, log.hook()};
         if (screen)
-            services.screenArea = [area = *screen] { return area; };
+            services.screenArea = [area = *screen] {
+                return area;
+            };
         window = std::make_unique<frmMain>(std::move(services));
         return *window;
     }
