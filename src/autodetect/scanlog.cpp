@@ -1,6 +1,7 @@
 #include "scanlog.h"
 
 #include "bussearch.h"
+#include "portname.h"
 
 namespace vx16t::ScanLog {
 
@@ -61,7 +62,7 @@ QString CancelledLine()
 
 int PortEntryIndex(const QStringList& entries, std::int32_t port)
 {
-    return static_cast<int>(entries.indexOf(QStringLiteral("COM") + QString::number(port)));
+    return static_cast<int>(entries.indexOf(PortName(port)));
 }
 
 int RateEntryIndex(const QStringList& entries, std::int32_t rate)
