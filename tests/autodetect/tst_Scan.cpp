@@ -647,6 +647,39 @@ private slots:
         QVERIFY(!comm->PortOpen());
     }
 
+    // The detector on its own, cancelled while an attempt lets events run (after it closed the
+    // port, before it opens it again): the attempt goes no further, and nothing follows.
+    void detectorCancelledMidAttempt()
+    {
+        SimulatedModule* module = addModule(1, 9600);
+        QVERIFY(module);
+        cComm* comm = openPorts();
+        cAutoComm detector(cAutoComm::Plan{{9600}, 1, 2});
+        int starts = 0;
+        connect(&detector, &cAutoComm::StartDetect, this, [&] {
+            ++starts;
+            QTimer::singleShot(0, &detector, &cAutoComm::Cancel);
+        });
+        QSignalSpy cancelled(&detector, &cAutoComm::Cancelled);
+        QSignalSpy ended(&detector, &cAutoComm::EndDetect);
+        QSignalSpy allOK(&detector, &cAutoComm::AllOK);
+        QTimer timer;
+        detector.InitComm(comm, &timer, *FrameFromCommandText(ProbeCommandText()));
+        detector.StartAutoDetect();
+        QVERIFY(cancelled.wait(5000));
+        QVERIFY(!comm->PortOpen());
+        QVERIFY(!timer.isActive());
+        QVERIFY(detector.ScanState() == cAutoComm::State::Idle);
+        QTest::qWait(500);
+        QCOMPARE(starts, 1);
+        QCOMPARE(cancelled.count(), 1);
+        QCOMPARE(ended.count(), 0);
+        QCOMPARE(allOK.count(), 0);
+        QVERIFY(module->receivedFrames().isEmpty()); // the probe was never written
+        detector.Cancel();                           // no scan runs: nothing happens
+        QCOMPARE(cancelled.count(), 1);
+    }
+
     // The window may go away while the scan lets events run in the middle of an attempt.
     void windowGoesAwayMidAttempt()
     {
