@@ -1,8 +1,8 @@
 #pragma once
 // The window's side of a scan: starts it on the window's port object, writes each attempt to the
-// monitor, keeps the port panel locked while it runs, selects the found port and rate in the
-// port panel and unlocks the panel at the end. The window owns one and tells it what it needs
-// through ScanWindow.
+// monitor, passes on where it stands, keeps the port panel locked while it runs, selects the
+// found port, rate and station, stops it on request and unlocks the panel at the end. The window
+// owns one and tells it what it needs through ScanWindow.
 
 #include "cAutoComm.h"
 #include "catalogue.h"
