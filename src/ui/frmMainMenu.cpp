@@ -1,6 +1,7 @@
 #include "frmMainMenu.h"
 
 #include "frmMain.h"
+#include "frmMainReport.h"
 #include "maker.h"
 #include "settingsfile.h"
 
@@ -24,6 +25,10 @@ frmMainMenu::frmMainMenu(frmMain& window)
     m_file->setObjectName("menuFile");
     m_saveMonitor = m_file->addAction(QStringLiteral("保存监视记录..."), this, &frmMainMenu::onSaveMonitor);
     m_saveMonitor->setObjectName("actSaveMonitor");
+    m_report = new frmMainReport(window);
+    m_saveReport =
+        m_file->addAction(QStringLiteral("保存模块报告..."), m_report, &frmMainReport::start);
+    m_saveReport->setObjectName("actSaveReport");
     m_file->addSeparator();
     QAction* quit = m_file->addAction(QStringLiteral("退出"), &window, &QWidget::close);
     quit->setObjectName("actQuit");

@@ -1,7 +1,8 @@
 #pragma once
 // The menu bar of the main window: everything beyond the described window opens from here.
-// "文件" saves the monitor's text; "工具" shows all functions and stamps monitor lines with their
-// time; "帮助" tells the version. View choices are remembered in the settings file.
+// "文件" saves the monitor's text and the module's report (frmMainReport.h); "工具" shows all
+// functions and stamps monitor lines with their time; "帮助" tells the version. View choices are
+// remembered in the settings file.
 
 #include <QObject>
 #include <QString>
@@ -12,6 +13,7 @@ class QMenu;
 namespace vx16t {
 
 class frmMain;
+class frmMainReport;
 
 class frmMainMenu : public QObject {
     Q_OBJECT
@@ -26,6 +28,8 @@ public:
     QAction* allFunctions() const { return m_allFunctions; }
     QAction* monitorTimestamps() const { return m_monitorTimestamps; }
     QAction* saveMonitor() const { return m_saveMonitor; }
+    QAction* saveReport() const { return m_saveReport; }
+    frmMainReport* report() const { return m_report; }
 
     // Writes the monitor's text to `path` as UTF-8; an empty text when done, else what failed.
     QString saveMonitorTo(const QString& path) const;
@@ -40,6 +44,8 @@ private:
     QMenu* m_tools = nullptr;
     QMenu* m_help = nullptr;
     QAction* m_saveMonitor = nullptr;
+    QAction* m_saveReport = nullptr;
+    frmMainReport* m_report = nullptr; // a child of the window
     QAction* m_allFunctions = nullptr;
     QAction* m_monitorTimestamps = nullptr;
 };
