@@ -1,6 +1,6 @@
 #include "scanlog.h"
 
-#include "bussearch.h"
+#include "modbus.h"
 #include "portname.h"
 
 namespace vx16t::ScanLog {
@@ -78,7 +78,7 @@ int RateEntryIndex(const QStringList& entries, std::int32_t rate)
 
 std::optional<int> FoundStation(const Bytes& reply)
 {
-    if (reply.empty() || reply.front() > kLastSearchStation) // the highest Modbus station
+    if (reply.empty() || reply.front() > kHighestStation)
         return std::nullopt;
     return reply.front();
 }
