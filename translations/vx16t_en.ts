@@ -52,10 +52,6 @@
         <translation>read %1: can read %2.</translation>
     </message>
     <message>
-        <source>未知命令 %1: 可用 read, set, restart, watch, scan。</source>
-        <translation>unknown command %1: read, set, restart, watch or scan.</translation>
-    </message>
-    <message>
         <source>--force 只用于 set offset 和 set offsets。</source>
         <translation>--force is for set offset and set offsets only.</translation>
     </message>
@@ -98,10 +94,6 @@
     <message>
         <source>显示版本</source>
         <translation>Show the version.</translation>
-    </message>
-    <message>
-        <source>串口: COMn (经端口映射) 或设备路径</source>
-        <translation>Serial port: COMn (through the port map) or a device path</translation>
     </message>
     <message>
         <source>波特率, 默认 9600</source>
@@ -336,10 +328,6 @@
         <translation>internal error: cannot build the request %1.</translation>
     </message>
     <message>
-        <source>通讯超时: 站 %1 在 %2 ms 内没有应答 (%3 次请求)，%4。请检查端口、波特率、停止位、校验、站地址和接线。</source>
-        <translation>no reply: station %1 did not answer within %2 ms (%3 requests), %4. Check the port, baud rate, stop bits, parity, station address and wiring.</translation>
-    </message>
-    <message>
         <source>串口 %1 已断开。请检查串口线或 USB 转换器。</source>
         <translation>the serial port %1 was lost. Check the cable or the USB adapter.</translation>
     </message>
@@ -380,20 +368,12 @@
         <translation>offset %1: outside the module's range -12.8 to 12.7; --force writes it anyway.</translation>
     </message>
     <message>
-        <source>缺少命令: read, set, restart, watch, scan 或 report。</source>
-        <translation>no command: read, set, restart, watch, scan or report; see --help.</translation>
-    </message>
-    <message>
         <source>退出码: 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 应答错误或设置未保持, 4 异常应答, 5 报告已写入但其中有读取失败</source>
         <translation>Exit codes: 0 success, 1 usage, port or output error, 2 no reply, 3 bad reply or setting not kept, 4 exception reply, 5 report written, some reads failed</translation>
     </message>
     <message>
         <source>report: 报告文件; --format html|json|pdf, 默认按文件后缀</source>
         <translation>report: the report's file; --format html|json|pdf, by default from the file's suffix</translation>
-    </message>
-    <message>
-        <source>read | set | restart | watch | scan | report, 见下</source>
-        <translation>read | set | restart | watch | scan | report, see below</translation>
     </message>
     <message>
         <source>report 需要 --output FILE。</source>
@@ -418,6 +398,66 @@
     <message>
         <source>报告已写入 %1, 其中 %2 项读取失败: %3。</source>
         <translation>the report is written to %1; %2 of its reads failed: %3.</translation>
+    </message>
+    <message>
+        <source>缺少命令: read, set, restart, watch, scan, report 或 ports。</source>
+        <translation>no command: read, set, restart, watch, scan, report or ports; see --help.</translation>
+    </message>
+    <message>
+        <source>未知命令 %1: 可用 read, set, restart, watch, scan, ports。</source>
+        <translation>unknown command %1: read, set, restart, watch, scan or ports.</translation>
+    </message>
+    <message>
+        <source>本机的串口及其状态</source>
+        <translation>this machine's ports and their states</translation>
+    </message>
+    <message>
+        <source>串口: COMn (经端口映射)、设备路径，或网关 tcp://HOST:PORT、mbtcp://HOST:PORT</source>
+        <translation>Serial port: COMn (through the port map), a device path, or a gateway tcp://HOST:PORT, mbtcp://HOST:PORT</translation>
+    </message>
+    <message>
+        <source>read | set | restart | watch | scan | report | ports, 见下</source>
+        <translation>read | set | restart | watch | scan | report | ports, see below</translation>
+    </message>
+    <message>
+        <source>ports: --format 应为 text 或 json。</source>
+        <translation>ports: --format is text or json.</translation>
+    </message>
+    <message>
+        <source>ports 列出所有串口，不用 --port。</source>
+        <translation>ports lists every port; it takes no --port.</translation>
+    </message>
+    <message>
+        <source>注意: %1 是网络端口，%2 不起作用，线路设置由网关决定。</source>
+        <translation>note: %1 is a network port; %2 does not apply, the gateway keeps its own line settings.</translation>
+    </message>
+    <message>
+        <source>未发现串口。</source>
+        <translation>no serial port found.</translation>
+    </message>
+    <message>
+        <source>无法打开网络端口 %1: %2。请检查网关的地址和端口、网关是否开机以及网络连接。</source>
+        <translation>cannot open the network port %1: %2. Check the gateway's address and port, that it is on, and the network.</translation>
+    </message>
+    <message>
+        <source>请检查网关、网关的线路设置 (波特率、停止位、校验)、站地址和接线</source>
+        <translation>check the gateway, its line settings (baud rate, stop bits, parity), the station address and the wiring</translation>
+    </message>
+    <message>
+        <source>请检查端口、波特率、停止位、校验、站地址和接线</source>
+        <translation>check the port, baud rate, stop bits, parity, station address and wiring</translation>
+    </message>
+    <message>
+        <source>通讯超时: 站 %1 在 %2 ms 内没有应答 (%3 次请求)，%4。%5。</source>
+        <translation>no reply: station %1 did not answer within %2 ms (%3 requests), %4. %5.</translation>
+    </message>
+    <message>
+        <source>线路设置由网关决定</source>
+        <translation>line settings by the gateway</translation>
+    </message>
+    <message>
+        <source>网关报告站 %1 没有应答 (异常 %2: %3)，%4。请检查站地址、网关的线路设置 (波特率、停止位、校验) 和接线。</source>
+        <translation>the gateway reports no reply from station %1 (exception %2: %3), %4. Check the station address, the gateway's line settings (baud rate, stop bits, parity) and the wiring.</translation>
     </message>
 </context>
 <context>
@@ -591,6 +631,14 @@ Add the current user to the group %1: %2, then log in again.</translation>
 %1 的组也无读写权限，请管理员修改设备权限 (udev 规则)。</source>
         <translation>
 The group of %1 may not read and write it either: an administrator must change the device's permissions (udev rule).</translation>
+    </message>
+    <message>
+        <source>网络: Modbus TCP 网关</source>
+        <translation>network: Modbus TCP gateway</translation>
+    </message>
+    <message>
+        <source>网络: 透明传输网关</source>
+        <translation>network: transparent gateway</translation>
     </message>
 </context>
 <context>
@@ -868,6 +916,10 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>检测完成!</source>
         <translation>Scan finished!</translation>
     </message>
+    <message>
+        <source>检测已停止</source>
+        <translation>Scan stopped</translation>
+    </message>
 </context>
 <context>
     <name>sim</name>
@@ -1123,6 +1175,33 @@ The group of %1 may not read and write it either: an administrator must change t
     <message>
         <source>无法打开串口：%1</source>
         <translation>Cannot open the serial port: %1</translation>
+    </message>
+</context>
+<context>
+    <name>vx16t::ScanProgressWindow</name>
+    <message>
+        <source>自动查找</source>
+        <translation>Scan</translation>
+    </message>
+    <message>
+        <source>%v / %m 次</source>
+        <translation>%v / %m</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>正在检测: </source>
+        <translation>Trying: </translation>
+    </message>
+    <message>
+        <source>准备检测...</source>
+        <translation>Getting ready...</translation>
+    </message>
+    <message>
+        <source>%1 / %2 次</source>
+        <translation>%1 / %2</translation>
     </message>
 </context>
 <context>
@@ -1421,6 +1500,16 @@ The trend and data keep the latest %1 polls only</translation>
     <message>
         <source>请输入 %1 之间的数。</source>
         <translation>enter a number within %1.</translation>
+    </message>
+    <message>
+        <source>%1 是网络端口 (%2): 波特率、停止位和校验由网关设定，这里的选择不起作用</source>
+        <translation>%1 is a network port (%2): the gateway sets the baud rate, stop bits and parity; the choices here do not apply</translation>
+    </message>
+    <message>
+        <source>
+网络端口: 由网关设定，这里的选择不起作用</source>
+        <translation>
+Network port: set by the gateway; the choice here does not apply</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "scanlog.h"
 
+#include "modbus.h"
 #include "portname.h"
 
 #include <QCoreApplication>
@@ -8,11 +9,6 @@ namespace vx16t::ScanLog {
 
 namespace {
 
-QString attempt(std::int32_t port, std::int32_t rate)
-{
-    return QCoreApplication::translate("scan", "COM-%1, 波特率 = %2").arg(port).arg(rate);
-}
-
 QString headedHex(const QString& heading, const Bytes& bytes)
 {
     return heading + QStringLiteral("\r\n    ") + QString::fromStdString(GetHEXString(bytes));
@@ -20,14 +16,19 @@ QString headedHex(const QString& heading, const Bytes& bytes)
 
 } // namespace
 
+QString AttemptText(std::int32_t port, std::int32_t rate)
+{
+    return QCoreApplication::translate("scan", "COM-%1, 波特率 = %2").arg(port).arg(rate);
+}
+
 QString StartDetectLine(std::int32_t port, std::int32_t rate)
 {
-    return QCoreApplication::translate("scan", "开始检测: ") + attempt(port, rate);
+    return QCoreApplication::translate("scan", "开始检测: ") + AttemptText(port, rate);
 }
 
 QString EndDetectLine(std::int32_t port, std::int32_t rate, bool isOK)
 {
-    return QCoreApplication::translate("scan", "完成检测: ") + attempt(port, rate) +
+    return QCoreApplication::translate("scan", "完成检测: ") + AttemptText(port, rate) +
            (isOK ? QCoreApplication::translate("scan", ", 通讯正常")
                  : QCoreApplication::translate("scan", ", 通讯超时"));
 }
@@ -49,12 +50,17 @@ QString UnconfirmedLine(const Bytes& bytes)
 
 QString PortLostLine(std::int32_t port, std::int32_t rate)
 {
-    return QCoreApplication::translate("scan", "串口已断开: ") + attempt(port, rate);
+    return QCoreApplication::translate("scan", "串口已断开: ") + AttemptText(port, rate);
 }
 
 QString AllOKLine()
 {
     return QCoreApplication::translate("scan", "检测完成!");
+}
+
+QString CancelledLine()
+{
+    return QCoreApplication::translate("scan", "检测已停止");
 }
 
 int PortEntryIndex(const QStringList& entries, std::int32_t port)
@@ -71,6 +77,13 @@ int RateEntryIndex(const QStringList& entries, std::int32_t rate)
             return static_cast<int>(i);
     }
     return -1;
+}
+
+std::optional<int> FoundStation(const Bytes& reply)
+{
+    if (reply.empty() || reply.front() > kHighestStation)
+        return std::nullopt;
+    return reply.front();
 }
 
 } // namespace vx16t::ScanLog

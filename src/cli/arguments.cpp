@@ -3,6 +3,7 @@
 #include "Global.h"
 #include "language.h"
 #include "modbus.h"
+#include "portlist.h"
 #include "portmap.h"
 #include "portname.h"
 #include "probe.h"
@@ -281,7 +282,7 @@ Command planCommand(const QStringList& words, bool force)
 {
     if (words.isEmpty())
         throw UsageError{QCoreApplication::translate(
-            "cli", "缺少命令: read, set, restart, watch, scan 或 report。")};
+            "cli", "缺少命令: read, set, restart, watch, scan, report 或 ports。")};
     Command command;
     const QString& verb = words.front();
     if (verb == QLatin1String("read")) {
@@ -309,9 +310,12 @@ Command planCommand(const QStringList& words, bool force)
     } else if (verb == QLatin1String("scan")) {
         expectArgs(words, 1, QStringLiteral("scan [--ports 1-16] [--bauds 9600,19200]"));
         command.verb = Command::Verb::Scan;
+    } else if (verb == QLatin1String("ports")) {
+        expectArgs(words, 1, QStringLiteral("ports [--format text|json]"));
+        command.verb = Command::Verb::Ports;
     } else {
         throw UsageError{QCoreApplication::translate(
-                             "cli", "未知命令 %1: 可用 read, set, restart, watch, scan。")
+                             "cli", "未知命令 %1: 可用 read, set, restart, watch, scan, ports。")
                              .arg(verb)};
     }
     const bool setsOffsets = command.verb == Command::Verb::Set && command.set.readBack &&
@@ -396,7 +400,8 @@ QString helpText(const QCommandLineParser& parser)
                           "  watch [--interval MS] [--count N]\n"
                           "  scan [--ports 1-16] [--bauds 300,600,...]\n"
                           "  report --format html|json|pdf --output FILE\n"
-                          "\n") +
+                          "  ports [--format text|json]   ") +
+           QCoreApplication::translate("cli", "本机的串口及其状态") + QStringLiteral("\n\n") +
            QCoreApplication::translate(
                "cli", "退出码: 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 应答错误或设置未保持, "
                       "4 异常应答, 5 报告已写入但其中有读取失败") +
@@ -411,7 +416,9 @@ QString ResolvePort(const QString& port)
     if (!number)
         return port;
     QSettings file = settings::Open(QString::fromLatin1(settings::kDesktopTool));
-    return PortMap::fromSettings(file).device(*number);
+    PortListSources sources;
+    sources.map = PortMap::fromSettings(file);
+    return DeviceOfPort(sources, *number);
 }
 
 std::optional<QString> SettingsProblem()
@@ -460,7 +467,8 @@ ParseResult ParseArguments(const QStringList& arguments)
         help,
         version,
         {QStringLiteral("port"),
-         QCoreApplication::translate("cli", "串口: COMn (经端口映射) 或设备路径"),
+         QCoreApplication::translate(
+             "cli", "串口: COMn (经端口映射)、设备路径，或网关 tcp://HOST:PORT、mbtcp://HOST:PORT"),
          QStringLiteral("PORT")},
         {QStringLiteral("baud"), QCoreApplication::translate("cli", "波特率, 默认 9600"),
          QStringLiteral("RATE"), QStringLiteral("9600")},
@@ -502,7 +510,8 @@ ParseResult ParseArguments(const QStringList& arguments)
     });
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QCoreApplication::translate("cli", "read | set | restart | watch | scan | report, 见下"));
+        QCoreApplication::translate("cli",
+                                    "read | set | restart | watch | scan | report | ports, 见下"));
 
     ParseResult result;
     if (!parser.parse(args)) {
@@ -608,7 +617,15 @@ ParseResult ParseArguments(const QStringList& arguments)
         if (const auto number = ParsePortName(options.port))
             options.port = PortName(*number);
         bool usesPortMap = ParsePortName(options.port).has_value();
-        if (scanning) {
+        if (options.command.verb == Command::Verb::Ports) {
+            if (options.format == Format::Csv)
+                throw UsageError{
+                    QCoreApplication::translate("cli", "ports: --format 应为 text 或 json。")};
+            if (!options.port.isEmpty())
+                throw UsageError{
+                    QCoreApplication::translate("cli", "ports 列出所有串口，不用 --port。")};
+            usesPortMap = true;
+        } else if (scanning) {
             const QString ports = !parser.isSet(QStringLiteral("ports")) && !options.port.isEmpty()
                                       ? options.port
                                       : parser.value(QStringLiteral("ports"));
@@ -626,6 +643,18 @@ ParseResult ParseArguments(const QStringList& arguments)
         }
         if (usesPortMap)
             result.warning = settingsProblem.value_or(QString());
+        QStringList lineOptions;
+        for (const char* name : {"baud", "stop", "parity"}) {
+            if (parser.isSet(QString::fromLatin1(name)))
+                lineOptions << QStringLiteral("--") + QString::fromLatin1(name);
+        }
+        if (!scanning && !lineOptions.isEmpty() && Line::isNetworkName(options.device)) {
+            const QString note =
+                QCoreApplication::translate(
+                    "cli", "注意: %1 是网络端口，%2 不起作用，线路设置由网关决定。")
+                    .arg(options.device, lineOptions.join(QLatin1Char(' ')));
+            result.warning = result.warning.isEmpty() ? note : result.warning + '\n' + note;
+        }
         result.options = std::move(options);
     } catch (const UsageError& error) {
         result.exitCode = kExitUsage;

@@ -7,6 +7,7 @@
 #include "frmMainScan.h"
 #include "icon.h"
 #include "language.h"
+#include "line.h"
 #include "maker.h"
 #include "portlistbox.h"
 #include "portname.h"
@@ -27,17 +28,22 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
+#include <QStyle>
 #include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTime>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
 namespace vx16t {
 
 namespace {
+
+// The tooltip a line-settings list has from the control table, kept while a network hint is added.
+constexpr const char* kOwnToolTip = "vx16tOwnToolTip";
 
 QString fromStd(std::string_view text)
 {
@@ -120,12 +126,10 @@ QString hexText(const Bytes& bytes) { return fromStd(GetHEXString(bytes)); }
 
 frmMain::frmMain(frmMainServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-    , m_notify(std::move(services.notify))
-    , m_sio(services.sio)
-    , m_ticks(services.ticks)
-    , m_portMap(std::move(services.portMap))
-    , m_portSources(std::move(services.portSources))
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_notify(std::move(services.notify)), m_sio(services.sio), m_ticks(services.ticks),
+      m_portMap(std::move(services.portMap)), m_portSources(std::move(services.portSources)),
+      m_screenArea(std::move(services.screenArea))
 {
     setObjectName("frmMain");
     setWindowTitle(ControlText(kWindowCaption) +
@@ -154,12 +158,68 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
 
 void frmMain::fitToClient()
 {
-    const int width = TwipsToPixels(m_fullView ? FullViewWidthTwips() : kClientWidthTwips);
-    const int height = TwipsToPixels(kClientHeightTwips);
+    const int widthTwips = m_fullView ? FullViewWidthTwips() : kClientWidthTwips;
     const int menuHeight = m_menuBar->sizeHint().height();
+    const QMargins frame = frameMarginsOnScreen();
+    const ScreenArea area = screenArea();
+    // One pixel to spare for the rounding of the client area's size.
+    const QSize fixed(frame.left() + frame.right() + 1,
+                      frame.top() + frame.bottom() + menuHeight + 1);
+    const WindowScale scale =
+        FitWindow(QSize(TwipsToPixels(widthTwips), TwipsToPixels(kClientHeightTwips)), fixed,
+                  area.available.size(), area.dpi);
+    if (!(scale == m_scale)) {
+        m_scale = scale;
+        setFont(windowSystemFont(kWindowFontPt * m_scale.fonts, false));
+    }
+    layOutControls();
+
+    const int width = ScaledPixels(widthTwips, m_scale.pixels);
+    const int height = ScaledPixels(kClientHeightTwips, m_scale.pixels);
     m_menuBar->setGeometry(0, 0, width, menuHeight);
     m_client->setGeometry(0, menuHeight, width, height);
     setFixedSize(width, menuHeight + height);
+}
+
+void frmMain::layOutControls()
+{
+    for (const ControlRow& row : Controls()) {
+        QWidget* widget = m_controls.value(QString::fromUtf8(row.name));
+        if (!widget)
+            continue;
+        Twips place = row.place;
+        // The port frame reaches past the scan button while it shows, as declared in the table.
+        if (m_fullView && std::string_view(row.name) == "Frame1")
+            place.width = FullViewPortFrameWidthTwips();
+        widget->setGeometry(
+            ScaledPixels(place.left, m_scale.pixels), ScaledPixels(place.top, m_scale.pixels),
+            ScaledPixels(place.width, m_scale.pixels), ScaledPixels(place.height, m_scale.pixels));
+        // A control without a font of its own shows the window's, also inside a frame whose
+        // font is smaller: set it explicitly instead of inheriting the frame's.
+        const double points = (row.fontPt > 0 ? row.fontPt : kWindowFontPt) * m_scale.fonts;
+        widget->setFont(windowSystemFont(points, row.bold));
+    }
+}
+
+ScreenArea frmMain::screenArea() const
+{
+    if (m_screenArea)
+        return m_screenArea();
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return {QRect(0, 0, 1 << 16, 1 << 16), 96.0};
+    return {screen->availableGeometry(), screen->logicalDotsPerInchY()};
+}
+
+QMargins frmMain::frameMarginsOnScreen() const
+{
+    // Known once the window is on the screen; until then, the title bar and borders of the style.
+    if (const QWindow* handle = windowHandle(); handle && isVisible()) {
+        if (const QMargins margins = handle->frameMargins(); !margins.isNull())
+            return margins;
+    }
+    const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    return {border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border};
 }
 
 void frmMain::setFullView(bool full)
@@ -169,12 +229,10 @@ void frmMain::setFullView(bool full)
     m_fullView = full;
     for (const char* name : kAllFunctionsControls)
         m_controls.value(QString::fromUtf8(name))->setVisible(full);
-    // The port frame reaches past the scan button when it shows, as declared in the table.
-    const ControlRow& portFrame = ControlNamed("Frame1");
-    QWidget* frame = m_controls.value(QStringLiteral("Frame1"));
-    frame->resize(TwipsToPixels(full ? FullViewPortFrameWidthTwips() : portFrame.place.width),
-                  TwipsToPixels(portFrame.place.height));
     fitToClient();
+    // A window that grew must still lie wholly on the screen.
+    if (isVisible() && !screenArea().available.contains(frameGeometry()))
+        centreOnScreen();
 }
 
 QString frmMain::monitorText() const
@@ -184,20 +242,27 @@ QString frmMain::monitorText() const
 
 void frmMain::centreOnScreen()
 {
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    const QRect available = screenArea().available;
+    QRect frame = frameGeometry();
+    frame.moveCenter(available.center());
+    // A window larger than the area (fitted no further than kMinWindowFit) keeps its title bar
+    // on the screen.
+    frame.moveTopLeft(
+        QPoint(std::max(frame.left(), available.left()), std::max(frame.top(), available.top())));
+    move(frame.topLeft());
 }
 
 void frmMain::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The frame's size is known once the window exists on the screen: centre it again then.
+    // The frame's size is known once the window exists on the screen: fit and centre it again
+    // then, and again whenever it moves to another screen.
     if (!m_shownOnce) {
         m_shownOnce = true;
+        fitToClient();
         centreOnScreen();
+        if (QWindow* handle = windowHandle())
+            connect(handle, &QWindow::screenChanged, this, &frmMain::fitToClient);
     }
 }
 
@@ -265,11 +330,6 @@ void frmMain::buildControls()
         }
         const QString name = QString::fromUtf8(row.name);
         widget->setObjectName(name);
-        widget->setGeometry(TwipsToPixels(row.place.left), TwipsToPixels(row.place.top),
-                            TwipsToPixels(row.place.width), TwipsToPixels(row.place.height));
-        // A control without a font of its own shows the window's, also inside a frame whose
-        // font is smaller: set it explicitly instead of inheriting the frame's.
-        widget->setFont(windowSystemFont(row.fontPt > 0 ? row.fontPt : kWindowFontPt, row.bold));
         if (row.tooltip)
             widget->setToolTip(ControlText(row.tooltip));
         if (row.rgb != kNoColour) {
@@ -281,6 +341,7 @@ void frmMain::buildControls()
             widget->hide();
         m_controls.insert(name, widget);
     }
+    layOutControls();
 
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         m_fields[i] = m_controls.value(fromStd(FieldName(static_cast<Field>(i))));
@@ -382,6 +443,10 @@ void frmMain::load()
     m_portList = AttachPortList(m_ComboPort, m_portSources, *m_oComm, m_portMap,
                                 [this] { return m_oComm && !m_oComm->PortOpen() && !oAC(); });
     PortListBox* ports = m_portList;
+    for (QComboBox* lineList : {m_Combt, m_StopBit, m_Parity})
+        lineList->setProperty(kOwnToolTip, lineList->toolTip());
+    connect(m_ComboPort, &QComboBox::currentIndexChanged, this,
+            &frmMain::showWhetherLineSettingsApply);
     const QSettings settings = toolSettings();
     if (!settingsReadable(settings)) {
         m_settingsUnreadable = true;
@@ -399,6 +464,7 @@ void frmMain::load()
     // the first entry, as an absent one does.
     const std::optional<int> rate = storedIndex(settings, settingsKey(settings::kBaudrateKey));
     m_Combt->setCurrentIndex(rate && *rate >= 0 && *rate < m_Combt->count() ? *rate : 0);
+    showWhetherLineSettingsApply();
 }
 
 void frmMain::unload()
@@ -666,6 +732,9 @@ void frmMain::onOpenPort()
     // panel as it was, so that another rate or port can be chosen at once.
     if (m_oComm->PortOpen())
         setLineSettingsEnabled(false);
+    if (m_oComm->NetworkLine())
+        AppendMonitor(tr("%1 是网络端口 (%2): 波特率、停止位和校验由网关设定，这里的选择不起作用")
+                          .arg(PortName(port), m_portMap.device(port)));
 }
 
 void frmMain::onClosePort()
@@ -692,6 +761,22 @@ void frmMain::onPortLost()
     setLineSettingsEnabled(true);
     AppendMonitor(tr("串口已断开: %1").arg(PortName(m_oComm->PortNo())));
     notify({tr("串口已断开，请检查连接"), {}, QMessageBox::Information});
+}
+
+bool frmMain::chosenPortIsNetwork() const
+{
+    const int port = vx16t::PortNumberOfEntry(m_ComboPort->currentText());
+    return port > 0 && Line::isNetworkName(m_portMap.device(port));
+}
+
+void frmMain::showWhetherLineSettingsApply()
+{
+    const bool network = chosenPortIsNetwork();
+    for (QComboBox* lineList : {m_Combt, m_StopBit, m_Parity}) {
+        const QString own = lineList->property(kOwnToolTip).toString();
+        lineList->setToolTip(network ? own + tr("\n网络端口: 由网关设定，这里的选择不起作用")
+                                     : own);
+    }
 }
 
 frmMain::PortChoice frmMain::portChoice() const

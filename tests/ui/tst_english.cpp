@@ -63,6 +63,7 @@ private slots:
         test::privateConfigHome();
         QVERIFY(UseLanguage(Language::English));
     }
+    void init() { QVERIFY(UseLanguage(Language::English)); }
     void cleanupTestCase() { UseLanguage(Language::Chinese); }
     void englishFits_data();
     void englishFits();
@@ -86,15 +87,9 @@ void tst_English::englishFits_data()
     }
 }
 
-void tst_English::englishFits()
+// The texts a control shows: its caption, or a list's entries and edit text.
+static QStringList textsOf(QWidget* widget)
 {
-    QFETCH(QString, control);
-    test::Window w;
-    frmMain& window = w.make();
-    window.setFullView(true); // the hidden panels as "全部功能" shows them
-    QWidget* widget = window.findChild<QWidget*>(control);
-    QVERIFY(widget);
-
     QStringList texts;
     if (auto* button = qobject_cast<QPushButton*>(widget))
         texts << button->text();
@@ -108,13 +103,37 @@ void tst_English::englishFits()
         if (combo->isEditable())
             texts << combo->currentText();
     }
+    return texts;
+}
+
+void tst_English::englishFits()
+{
+    QFETCH(QString, control);
+    // At the sizes of the control table: a screen that takes the window at scale 1.
+    const ScreenArea screen{QRect(0, 0, 1920, 1040), 96.0};
+    const auto shown = [&](Language language) {
+        UseLanguage(language);
+        auto w = std::make_unique<test::Window>();
+        w->screen = screen;
+        w->make().setFullView(true); // the hidden panels as "全部功能" shows them
+        return w;
+    };
+    const QStringList chinese = textsOf(shown(Language::Chinese)->control(qPrintable(control)));
+    const std::unique_ptr<test::Window> w = shown(Language::English);
+    QCOMPARE(w->window->scale().fonts, 1.0);
+    QWidget* widget = w->control(qPrintable(control));
+    const QStringList english = textsOf(widget);
+    QCOMPARE(english.size(), chinese.size());
+
     const QFontMetrics metrics(widget->font());
     const int room = roomFor(widget);
-    for (const QString& text : texts) {
-        const int width = metrics.horizontalAdvance(text);
+    for (qsizetype i = 0; i < english.size(); ++i) {
+        if (english[i] == chinese[i])
+            continue; // numbers, codes and designer texts are the same in both
+        const int width = metrics.horizontalAdvance(english[i]);
         QVERIFY2(width <= room,
                  qPrintable(QStringLiteral("\"%1\" is %2 px wide, %3 has room for %4")
-                                .arg(text)
+                                .arg(english[i])
                                 .arg(width)
                                 .arg(control)
                                 .arg(room)));
