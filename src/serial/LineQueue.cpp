@@ -27,13 +27,15 @@ LineQueue::LineQueue(cComm& comm, TickCounter& ticks, QTimer* pollTimer, QObject
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);
     }
-    connect(&m_gate, &QTimer::timeout, this, &LineQueue::openGate);
+    connect(&m_gate, &QTimer::timeout, this, [this] { openGate(true); });
     connect(&m_deadline, &QTimer::timeout, this, &LineQueue::onDeadline);
     connect(&m_settle, &QTimer::timeout, this, &LineQueue::onSettled);
     if (pollTimer)
         connect(pollTimer, &QTimer::timeout, this, &LineQueue::afterPoll);
     connect(&m_comm, &cComm::OnComm, this, &LineQueue::onComm);
     connect(&m_comm, &cComm::PortLost, this, &LineQueue::onPortLost);
+    connect(&m_comm, &cComm::PortClosed, this, &LineQueue::onPortLost);
+    connect(&m_comm, &cComm::InputPolled, this, &LineQueue::afterPoll);
 }
 
 LineQueue::~LineQueue()
@@ -42,6 +44,13 @@ LineQueue::~LineQueue()
     m_gate.stop();
     m_deadline.stop();
     m_settle.stop();
+    setPromptInput(false);
+}
+
+void LineQueue::setPromptInput(bool on)
+{
+    if (m_comm.PromptInput() != on)
+        m_comm.SetPromptInput(on);
 }
 
 milliseconds LineQueue::ReplyTimeout(ByteView frame, Framing framing, std::int32_t baud)
@@ -71,6 +80,7 @@ void LineQueue::submit(Request request)
 void LineQueue::standAside()
 {
     m_standingAside = true;
+    setPromptInput(false);
     m_gate.stop();
     m_deadline.stop();
     m_settle.stop();
@@ -176,16 +186,20 @@ void LineQueue::pump()
     openGate();
 }
 
-void LineQueue::openGate()
+void LineQueue::openGate(bool waited)
 {
     if (m_state != State::Gate)
         return;
     const std::int32_t rate = Global::BaudRateOfCode(m_comm.BaudCode());
     std::int64_t remaining = 0;
-    if (m_everReceived) {
-        // 9600 baud: 4010 us of silence, 5 whole ms.
+    // A wait that was long enough for the silence when it began still is, unless bytes came.
+    const bool silenceKept = waited && m_gateRxTick == m_lastRxTick;
+    if (m_everReceived && !silenceKept) {
+        // 9600 baud: 4010 us of silence, 5 whole ms. The ticks are whole ms: one tick between the
+        // last byte's and now may be as little as a moment, so it does not count.
         const std::int64_t silence = ceilMs(InterFrameSilence(rate).count());
-        remaining = silence - elapsedSince(m_lastRxTick);
+        const std::int64_t elapsed = elapsedSince(m_lastRxTick);
+        remaining = silence - std::max<std::int64_t>(0, elapsed - 1);
     }
     if (m_quiet.count() > 0) {
         // Quiet since the failure and since the last byte, whichever came later.
@@ -195,6 +209,7 @@ void LineQueue::openGate()
             std::max<std::int64_t>(remaining, m_quiet.count() - std::min(sinceFailure, sinceByte));
     }
     if (remaining > 0) {
+        m_gateRxTick = m_lastRxTick;
         m_gate.start(milliseconds{remaining});
         return;
     }
@@ -224,6 +239,8 @@ void LineQueue::write()
     m_timeout = ReplyTimeout(request.frame, request.framing, m_rate);
     m_extended = false;
     m_writeTick = m_ticks.now();
+    // A reply of known length is taken the moment it is complete, not at the next poll tick.
+    setPromptInput(request.framing == Framing::ExpectedLength);
     const bool written = m_comm.SendData(request.frame);
     m_state = State::AwaitingReply;
     if (request.sent)
@@ -279,6 +296,7 @@ void LineQueue::complete()
 
 void LineQueue::finish(Reply reply)
 {
+    setPromptInput(false);
     m_gate.stop();
     m_deadline.stop();
     m_settle.stop();

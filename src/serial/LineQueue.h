@@ -9,7 +9,8 @@
 //     bytes are taken `settle` after the latest such end, so that a reply in two parts closer
 //     together than that is taken whole.
 //   - ExpectedLength: the reply ends as soon as it holds the bytes the request asks for (the
-//     exception reply's 5 once its function byte shows the exception bit).
+//     exception reply's 5 once its function byte shows the exception bit); while such a request
+//     is out, bytes are taken as they come (cComm::SetPromptInput), not only on poll ticks.
 // Between requests the line keeps 3.5 characters of silence; after a request that got no reply,
 // a stale one, or one its client found bad, it must have been quiet for that request's reply
 // time-out before the next one is written.
@@ -39,7 +40,7 @@ public:
         NoReply,   // nothing came within the reply time-out
         Stale,     // bytes complete sooner than request and reply could cross the line
         NotSent,    // the write failed
-        PortClosed, // the port closed or was lost before the request was done
+        PortClosed, // the port was closed or lost before the request was done
         Cancelled,  // the queue stood aside for someone else before the request was done
     };
 
@@ -107,7 +108,8 @@ private:
     void onComm();
     void drain();
     void pump();
-    void openGate();
+    // `waited`: the gate's timer ran out.
+    void openGate(bool waited = false);
     void write();
     void onDeadline();
     void onSettled();
@@ -115,6 +117,7 @@ private:
     void finish(Reply reply);
     void reportStray();
     void onPortLost();
+    void setPromptInput(bool on);
     std::uint32_t elapsedSince(std::uint32_t tick);
 
     cComm& m_comm;
@@ -136,6 +139,7 @@ private:
     Bytes m_rx; // bytes taken from the port object's store since the last write or report
     bool m_everReceived = false;
     std::uint32_t m_lastRxTick = 0;
+    std::uint32_t m_gateRxTick = 0; // m_lastRxTick when the gate's wait began
     std::uint32_t m_writeTick = 0;
     std::int32_t m_rate = 0;
     std::chrono::milliseconds m_timeout{0};

@@ -1,6 +1,7 @@
 #include "frmMainMenu.h"
 
 #include "frmMain.h"
+#include "frmMainTrend.h"
 #include "maker.h"
 #include "settingsfile.h"
 
@@ -24,6 +25,12 @@ frmMainMenu::frmMainMenu(frmMain& window, QString application)
     m_file->setObjectName("menuFile");
     m_saveMonitor = m_file->addAction(QStringLiteral("保存监视记录..."), this, &frmMainMenu::onSaveMonitor);
     m_saveMonitor->setObjectName("actSaveMonitor");
+    m_trend = new frmMainTrend(window);
+    m_record = m_file->addAction(QStringLiteral("开始记录"), this, &frmMainMenu::onRecord);
+    m_record->setObjectName("actRecord");
+    connect(m_trend, &frmMainTrend::recordingChanged, this, [this](bool recording) {
+        m_record->setText(recording ? QStringLiteral("停止记录") : QStringLiteral("开始记录"));
+    });
     m_file->addSeparator();
     QAction* quit = m_file->addAction(QStringLiteral("退出"), &window, &QWidget::close);
     quit->setObjectName("actQuit");
@@ -36,6 +43,8 @@ frmMainMenu::frmMainMenu(frmMain& window, QString application)
     m_monitorTimestamps = m_tools->addAction(QStringLiteral("监视记录显示时间"));
     m_monitorTimestamps->setObjectName("actMonitorTimestamps");
     m_monitorTimestamps->setCheckable(true);
+    m_showTrend = m_tools->addAction(QStringLiteral("实时曲线"), m_trend, &frmMainTrend::showTrend);
+    m_showTrend->setObjectName("actTrend");
 
     m_help = bar->addMenu(QStringLiteral("帮助"));
     m_help->setObjectName("menuHelp");
@@ -90,6 +99,21 @@ void frmMainMenu::onSaveMonitor()
     if (const QString failure = saveMonitorTo(path); !failure.isEmpty())
         QMessageBox::warning(&m_window, QStringLiteral("保存监视记录"),
                              QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), failure));
+}
+
+void frmMainMenu::onRecord()
+{
+    if (m_trend->isRecording()) {
+        m_trend->stopRecording();
+        return;
+    }
+    const QString suggested =
+        QDir::home().filePath(QStringLiteral("vx16t-trend-%1.csv")
+                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    const QString path = QFileDialog::getSaveFileName(&m_window, QStringLiteral("开始记录"), suggested,
+                                                      QStringLiteral("CSV 文件 (*.csv)"));
+    if (!path.isEmpty())
+        m_trend->startRecording(path); // says itself what kept it from starting
 }
 
 void frmMainMenu::onAbout()

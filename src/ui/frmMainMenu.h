@@ -1,7 +1,7 @@
 #pragma once
 // The menu bar of the main window: everything beyond the described window opens from here.
-// "文件" saves the monitor's text; "工具" shows all functions and stamps monitor lines with their
-// time; "帮助" tells the version. View choices are remembered in the settings file.
+// "文件" saves the monitor's text and records the live trend; "工具" shows all functions, stamps
+// monitor lines with their time and opens the live trend; "帮助" tells the version. View choices are remembered in the settings file.
 
 #include <QObject>
 #include <QString>
@@ -12,6 +12,7 @@ class QMenu;
 namespace vx16t {
 
 class frmMain;
+class frmMainTrend;
 
 class frmMainMenu : public QObject {
     Q_OBJECT
@@ -26,6 +27,9 @@ public:
     QAction* allFunctions() const { return m_allFunctions; }
     QAction* monitorTimestamps() const { return m_monitorTimestamps; }
     QAction* saveMonitor() const { return m_saveMonitor; }
+    QAction* showTrend() const { return m_showTrend; }
+    QAction* record() const { return m_record; }
+    frmMainTrend& trend() const { return *m_trend; }
 
     // Writes the monitor's text to `path` as UTF-8; an empty text when done, else what failed.
     QString saveMonitorTo(const QString& path) const;
@@ -33,6 +37,7 @@ public:
 private:
     void onSaveMonitor();
     void onAbout();
+    void onRecord();
     void remember(const char* key, bool value) const;
 
     frmMain& m_window;
@@ -43,6 +48,9 @@ private:
     QAction* m_saveMonitor = nullptr;
     QAction* m_allFunctions = nullptr;
     QAction* m_monitorTimestamps = nullptr;
+    frmMainTrend* m_trend = nullptr;
+    QAction* m_showTrend = nullptr;
+    QAction* m_record = nullptr; // "开始记录", "停止记录" while recording
 };
 
 } // namespace vx16t
