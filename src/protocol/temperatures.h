@@ -18,7 +18,7 @@ Bytes TemperaturesRequest(std::uint8_t station);
 struct TemperaturesReply {
     ReplyFault fault = ReplyFault::Incomplete;
     std::array<std::int16_t, reg::kChannels> tenths{}; // fault None: signed tenths, kNoReading open
-    std::uint8_t exceptionCode = 0;                      // fault Exception: its code
+    std::uint8_t exceptionCode = 0;                    // fault Exception: its code
 };
 
 // Judges a complete reply to `request` (CheckReply) and takes the eight values out of a good one.

@@ -5,6 +5,7 @@
 #include "rtu.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace vx16t {
 
@@ -27,7 +28,7 @@ LineQueue::LineQueue(cComm& comm, TickCounter& ticks, QTimer* pollTimer, QObject
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);
     }
-    connect(&m_gate, &QTimer::timeout, this, [this] { openGate(true); });
+    connect(&m_gate, &QTimer::timeout, this, &LineQueue::openGate);
     connect(&m_deadline, &QTimer::timeout, this, &LineQueue::onDeadline);
     connect(&m_settle, &QTimer::timeout, this, &LineQueue::onSettled);
     if (pollTimer)
@@ -116,6 +117,7 @@ void LineQueue::drain()
     const Bytes got = m_comm.GetData();
     m_rx.insert(m_rx.end(), got.begin(), got.end());
     m_lastRxTick = m_ticks.now();
+    m_lastRxAt = std::chrono::steady_clock::now();
     m_everReceived = true;
 }
 
@@ -186,33 +188,35 @@ void LineQueue::pump()
     openGate();
 }
 
-void LineQueue::openGate(bool waited)
+void LineQueue::openGate()
 {
     if (m_state != State::Gate)
         return;
     const std::int32_t rate = Global::BaudRateOfCode(m_comm.BaudCode());
+    // The silence between frames is a time on the line, kept to the microsecond on the steady
+    // clock from the moment the last byte was taken (it came no later): 9600 baud, 4010 us.
+    std::chrono::microseconds silenceLeft{0};
+    if (m_everReceived)
+        silenceLeft =
+            InterFrameSilence(rate) - std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::steady_clock::now() - m_lastRxAt);
     std::int64_t remaining = 0;
-    // A wait that was long enough for the silence when it began still is, unless bytes came.
-    const bool silenceKept = waited && m_gateRxTick == m_lastRxTick;
-    if (m_everReceived && !silenceKept) {
-        // 9600 baud: 4010 us of silence, 5 whole ms. The ticks are whole ms: one tick between the
-        // last byte's and now may be as little as a moment, so it does not count.
-        const std::int64_t silence = ceilMs(InterFrameSilence(rate).count());
-        const std::int64_t elapsed = elapsedSince(m_lastRxTick);
-        remaining = silence - std::max<std::int64_t>(0, elapsed - 1);
-    }
     if (m_quiet.count() > 0) {
         // Quiet since the failure and since the last byte, whichever came later.
         const std::uint32_t sinceFailure = elapsedSince(m_quietFromTick);
         const std::uint32_t sinceByte = m_everReceived ? elapsedSince(m_lastRxTick) : sinceFailure;
-        remaining =
-            std::max<std::int64_t>(remaining, m_quiet.count() - std::min(sinceFailure, sinceByte));
+        remaining = m_quiet.count() - std::min(sinceFailure, sinceByte);
     }
+    // The timer waits whole milliseconds; the last fraction of the silence is slept here, well
+    // under a millisecond, instead of rounding it up to one.
+    remaining = std::max<std::int64_t>(
+        remaining, std::chrono::duration_cast<milliseconds>(silenceLeft).count());
     if (remaining > 0) {
-        m_gateRxTick = m_lastRxTick;
         m_gate.start(milliseconds{remaining});
         return;
     }
+    if (silenceLeft.count() > 0)
+        std::this_thread::sleep_for(silenceLeft);
     m_quiet = milliseconds{0};
     write();
 }

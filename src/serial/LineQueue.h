@@ -36,9 +36,9 @@ public:
     enum class Framing : std::uint8_t { QuietGap, ExpectedLength };
 
     enum class Outcome : std::uint8_t {
-        Reply,     // bytes came: the client judges them
-        NoReply,   // nothing came within the reply time-out
-        Stale,     // bytes complete sooner than request and reply could cross the line
+        Reply,      // bytes came: the client judges them
+        NoReply,    // nothing came within the reply time-out
+        Stale,      // bytes complete sooner than request and reply could cross the line
         NotSent,    // the write failed
         PortClosed, // the port was closed or lost before the request was done
         Cancelled,  // the queue stood aside for someone else before the request was done
@@ -108,8 +108,7 @@ private:
     void onComm();
     void drain();
     void pump();
-    // `waited`: the gate's timer ran out.
-    void openGate(bool waited = false);
+    void openGate();
     void write();
     void onDeadline();
     void onSettled();
@@ -139,7 +138,7 @@ private:
     Bytes m_rx; // bytes taken from the port object's store since the last write or report
     bool m_everReceived = false;
     std::uint32_t m_lastRxTick = 0;
-    std::uint32_t m_gateRxTick = 0; // m_lastRxTick when the gate's wait began
+    std::chrono::steady_clock::time_point m_lastRxAt; // m_lastRxTick to the microsecond
     std::uint32_t m_writeTick = 0;
     std::int32_t m_rate = 0;
     std::chrono::milliseconds m_timeout{0};

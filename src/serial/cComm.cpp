@@ -187,7 +187,9 @@ void cComm::SetPromptInput(bool on)
     std::function<void()> arrived;
     // Through the event loop: the library may tell of bytes from within the poll's own read.
     if (on)
-        arrived = [this] { QMetaObject::invokeMethod(this, &cComm::promptPoll, Qt::QueuedConnection); };
+        arrived = [this] {
+            QMetaObject::invokeMethod(this, &cComm::promptPoll, Qt::QueuedConnection);
+        };
     m_library.watchInput(m_PortNo, std::move(arrived));
 }
 

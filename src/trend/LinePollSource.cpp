@@ -78,7 +78,7 @@ void LinePollSource::onDone(const Bytes& request, const LineQueue::Reply& reply,
     m_ticket.reset();
     switch (reply.outcome) {
     case LineQueue::Outcome::PortClosed:
-        return; // the port object's PortClosed or PortLost tells why
+        return;                         // the port object's PortClosed or PortLost tells why
     case LineQueue::Outcome::Cancelled: // the scan took the port
         stop(TrendStopReason::PortClosed);
         return;

@@ -1,7 +1,8 @@
 #pragma once
 // The menu bar of the main window: everything beyond the described window opens from here.
 // "文件" saves the monitor's text and records the live trend; "工具" shows all functions, stamps
-// monitor lines with their time and opens the live trend; "帮助" tells the version. View choices are remembered in the settings file.
+// monitor lines with their time and opens the live trend; "帮助" tells the version. View choices
+// are remembered in the settings file.
 
 #include <QObject>
 #include <QString>

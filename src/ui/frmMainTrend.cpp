@@ -25,10 +25,9 @@ frmMainTrend::~frmMainTrend() = default;
 void frmMainTrend::warn(const QString& text)
 {
     // Window-modal and not waited for: the trend and the window's requests go on meanwhile.
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("实时曲线"), text,
-                                QMessageBox::Ok, m_trend && m_trend->isVisible()
-                                                     ? static_cast<QWidget*>(m_trend.get())
-                                                     : &m_window);
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("实时曲线"), text, QMessageBox::Ok,
+        m_trend && m_trend->isVisible() ? static_cast<QWidget*>(m_trend.get()) : &m_window);
     box->setObjectName("trendMessage");
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
@@ -40,7 +39,8 @@ std::optional<std::uint8_t> frmMainTrend::station()
     const std::optional<std::int32_t> number =
         field ? ReadWholeNumber(field->text().toStdString()) : std::nullopt;
     if (!number || *number < 0 || *number > kHighestStation) {
-        warn(QStringLiteral("站地址 的内容不是可用的数值，\r\n请输入 0~%1 之间的数。").arg(kHighestStation));
+        warn(QStringLiteral("站地址 的内容不是可用的数值，\r\n请输入 0~%1 之间的数。")
+                 .arg(kHighestStation));
         return std::nullopt;
     }
     return static_cast<std::uint8_t>(*number);
@@ -93,7 +93,8 @@ QString frmMainTrend::startRecording(const QString& path)
     if (!showTrend())
         return QStringLiteral("站地址");
     if (const QString failure = m_recorder->start(path, m_source->station()); !failure.isEmpty()) {
-        const QString text = QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), failure);
+        const QString text =
+            QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), failure);
         warn(text);
         return text;
     }

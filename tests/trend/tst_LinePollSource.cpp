@@ -12,11 +12,11 @@
 #include "cComm.h"
 #include "temperaturerow.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QFile>
 #include <QLabel>
 #include <QLineSeries>
-#include <QChartView>
-#include <QChart>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -184,9 +184,8 @@ void TestLinePollSource::unusableRepliesAreCountedNotPlotted()
     QTRY_VERIFY_WITH_TIMEOUT(unusable() >= 2, kPatience);
     line.module.setMisbehaviour({});
     const qsizetype before = line.results.size();
-    QTRY_VERIFY_WITH_TIMEOUT(line.results.size() >= before + 3 &&
-                                 line.results.back().kind == PollKind::Ok,
-                             kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        line.results.size() >= before + 3 && line.results.back().kind == PollKind::Ok, kPatience);
     line.window->pause();
 
     const std::int64_t expected = unusable();
@@ -292,7 +291,8 @@ void TestLinePollSource::unwritablePathDoesNotStart()
 {
     Line line;
     TrendRecorder recorder(*line.source);
-    QVERIFY(!recorder.start(line.dir.filePath(QStringLiteral("no/such/folder/run.csv")), 1).isEmpty());
+    QVERIFY(
+        !recorder.start(line.dir.filePath(QStringLiteral("no/such/folder/run.csv")), 1).isEmpty());
     QVERIFY(!recorder.isRecording());
     QVERIFY(!recorder.start(QStringLiteral("/dev/full"), 1).isEmpty());
     QVERIFY(!recorder.isRecording());

@@ -50,7 +50,10 @@ private:
     frmMainTrend& trend() const { return m_window->findChild<frmMainMenu*>()->trend(); }
     QAction* action(const char* name) const { return m_window->findChild<QAction*>(name); }
     QString field(const char* name) const { return m_window->findChild<QLineEdit*>(name)->text(); }
-    QString monitor() const { return m_window->findChild<QPlainTextEdit*>("txtMonitor")->toPlainText(); }
+    QString monitor() const
+    {
+        return m_window->findChild<QPlainTextEdit*>("txtMonitor")->toPlainText();
+    }
     QString trendState() const
     {
         return trend().trendWindow()->findChild<QLabel*>("labState")->text();
@@ -172,8 +175,8 @@ void TestTrend::recordingStartsTheTrend()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size() - 1, qsizetype(trend().recorder()->rows()));
-    QCOMPARE(lines[1].split(',').mid(2), QStringList({"1", "25.3", "25.0", "0.5", "-0.5", "0.0", "100.0",
-                                                      "0.0", "-200.0"}));
+    QCOMPARE(lines[1].split(',').mid(2),
+             QStringList({"1", "25.3", "25.0", "0.5", "-0.5", "0.0", "100.0", "0.0", "-200.0"}));
 }
 
 void TestTrend::recordingNeedsAnOpenPort()
