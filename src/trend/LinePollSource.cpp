@@ -50,7 +50,7 @@ LinePollSource::~LinePollSource() = default;
 
 void LinePollSource::requestPoll()
 {
-    if (!m_comm || !m_line || !m_comm->PortOpen()) {
+    if (!m_comm || !m_line || !m_comm->PortOpen() || (m_lineTaken && m_lineTaken())) {
         emit stopped(TrendStopReason::PortClosed);
         return;
     }

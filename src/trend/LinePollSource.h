@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace vx16t {
@@ -25,7 +26,11 @@ public:
     void setStation(std::uint8_t station) { m_station = station; }
     std::uint8_t station() const { return m_station; }
 
-    // With the port closed (or gone): stopped(PortClosed) instead of a result.
+    // While `taken` says so, someone else has the line (the port scan): polls are refused like
+    // those on a closed port. Empty: never.
+    void setLineTaken(std::function<bool()> taken) { m_lineTaken = std::move(taken); }
+
+    // With the port closed (or gone, or taken): stopped(PortClosed) instead of a result.
     void requestPoll() override;
     // Always withdraws: a read still on the line is let run out and its reply dropped.
     bool cancelPoll() override;
@@ -37,6 +42,7 @@ private:
     QPointer<cComm> m_comm;
     QPointer<LineQueue> m_line;
     std::uint8_t m_station = 1;
+    std::function<bool()> m_lineTaken;
     // The pending read's tie to the queue: deleting it withdraws the read (LineQueue::Request).
     std::unique_ptr<QObject> m_ticket;
 };

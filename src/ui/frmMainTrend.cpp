@@ -7,6 +7,7 @@
 #include "frmMain.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -59,7 +60,18 @@ void frmMainTrend::ensureTrend()
                 warn(QStringLiteral("记录已停止，无法写入 %1：%2\r\n实时曲线继续采集。")
                          .arg(QDir::toNativeSeparators(path), reason));
             });
+    m_source->setLineTaken([this] { return m_window.oAC() != nullptr; });
     m_trend = std::make_unique<TrendWindow>(*m_source, &m_window);
+    // A closed trend window polls no more: its recording ends with it rather than stay open
+    // without rows.
+    m_trend->installEventFilter(this);
+}
+
+bool frmMainTrend::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_trend.get() && event->type() == QEvent::Close)
+        stopRecording();
+    return QObject::eventFilter(watched, event);
 }
 
 bool frmMainTrend::showTrend()

@@ -2,7 +2,8 @@
 // The live trend and its recording, opened from the main window's menus: the trend window polls
 // the eight temperatures of the station in the window's station field over the window's own line
 // (its LineQueue), between the window's own requests; the recording writes every poll of it to a
-// CSV file. Starting a recording starts the trend when it is not polling.
+// CSV file. Starting a recording starts the trend when it is not polling; closing the trend
+// window ends the recording.
 
 #include <QObject>
 #include <QString>
@@ -38,6 +39,9 @@ public:
 
 signals:
     void recordingChanged(bool recording);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::optional<std::uint8_t> station();
