@@ -2,6 +2,7 @@
 
 #include "Global.h"
 #include "modbus.h"
+#include "portlist.h"
 #include "portmap.h"
 #include "portname.h"
 #include "probe.h"
@@ -9,6 +10,7 @@
 #include "settingsfile.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <limits>
 
@@ -284,7 +286,7 @@ Command planCommand(const QStringList& words, bool force)
 {
     if (words.isEmpty())
         throw UsageError{QStringLiteral(
-            "缺少命令: read, set, restart, watch 或 scan。(no command; see --help)")};
+            "缺少命令: read, set, restart, watch, scan, report 或 ports。(no command; see --help)")};
     Command command;
     const QString& verb = words.front();
     if (verb == QLatin1String("read")) {
@@ -306,12 +308,19 @@ Command planCommand(const QStringList& words, bool force)
         expectArgs(words, 1, QStringLiteral("watch [--interval MS] [--count N]"));
         command.verb = Command::Verb::Watch;
         command.reads = plannedReads(ReadSpecsFor(QStringLiteral("temps")));
+    } else if (verb == QLatin1String("report")) {
+        expectArgs(words, 1, QStringLiteral("report --format html|json|pdf --output FILE"));
+        command.verb = Command::Verb::Report;
     } else if (verb == QLatin1String("scan")) {
         expectArgs(words, 1, QStringLiteral("scan [--ports 1-16] [--bauds 9600,19200]"));
         command.verb = Command::Verb::Scan;
+    } else if (verb == QLatin1String("ports")) {
+        expectArgs(words, 1, QStringLiteral("ports [--format text|json]"));
+        command.verb = Command::Verb::Ports;
     } else {
         throw UsageError{
-            QStringLiteral("未知命令 %1: 可用 read, set, restart, watch, scan。(unknown command)")
+            QStringLiteral(
+                "未知命令 %1: 可用 read, set, restart, watch, scan, ports。(unknown command)")
                 .arg(verb)};
     }
     const bool setsOffsets = command.verb == Command::Verb::Set && command.set.readBack &&
@@ -387,17 +396,21 @@ QList<qint32> scanBauds(const QString& text)
 QString helpText(const QCommandLineParser& parser)
 {
     return parser.helpText() +
-           QStringLiteral("\n命令 (commands):\n"
-                          "  read temps|offsets|types|station|baud|stop|parity|id|module-temp|all\n"
-                          "  set offset CH VALUE          set offsets V1 ... V8\n"
-                          "  set type CH K|J|R|S|T|E|B|N  set types T1 ... T8\n"
-                          "  set station N                set baud RATE\n"
-                          "  set stop 1|1.5|2             set parity none|odd|even\n"
-                          "  restart\n"
-                          "  watch [--interval MS] [--count N]\n"
-                          "  scan [--ports 1-16] [--bauds 300,600,...]\n"
-                          "\n退出码 (exit codes): 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 "
-                          "应答错误或设置未保持, 4 异常应答\n");
+           QStringLiteral(
+               "\n命令 (commands):\n"
+               "  read temps|offsets|types|station|baud|stop|parity|id|module-temp|all\n"
+               "  set offset CH VALUE          set offsets V1 ... V8\n"
+               "  set type CH K|J|R|S|T|E|B|N  set types T1 ... T8\n"
+               "  set station N                set baud RATE\n"
+               "  set stop 1|1.5|2             set parity none|odd|even\n"
+               "  restart\n"
+               "  watch [--interval MS] [--count N]\n"
+               "  scan [--ports 1-16] [--bauds 300,600,...]\n"
+               "  report --format html|json|pdf --output FILE\n"
+               "  ports [--format text|json]   本机的串口及其状态 (this machine's ports)\n"
+               "\n退出码 (exit codes): 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 "
+               "应答错误或设置未保持, 4 异常应答, 5 报告已写入但其中有读取失败 "
+               "(report written, some reads failed)\n");
 }
 
 } // namespace
@@ -408,7 +421,9 @@ QString ResolvePort(const QString& port)
     if (!number)
         return port;
     QSettings file = settings::Open(QString::fromLatin1(settings::kDesktopTool));
-    return PortMap::fromSettings(file).device(*number);
+    PortListSources sources;
+    sources.map = PortMap::fromSettings(file);
+    return DeviceOfPort(sources, *number);
 }
 
 std::optional<QString> SettingsProblem()
@@ -458,7 +473,8 @@ ParseResult ParseArguments(const QStringList& arguments)
         version,
         {QStringLiteral("port"),
          QStringLiteral(
-             "串口: COMn (经端口映射) 或设备路径 (COMn through the port map, or a device path)"),
+             "串口: COMn (经端口映射)、设备路径，或网关 tcp://HOST:PORT、mbtcp://HOST:PORT "
+             "(COMn through the port map, a device path, or a gateway)"),
          QStringLiteral("PORT")},
         {QStringLiteral("baud"), QStringLiteral("波特率 (line rate), 默认 9600"),
          QStringLiteral("RATE"), QStringLiteral("9600")},
@@ -491,10 +507,14 @@ ParseResult ParseArguments(const QStringList& arguments)
          QStringLiteral("LIST"), QStringLiteral("1-16")},
         {QStringLiteral("bauds"), QStringLiteral("scan: 波特率列表 (rates to try)"),
          QStringLiteral("LIST")},
+        {QStringLiteral("output"),
+         QStringLiteral(
+             "report: 报告文件 (the report's file); --format html|json|pdf, 默认按文件后缀"),
+         QStringLiteral("FILE")},
     });
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral("read | set | restart | watch | scan, 见下 (see below)"));
+        QStringLiteral("read | set | restart | watch | scan | report | ports, 见下 (see below)"));
 
     ParseResult result;
     if (!parser.parse(args)) {
@@ -520,7 +540,9 @@ ParseResult ParseArguments(const QStringList& arguments)
         QStringList words;
         for (const QString& word : parser.positionalArguments())
             words << restored(word);
-        options.station = std::uint8_t(numberOption(parser, QStringLiteral("station"), 0, 255));
+        // 0 reaches every module; above 247 no module answers, and a typo must not wrap to one.
+        options.station =
+            std::uint8_t(numberOption(parser, QStringLiteral("station"), 0, kHighestStation));
         options.command = planCommand(words, parser.isSet(QStringLiteral("force")));
         const bool watching = options.command.verb == Command::Verb::Watch;
         const bool scanning = options.command.verb == Command::Verb::Scan;
@@ -559,7 +581,30 @@ ParseResult ParseArguments(const QStringList& arguments)
         options.timeoutGiven = parser.isSet(QStringLiteral("timeout"));
         options.retries = numberOption(parser, QStringLiteral("retries"), 0, 100);
         const QString format = parser.value(QStringLiteral("format")).toLower();
-        if (format == QLatin1String("text"))
+        const bool reporting = options.command.verb == Command::Verb::Report;
+        if (reporting != parser.isSet(QStringLiteral("output")))
+            throw UsageError{
+                reporting
+                    ? QStringLiteral("report 需要 --output FILE。(report needs --output)")
+                    : QStringLiteral("--output 只用于 report。(--output is for report only)")};
+        if (reporting) {
+            options.output = parser.value(QStringLiteral("output"));
+            // The format given, else the file's suffix.
+            const QString kind = parser.isSet(QStringLiteral("format"))
+                                     ? format
+                                     : QFileInfo(options.output).suffix().toLower();
+            if (kind == QLatin1String("html") || kind == QLatin1String("htm"))
+                options.reportFormat = Options::ReportFormat::Html;
+            else if (kind == QLatin1String("json"))
+                options.reportFormat = Options::ReportFormat::Json;
+            else if (kind == QLatin1String("pdf"))
+                options.reportFormat = Options::ReportFormat::Pdf;
+            else
+                throw UsageError{
+                    QStringLiteral("report --format %1: 应为 html、json 或 pdf。(the report is "
+                                   "html, json or pdf)")
+                        .arg(kind)};
+        } else if (format == QLatin1String("text"))
             options.format = Format::Text;
         else if (format == QLatin1String("json"))
             options.format = Format::Json;
@@ -578,7 +623,15 @@ ParseResult ParseArguments(const QStringList& arguments)
         if (const auto number = ParsePortName(options.port))
             options.port = PortName(*number);
         bool usesPortMap = ParsePortName(options.port).has_value();
-        if (scanning) {
+        if (options.command.verb == Command::Verb::Ports) {
+            if (options.format == Format::Csv)
+                throw UsageError{QStringLiteral(
+                    "ports: --format 应为 text 或 json。(ports writes text or json)")};
+            if (!options.port.isEmpty())
+                throw UsageError{QStringLiteral(
+                    "ports 列出所有串口，不用 --port。(ports lists every port; no --port)")};
+            usesPortMap = true;
+        } else if (scanning) {
             const QString ports = !parser.isSet(QStringLiteral("ports")) && !options.port.isEmpty()
                                       ? options.port
                                       : parser.value(QStringLiteral("ports"));
@@ -596,6 +649,19 @@ ParseResult ParseArguments(const QStringList& arguments)
         }
         if (usesPortMap)
             result.warning = settingsProblem.value_or(QString());
+        QStringList lineOptions;
+        for (const char* name : {"baud", "stop", "parity"}) {
+            if (parser.isSet(QString::fromLatin1(name)))
+                lineOptions << QStringLiteral("--") + QString::fromLatin1(name);
+        }
+        if (!scanning && !lineOptions.isEmpty() && Line::isNetworkName(options.device)) {
+            const QString note =
+                QStringLiteral("注意: %1 是网络端口，%2 不起作用，线路设置由网关决定。(line "
+                               "settings do not apply to a network port: the gateway keeps its "
+                               "own)")
+                    .arg(options.device, lineOptions.join(QLatin1Char(' ')));
+            result.warning = result.warning.isEmpty() ? note : result.warning + '\n' + note;
+        }
         result.options = std::move(options);
     } catch (const UsageError& error) {
         result.exitCode = kExitUsage;

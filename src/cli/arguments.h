@@ -19,10 +19,11 @@ namespace vx16t::cli {
 
 enum ExitCode : int {
     kExitOk = 0,
-    kExitUsage = 1,     // the command line, the port, or the output cannot be used
-    kExitNoReply = 2,   // nothing came back in time
-    kExitBadReply = 3,  // a reply that is wrong, or a set that the module did not hold
-    kExitException = 4, // the module answered with a Modbus exception
+    kExitUsage = 1,      // the command line, the port, or the output cannot be used
+    kExitNoReply = 2,    // nothing came back in time
+    kExitBadReply = 3,   // a reply that is wrong, or a set that the module did not hold
+    kExitException = 4,  // the module answered with a Modbus exception
+    kExitIncomplete = 5, // report: written, but some of its reads failed
 };
 
 // The module's own range for an offset, in tenths of a degree: -12.8 to 12.7.
@@ -46,7 +47,7 @@ struct SetPlan {
 };
 
 struct Command {
-    enum class Verb { Read, Set, Watch, Scan } verb = Verb::Read;
+    enum class Verb { Read, Set, Watch, Scan, Report, Ports } verb = Verb::Read;
     QList<PlannedRead> reads; // Read and Watch
     SetPlan set;              // Set, restart included
 };
@@ -68,6 +69,9 @@ struct Options {
     bool verbose = false;
     int intervalMs = 1000;
     int count = 0; // watch: rows to write, 0 until stopped
+    // report: the file and its kind.
+    enum class ReportFormat { Html, Json, Pdf } reportFormat = ReportFormat::Html;
+    QString output;
     QList<ScanTarget> scanTargets;
     QList<qint32> scanBauds;
     Command command;
@@ -85,8 +89,9 @@ struct ParseResult {
 // opened yet. A usage error comes back as exitCode kExitUsage with its message.
 ParseResult ParseArguments(const QStringList& arguments);
 
-// The device behind a --port text: COMn (any case) through the port map, anything else as a
-// device path. Empty when the port map has no device for that number.
+// The device behind a --port text: COMn (any case) as the port list numbers the ports (the
+// [Ports] entries, the default devices, by-id adapters beyond them), anything else as a device
+// path. Empty when no device has that number.
 QString ResolvePort(const QString& port);
 
 // What is wrong with the settings file that holds the port map, or nothing when it reads (or

@@ -124,6 +124,12 @@ public:
     // closed; an open port keeps the rate it runs at).
     void useStation(int station, std::int32_t baud);
 
+    // The station the target station field addresses, 0..247; std::nullopt once the technician
+    // has been told that the field holds no such station (as a press would tell it).
+    std::optional<std::uint8_t> targetStation();
+    // Shows a message box through the window's notice hook.
+    void notify(const Notice& notice);
+
     // The port number of a port list entry: "COM12" is 12; 0 for a text without a number.
 
 signals:
@@ -155,11 +161,15 @@ private:
     void onClosePort();
     void onPortLost();
     void setLineSettingsEnabled(bool enabled);
+    // A gateway (tcp://, mbtcp://) keeps its own line settings: the rate, stop-bit and parity
+    // lists say so in their tooltips while such a port is chosen.
+    bool chosenPortIsNetwork() const;
+    void showWhetherLineSettingsApply();
 
     void clearMonitor();
     void resetOffsets();
     void resetTypes();
-    void notify(const Notice& notice);
+    void tellUnreadable(const UnreadableInput& unreadable);
 
     QLineEdit* textBox(Field field) const;
     QComboBox* list(Field field) const;

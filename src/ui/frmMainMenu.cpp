@@ -1,6 +1,7 @@
 #include "frmMainMenu.h"
 
 #include "frmMain.h"
+#include "frmMainReport.h"
 #include "frmMainTrend.h"
 #include "maker.h"
 #include "settingsfile.h"
@@ -17,14 +18,18 @@
 
 namespace vx16t {
 
-frmMainMenu::frmMainMenu(frmMain& window)
-    : QObject(&window), m_window(window)
+frmMainMenu::frmMainMenu(frmMain& window) : QObject(&window), m_window(window)
 {
     QMenuBar* bar = window.menuBar();
     m_file = bar->addMenu(QStringLiteral("文件"));
     m_file->setObjectName("menuFile");
-    m_saveMonitor = m_file->addAction(QStringLiteral("保存监视记录..."), this, &frmMainMenu::onSaveMonitor);
+    m_saveMonitor =
+        m_file->addAction(QStringLiteral("保存监视记录..."), this, &frmMainMenu::onSaveMonitor);
     m_saveMonitor->setObjectName("actSaveMonitor");
+    m_report = new frmMainReport(window);
+    m_saveReport =
+        m_file->addAction(QStringLiteral("保存模块报告..."), m_report, &frmMainReport::start);
+    m_saveReport->setObjectName("actSaveReport");
     m_trend = new frmMainTrend(window);
     m_record = m_file->addAction(QStringLiteral("开始记录"), this, &frmMainMenu::onRecord);
     m_record->setObjectName("actRecord");
@@ -91,16 +96,17 @@ QString frmMainMenu::saveMonitorTo(const QString& path) const
 
 void frmMainMenu::onSaveMonitor()
 {
-    const QString suggested =
-        QDir::home().filePath(QStringLiteral("vx16t-monitor-%1.txt")
-                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    const QString path = QFileDialog::getSaveFileName(&m_window, QStringLiteral("保存监视记录"), suggested,
-                                                      QStringLiteral("文本文件 (*.txt)"));
+    const QString suggested = QDir::home().filePath(
+        QStringLiteral("vx16t-monitor-%1.txt")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    const QString path = QFileDialog::getSaveFileName(
+        &m_window, QStringLiteral("保存监视记录"), suggested, QStringLiteral("文本文件 (*.txt)"));
     if (path.isEmpty())
         return;
     if (const QString failure = saveMonitorTo(path); !failure.isEmpty())
-        QMessageBox::warning(&m_window, QStringLiteral("保存监视记录"),
-                             QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), failure));
+        QMessageBox::warning(
+            &m_window, QStringLiteral("保存监视记录"),
+            QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), failure));
 }
 
 void frmMainMenu::onRecord()
@@ -109,20 +115,21 @@ void frmMainMenu::onRecord()
         m_trend->stopRecording();
         return;
     }
-    const QString suggested =
-        QDir::home().filePath(QStringLiteral("vx16t-trend-%1.csv")
-                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    const QString path = QFileDialog::getSaveFileName(&m_window, QStringLiteral("开始记录"), suggested,
-                                                      QStringLiteral("CSV 文件 (*.csv)"));
+    const QString suggested = QDir::home().filePath(
+        QStringLiteral("vx16t-trend-%1.csv")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    const QString path = QFileDialog::getSaveFileName(
+        &m_window, QStringLiteral("开始记录"), suggested, QStringLiteral("CSV 文件 (*.csv)"));
     if (!path.isEmpty())
         m_trend->startRecording(path); // says itself what kept it from starting
 }
 
 void frmMainMenu::onAbout()
 {
-    QMessageBox::about(&m_window, QStringLiteral("关于"),
-                       QStringLiteral("VX16-T 热电偶型 调试软件 %1\n%2")
-                           .arg(QCoreApplication::applicationVersion(), QString::fromLatin1(kMakerUrl)));
+    QMessageBox::about(
+        &m_window, QStringLiteral("关于"),
+        QStringLiteral("VX16-T 热电偶型 调试软件 %1\n%2")
+            .arg(QCoreApplication::applicationVersion(), QString::fromLatin1(kMakerUrl)));
 }
 
 } // namespace vx16t

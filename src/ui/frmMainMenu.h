@@ -1,8 +1,8 @@
 #pragma once
 // The menu bar of the main window: everything beyond the described window opens from here.
-// "文件" saves the monitor's text and records the live trend; "工具" shows all functions, stamps
-// monitor lines with their time and opens the live trend; "帮助" tells the version. View choices
-// are remembered in the settings file.
+// "文件" saves the monitor's text and the module's report (frmMainReport.h) and records the
+// live trend; "工具" shows all functions, stamps monitor lines with their time and opens the
+// live trend; "帮助" tells the version. View choices are remembered in the settings file.
 
 #include <QObject>
 #include <QString>
@@ -13,6 +13,7 @@ class QMenu;
 namespace vx16t {
 
 class frmMain;
+class frmMainReport;
 class frmMainTrend;
 
 class frmMainMenu : public QObject {
@@ -28,6 +29,8 @@ public:
     QAction* allFunctions() const { return m_allFunctions; }
     QAction* monitorTimestamps() const { return m_monitorTimestamps; }
     QAction* saveMonitor() const { return m_saveMonitor; }
+    QAction* saveReport() const { return m_saveReport; }
+    frmMainReport* report() const { return m_report; }
     QAction* showTrend() const { return m_showTrend; }
     QAction* record() const { return m_record; }
     frmMainTrend& trend() const { return *m_trend; }
@@ -46,6 +49,8 @@ private:
     QMenu* m_tools = nullptr;
     QMenu* m_help = nullptr;
     QAction* m_saveMonitor = nullptr;
+    QAction* m_saveReport = nullptr;
+    frmMainReport* m_report = nullptr; // a child of the window
     QAction* m_allFunctions = nullptr;
     QAction* m_monitorTimestamps = nullptr;
     frmMainTrend* m_trend = nullptr;

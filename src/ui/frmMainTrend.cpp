@@ -5,6 +5,7 @@
 #include "TrendWindow.h"
 #include "catalogue.h"
 #include "frmMain.h"
+#include "modbus.h"
 
 #include <QDir>
 #include <QEvent>
@@ -12,12 +13,6 @@
 #include <QMessageBox>
 
 namespace vx16t {
-
-namespace {
-
-constexpr int kHighestStation = 247;
-
-} // namespace
 
 frmMainTrend::frmMainTrend(frmMain& window) : QObject(&window), m_window(window) {}
 
@@ -41,7 +36,7 @@ std::optional<std::uint8_t> frmMainTrend::station()
         field ? ReadWholeNumber(field->text().toStdString()) : std::nullopt;
     if (!number || *number < 0 || *number > kHighestStation) {
         warn(QStringLiteral("站地址 的内容不是可用的数值，\r\n请输入 0~%1 之间的数。")
-                 .arg(kHighestStation));
+                 .arg(int{kHighestStation}));
         return std::nullopt;
     }
     return static_cast<std::uint8_t>(*number);
