@@ -1568,6 +1568,22 @@ Network port: set by the gateway; the choice here does not apply</translation>
         <source>保存模块报告...</source>
         <translation>Save module report...</translation>
     </message>
+    <message>
+        <source>开始记录</source>
+        <translation>Start recording</translation>
+    </message>
+    <message>
+        <source>停止记录</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>实时曲线</source>
+        <translation>Live trend</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
 </context>
 <context>
     <name>vx16t::frmMainReport</name>
@@ -1622,6 +1638,33 @@ Network port: set by the gateway; the choice here does not apply</translation>
     <message>
         <source>检测占用了串口，模块报告未完成（%1）。</source>
         <translation>The scan took the serial port; the module report is not complete (%1).</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>vx16t::frmMainTrend</name>
+    <message>
+        <source>实时曲线</source>
+        <translation>Live trend</translation>
+    </message>
+    <message>
+        <source>记录已停止，无法写入 %1：%2</source>
+        <translation>Recording stopped, cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>实时曲线继续采集。</source>
+        <translation>The live trend goes on polling.</translation>
+    </message>
+    <message>
+        <source>串口未打开!</source>
+        <translation>Serial port not open!</translation>
+    </message>
+    <message>
+        <source>站地址</source>
+        <translation>Station</translation>
     </message>
     <message>
         <source>无法写入 %1：%2</source>

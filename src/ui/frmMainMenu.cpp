@@ -2,6 +2,7 @@
 
 #include "frmMain.h"
 #include "frmMainReport.h"
+#include "frmMainTrend.h"
 #include "maker.h"
 #include "settingsfile.h"
 
@@ -17,8 +18,7 @@
 
 namespace vx16t {
 
-frmMainMenu::frmMainMenu(frmMain& window)
-    : QObject(&window), m_window(window)
+frmMainMenu::frmMainMenu(frmMain& window) : QObject(&window), m_window(window)
 {
     QMenuBar* bar = window.menuBar();
     m_file = bar->addMenu(tr("文件"));
@@ -28,6 +28,12 @@ frmMainMenu::frmMainMenu(frmMain& window)
     m_report = new frmMainReport(window);
     m_saveReport = m_file->addAction(tr("保存模块报告..."), m_report, &frmMainReport::start);
     m_saveReport->setObjectName("actSaveReport");
+    m_trend = new frmMainTrend(window);
+    m_record = m_file->addAction(tr("开始记录"), this, &frmMainMenu::onRecord);
+    m_record->setObjectName("actRecord");
+    connect(m_trend, &frmMainTrend::recordingChanged, this, [this](bool recording) {
+        m_record->setText(recording ? tr("停止记录") : tr("开始记录"));
+    });
     m_file->addSeparator();
     QAction* quit = m_file->addAction(tr("退出"), &window, &QWidget::close);
     quit->setObjectName("actQuit");
@@ -40,6 +46,8 @@ frmMainMenu::frmMainMenu(frmMain& window)
     m_monitorTimestamps = m_tools->addAction(tr("监视记录显示时间"));
     m_monitorTimestamps->setObjectName("actMonitorTimestamps");
     m_monitorTimestamps->setCheckable(true);
+    m_showTrend = m_tools->addAction(tr("实时曲线"), m_trend, &frmMainTrend::showTrend);
+    m_showTrend->setObjectName("actTrend");
 
     m_help = bar->addMenu(tr("帮助"));
     m_help->setObjectName("menuHelp");
@@ -86,9 +94,9 @@ QString frmMainMenu::saveMonitorTo(const QString& path) const
 
 void frmMainMenu::onSaveMonitor()
 {
-    const QString suggested =
-        QDir::home().filePath(QStringLiteral("vx16t-monitor-%1.txt")
-                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    const QString suggested = QDir::home().filePath(
+        QStringLiteral("vx16t-monitor-%1.txt")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
     const QString path = QFileDialog::getSaveFileName(&m_window, tr("保存监视记录"), suggested,
                                                       tr("文本文件 (*.txt)"));
     if (path.isEmpty())
@@ -96,6 +104,21 @@ void frmMainMenu::onSaveMonitor()
     if (const QString failure = saveMonitorTo(path); !failure.isEmpty())
         QMessageBox::warning(&m_window, tr("保存监视记录"),
                              tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), failure));
+}
+
+void frmMainMenu::onRecord()
+{
+    if (m_trend->isRecording()) {
+        m_trend->stopRecording();
+        return;
+    }
+    const QString suggested = QDir::home().filePath(
+        QStringLiteral("vx16t-trend-%1.csv")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    const QString path =
+        QFileDialog::getSaveFileName(&m_window, tr("开始记录"), suggested, tr("CSV 文件 (*.csv)"));
+    if (!path.isEmpty())
+        m_trend->startRecording(path); // says itself what kept it from starting
 }
 
 void frmMainMenu::onAbout()
