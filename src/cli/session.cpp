@@ -185,8 +185,15 @@ int Session::judge(const Bytes& frame, const Exchange& exchange, ReplyCheck& che
     const int station = m_options.station;
     switch (exchange.outcome) {
     case Exchange::Outcome::PortLost:
-        message = QStringLiteral("串口 %1 已断开。请检查串口线或 USB 转换器。(the port was lost)")
-                      .arg(m_options.device);
+        // A network port has no cable or adapter of ours: its gateway or the network went away.
+        if (Line::isNetworkName(m_options.device))
+            message = QStringLiteral("网络端口 %1 的连接已断开。请检查网关是否开机以及网络连接。"
+                                     "(the connection to the gateway was lost)")
+                          .arg(m_options.device);
+        else
+            message =
+                QStringLiteral("串口 %1 已断开。请检查串口线或 USB 转换器。(the port was lost)")
+                    .arg(m_options.device);
         return kExitUsage;
     case Exchange::Outcome::WriteFailed:
         message = QStringLiteral("向 %1 写入失败。请检查串口。(write failed)").arg(where());
