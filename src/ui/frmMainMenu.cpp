@@ -2,6 +2,7 @@
 
 #include "frmMain.h"
 #include "frmMainReport.h"
+#include "frmMainTrend.h"
 #include "maker.h"
 #include "settingsfile.h"
 
@@ -17,18 +18,24 @@
 
 namespace vx16t {
 
-frmMainMenu::frmMainMenu(frmMain& window)
-    : QObject(&window), m_window(window)
+frmMainMenu::frmMainMenu(frmMain& window) : QObject(&window), m_window(window)
 {
     QMenuBar* bar = window.menuBar();
     m_file = bar->addMenu(QStringLiteral("文件"));
     m_file->setObjectName("menuFile");
-    m_saveMonitor = m_file->addAction(QStringLiteral("保存监视记录..."), this, &frmMainMenu::onSaveMonitor);
+    m_saveMonitor =
+        m_file->addAction(QStringLiteral("保存监视记录..."), this, &frmMainMenu::onSaveMonitor);
     m_saveMonitor->setObjectName("actSaveMonitor");
     m_report = new frmMainReport(window);
     m_saveReport =
         m_file->addAction(QStringLiteral("保存模块报告..."), m_report, &frmMainReport::start);
     m_saveReport->setObjectName("actSaveReport");
+    m_trend = new frmMainTrend(window);
+    m_record = m_file->addAction(QStringLiteral("开始记录"), this, &frmMainMenu::onRecord);
+    m_record->setObjectName("actRecord");
+    connect(m_trend, &frmMainTrend::recordingChanged, this, [this](bool recording) {
+        m_record->setText(recording ? QStringLiteral("停止记录") : QStringLiteral("开始记录"));
+    });
     m_file->addSeparator();
     QAction* quit = m_file->addAction(QStringLiteral("退出"), &window, &QWidget::close);
     quit->setObjectName("actQuit");
@@ -41,6 +48,8 @@ frmMainMenu::frmMainMenu(frmMain& window)
     m_monitorTimestamps = m_tools->addAction(QStringLiteral("监视记录显示时间"));
     m_monitorTimestamps->setObjectName("actMonitorTimestamps");
     m_monitorTimestamps->setCheckable(true);
+    m_showTrend = m_tools->addAction(QStringLiteral("实时曲线"), m_trend, &frmMainTrend::showTrend);
+    m_showTrend->setObjectName("actTrend");
 
     m_help = bar->addMenu(QStringLiteral("帮助"));
     m_help->setObjectName("menuHelp");
@@ -87,23 +96,40 @@ QString frmMainMenu::saveMonitorTo(const QString& path) const
 
 void frmMainMenu::onSaveMonitor()
 {
-    const QString suggested =
-        QDir::home().filePath(QStringLiteral("vx16t-monitor-%1.txt")
-                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    const QString path = QFileDialog::getSaveFileName(&m_window, QStringLiteral("保存监视记录"), suggested,
-                                                      QStringLiteral("文本文件 (*.txt)"));
+    const QString suggested = QDir::home().filePath(
+        QStringLiteral("vx16t-monitor-%1.txt")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    const QString path = QFileDialog::getSaveFileName(
+        &m_window, QStringLiteral("保存监视记录"), suggested, QStringLiteral("文本文件 (*.txt)"));
     if (path.isEmpty())
         return;
     if (const QString failure = saveMonitorTo(path); !failure.isEmpty())
-        QMessageBox::warning(&m_window, QStringLiteral("保存监视记录"),
-                             QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), failure));
+        QMessageBox::warning(
+            &m_window, QStringLiteral("保存监视记录"),
+            QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), failure));
+}
+
+void frmMainMenu::onRecord()
+{
+    if (m_trend->isRecording()) {
+        m_trend->stopRecording();
+        return;
+    }
+    const QString suggested = QDir::home().filePath(
+        QStringLiteral("vx16t-trend-%1.csv")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    const QString path = QFileDialog::getSaveFileName(
+        &m_window, QStringLiteral("开始记录"), suggested, QStringLiteral("CSV 文件 (*.csv)"));
+    if (!path.isEmpty())
+        m_trend->startRecording(path); // says itself what kept it from starting
 }
 
 void frmMainMenu::onAbout()
 {
-    QMessageBox::about(&m_window, QStringLiteral("关于"),
-                       QStringLiteral("VX16-T 热电偶型 调试软件 %1\n%2")
-                           .arg(QCoreApplication::applicationVersion(), QString::fromLatin1(kMakerUrl)));
+    QMessageBox::about(
+        &m_window, QStringLiteral("关于"),
+        QStringLiteral("VX16-T 热电偶型 调试软件 %1\n%2")
+            .arg(QCoreApplication::applicationVersion(), QString::fromLatin1(kMakerUrl)));
 }
 
 } // namespace vx16t

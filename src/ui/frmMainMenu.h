@@ -1,8 +1,8 @@
 #pragma once
 // The menu bar of the main window: everything beyond the described window opens from here.
-// "文件" saves the monitor's text and the module's report (frmMainReport.h); "工具" shows all
-// functions and stamps monitor lines with their time; "帮助" tells the version. View choices are
-// remembered in the settings file.
+// "文件" saves the monitor's text and the module's report (frmMainReport.h) and records the
+// live trend; "工具" shows all functions, stamps monitor lines with their time and opens the
+// live trend; "帮助" tells the version. View choices are remembered in the settings file.
 
 #include <QObject>
 #include <QString>
@@ -14,6 +14,7 @@ namespace vx16t {
 
 class frmMain;
 class frmMainReport;
+class frmMainTrend;
 
 class frmMainMenu : public QObject {
     Q_OBJECT
@@ -30,6 +31,9 @@ public:
     QAction* saveMonitor() const { return m_saveMonitor; }
     QAction* saveReport() const { return m_saveReport; }
     frmMainReport* report() const { return m_report; }
+    QAction* showTrend() const { return m_showTrend; }
+    QAction* record() const { return m_record; }
+    frmMainTrend& trend() const { return *m_trend; }
 
     // Writes the monitor's text to `path` as UTF-8; an empty text when done, else what failed.
     QString saveMonitorTo(const QString& path) const;
@@ -37,6 +41,7 @@ public:
 private:
     void onSaveMonitor();
     void onAbout();
+    void onRecord();
     void remember(const char* key, bool value) const;
 
     frmMain& m_window;
@@ -48,6 +53,9 @@ private:
     frmMainReport* m_report = nullptr; // a child of the window
     QAction* m_allFunctions = nullptr;
     QAction* m_monitorTimestamps = nullptr;
+    frmMainTrend* m_trend = nullptr;
+    QAction* m_showTrend = nullptr;
+    QAction* m_record = nullptr; // "开始记录", "停止记录" while recording
 };
 
 } // namespace vx16t
