@@ -1,4 +1,4 @@
-// The command-line tool's transport on a real pseudo-terminal, against a far end that answers on
+// The expected-length client on a real pseudo-terminal, against a far end that answers on
 // a script: the quiet line before each request, cleared input, and replies too soon to be their
 // request's.
 
@@ -14,10 +14,10 @@
 using namespace std::chrono;
 using namespace std::chrono_literals;
 using vx16t::Bytes;
-using vx16t::cli::Exchange;
-using vx16t::cli::LineEvent;
-using vx16t::cli::LineSettings;
-using vx16t::cli::RtuClient;
+using vx16t::Exchange;
+using vx16t::LineEvent;
+using vx16t::LineSettings;
+using vx16t::RtuClient;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 
-namespace vx16t::cli {
+namespace vx16t {
 
 namespace {
 
@@ -225,4 +225,4 @@ Exchange RtuClient::transact(const Bytes& request, milliseconds timeout)
     return exchange;
 }
 
-} // namespace vx16t::cli
+} // namespace vx16t

@@ -1,5 +1,6 @@
 #pragma once
-// The command-line tool's own transport: one request, then its reply, as fast as the line allows.
+// The expected-length client of a line, for the command-line tool and the bus search: one request,
+// then its reply, as fast as the line allows.
 // A reply is complete when it has the length that its request calls for (or an exception reply's
 // five bytes). A request goes out only on a quiet line (the inter-frame silence, and after a failed
 // exchange the whole reply time-out), on input cleared at every level; a reply complete sooner
@@ -15,7 +16,7 @@
 #include <memory>
 #include <optional>
 
-namespace vx16t::cli {
+namespace vx16t {
 
 struct LineSettings {
     qint32 baud = 9600;
@@ -100,4 +101,4 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_lastActivity; // the last byte in or out
 };
 
-} // namespace vx16t::cli
+} // namespace vx16t
