@@ -120,8 +120,7 @@ private slots:
     {
         RtuClient client;
         QString reason;
-        QVERIFY2(client.open(m_gateway->address(), LineSettings{}, &reason),
-                 qPrintable(reason));
+        QVERIFY2(client.open(m_gateway->address(), LineSettings{}, &reason), qPrintable(reason));
         QVERIFY(client.isNetwork());
         QVERIFY(client.setBaudRate(19200)); // nothing to set on the gateway
         for (int i = 0; i < 3; ++i) {
@@ -147,8 +146,7 @@ private slots:
     {
         RtuClient client;
         QString reason;
-        QVERIFY2(client.open(m_gateway->address(), LineSettings{}, &reason),
-                 qPrintable(reason));
+        QVERIFY2(client.open(m_gateway->address(), LineSettings{}, &reason), qPrintable(reason));
         m_gateway->stop();
         const Exchange exchange = client.transact(readChannel1(), std::chrono::seconds(2));
         QCOMPARE(exchange.outcome, Exchange::Outcome::PortLost);
