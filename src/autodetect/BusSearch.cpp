@@ -4,6 +4,17 @@
 
 namespace vx16t {
 
+namespace {
+
+// A port gone, or one that takes no more writes: what follows would be reported as silence.
+bool lineFailed(const SearchExchange& exchange)
+{
+    return exchange.outcome == SearchExchange::Outcome::PortLost ||
+           exchange.outcome == SearchExchange::Outcome::WriteFailed;
+}
+
+} // namespace
+
 BusSearch::BusSearch(SearchLine& line, BusSearchPlan plan) : m_line(line), m_plan(std::move(plan)) {}
 
 int BusSearch::planned() const
@@ -37,7 +48,7 @@ BusSearchEnd BusSearch::run(const std::atomic<bool>& cancel)
             const Bytes request = IdentifierRequest(station);
             const SearchExchange asked = m_line.exchange(request, timeout, quiet);
             ++progress.done;
-            if (asked.outcome == SearchExchange::Outcome::PortLost)
+            if (lineFailed(asked))
                 return BusSearchEnd::PortLost;
             const SearchReply reply = JudgeSearchReply(request, asked.received);
             if (reply.answer == SearchAnswer::Silent)
@@ -47,7 +58,7 @@ BusSearchEnd BusSearch::run(const std::atomic<bool>& cancel)
             if (reply.answer == SearchAnswer::Module) {
                 const Bytes tempRequest = FirstTemperatureRequest(station);
                 const SearchExchange temp = m_line.exchange(tempRequest, timeout, quiet);
-                if (temp.outcome == SearchExchange::Outcome::PortLost)
+                if (lineFailed(temp))
                     return BusSearchEnd::PortLost;
                 const SearchReply tempReply = JudgeSearchReply(tempRequest, temp.received);
                 if (tempReply.answer == SearchAnswer::Module)

@@ -39,9 +39,11 @@ public:
 struct BusSearchPlan {
     std::vector<std::uint8_t> stations;
     std::vector<std::int32_t> bauds;
-    // Beyond the request, the reply and the 3.5-character silence: the module's own turnaround,
-    // measured against the simulated module (see the bench).
-    std::chrono::microseconds margin{20'000};
+    // Beyond the request, the reply and the 3.5-character silence: the module's turnaround and
+    // what the adapter and the system add. The simulated module's replies come at most 3.3 ms
+    // after their wire time (bench_bussearch); a USB adapter may hold received bytes for its
+    // 16 ms latency timer. 30 ms covers both with room for a busy machine: 51 ms at 9600.
+    std::chrono::microseconds margin{30'000};
 };
 
 struct BusSearchFind {
@@ -60,6 +62,7 @@ struct BusSearchProgress {
     std::int32_t baud = 0;
 };
 
+// PortLost: the port went away or refused a write; the stations after it were not asked.
 enum class BusSearchEnd : std::uint8_t { Finished, Cancelled, PortLost };
 
 class BusSearch {
