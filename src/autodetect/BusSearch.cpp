@@ -15,7 +15,9 @@ bool lineFailed(const SearchExchange& exchange)
 
 } // namespace
 
-BusSearch::BusSearch(SearchLine& line, BusSearchPlan plan) : m_line(line), m_plan(std::move(plan)) {}
+BusSearch::BusSearch(SearchLine& line, BusSearchPlan plan) : m_line(line), m_plan(std::move(plan))
+{
+}
 
 int BusSearch::planned() const
 {
@@ -35,7 +37,7 @@ BusSearchEnd BusSearch::run(const std::atomic<bool>& cancel)
             progress.done += static_cast<int>(m_plan.stations.size());
             continue;
         }
-        const auto timeout = SearchReplyTimeout(baud, m_plan.margin);
+        const auto timeout = m_plan.timeout.value_or(SearchReplyTimeout(baud, m_plan.margin));
         const auto quiet = InterFrameSilence(baud);
         for (const std::uint8_t station : m_plan.stations) {
             progress.station = station;
@@ -54,7 +56,8 @@ BusSearchEnd BusSearch::run(const std::atomic<bool>& cancel)
             if (reply.answer == SearchAnswer::Silent)
                 continue;
 
-            BusSearchFind find{station, baud, reply.answer, reply.value, std::nullopt, reply.exceptionCode};
+            BusSearchFind find{station,     baud,         reply.answer,
+                               reply.value, std::nullopt, reply.exceptionCode};
             if (reply.answer == SearchAnswer::Module) {
                 const Bytes tempRequest = FirstTemperatureRequest(station);
                 const SearchExchange temp = m_line.exchange(tempRequest, timeout, quiet);

@@ -44,13 +44,15 @@ struct BusSearchPlan {
     // after their wire time (bench_bussearch); a USB adapter may hold received bytes for its
     // 16 ms latency timer. 30 ms covers both with room for a busy machine: 51 ms at 9600.
     std::chrono::microseconds margin{30'000};
+    // When set, every request waits this long instead, whatever the rate.
+    std::optional<std::chrono::microseconds> timeout{};
 };
 
 struct BusSearchFind {
     std::uint8_t station = 0;
     std::int32_t baud = 0;
-    SearchAnswer answer = SearchAnswer::Module; // Module, Collision or Exception
-    std::uint16_t identifier = 0;               // Module
+    SearchAnswer answer = SearchAnswer::Module;   // Module, Collision or Exception
+    std::uint16_t identifier = 0;                 // Module
     std::optional<std::int16_t> firstTemperature; // tenths of a degree; empty when not read
     std::uint8_t exceptionCode = 0;               // Exception
 };

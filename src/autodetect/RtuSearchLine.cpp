@@ -17,10 +17,12 @@ constexpr milliseconds kSettleLimit{500};
 std::unique_ptr<RtuSearchLine> RtuSearchLine::open(const QString& device, const LineSettings& line,
                                                    QString* error)
 {
-    std::unique_ptr<RtuSearchLine> searchLine(new RtuSearchLine);
-    if (!searchLine->m_client.open(device, line, error))
+    auto client = std::make_unique<RtuClient>();
+    if (!client->open(device, line, error))
         return nullptr;
-    searchLine->m_client.settleAfterOpen(kSettleLimit);
+    client->settleAfterOpen(kSettleLimit);
+    auto searchLine = std::make_unique<RtuSearchLine>(*client);
+    searchLine->m_owned = std::move(client);
     return searchLine;
 }
 

@@ -13,8 +13,11 @@ namespace vx16t {
 
 class RtuSearchLine final : public SearchLine {
 public:
+    // Searches over `client`, which is open and outlives this line.
+    explicit RtuSearchLine(RtuClient& client) : m_client(client) {}
     // Opens `device` (a serial device or tcp://HOST:PORT) at `line` and waits for it to fall
-    // quiet. Null with the reason in `error` (in the tool's words) when it cannot be opened.
+    // quiet; the line owns its client. Null with the reason in `error` (in the tool's words)
+    // when it cannot be opened.
     static std::unique_ptr<RtuSearchLine> open(const QString& device, const LineSettings& line,
                                                QString* error);
 
@@ -25,9 +28,8 @@ public:
     RtuClient& client() { return m_client; }
 
 private:
-    RtuSearchLine() = default;
-
-    RtuClient m_client;
+    std::unique_ptr<RtuClient> m_owned;
+    RtuClient& m_client;
 };
 
 } // namespace vx16t

@@ -46,7 +46,7 @@ struct SetPlan {
 };
 
 struct Command {
-    enum class Verb { Read, Set, Watch, Scan } verb = Verb::Read;
+    enum class Verb { Read, Set, Watch, Scan, ScanBus } verb = Verb::Read;
     QList<PlannedRead> reads; // Read and Watch
     SetPlan set;              // Set, restart included
 };
@@ -69,7 +69,9 @@ struct Options {
     int intervalMs = 1000;
     int count = 0; // watch: rows to write, 0 until stopped
     QList<ScanTarget> scanTargets;
-    QList<qint32> scanBauds;
+    QList<qint32> scanBauds; // scan and scan-bus
+    QString busStationsText; // scan-bus: the stations as given, "1-247"
+    std::vector<std::uint8_t> busStations;
     Command command;
 };
 
@@ -92,6 +94,9 @@ QString ResolvePort(const QString& port);
 // What is wrong with the settings file that holds the port map, or nothing when it reads (or
 // does not exist). Qt reads the file once while it is unchanged: ask before the port map is used.
 std::optional<QString> SettingsProblem();
+
+// The rates scan-bus tries for "--bauds all": every rate a module can be set to.
+QList<qint32> ModuleScanBauds();
 
 // The rates the scan tries on each port, slowest first (the scan's own list, 56000 included:
 // the port refuses it and the scan goes on).

@@ -111,17 +111,6 @@ BusSearchWindow::~BusSearchWindow()
     }
 }
 
-std::vector<std::int32_t> BusSearchWindow::ModuleRates()
-{
-    std::vector<std::int32_t> rates;
-    for (std::size_t code = 0; code < kBaudCodeEntries.size(); ++code) {
-        // 43000 is a code the module lists but this tool never keeps (the PC side lacks it).
-        if (kBaudCodeEntries[code].rate > 0 && static_cast<int>(code) != kBaudCode43000)
-            rates.push_back(kBaudCodeEntries[code].rate);
-    }
-    return rates;
-}
-
 QString BusSearchWindow::statusText() const { return m_status->text(); }
 
 void BusSearchWindow::setRunning(bool running)

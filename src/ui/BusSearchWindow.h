@@ -52,9 +52,6 @@ public:
     QTableWidget* table() const { return m_table; }
     QString statusText() const;
 
-    // The rates every search tries with "所有波特率": each rate a module can be set to.
-    static std::vector<std::int32_t> ModuleRates();
-
 signals:
     // A row was picked: the main window's target station and rate.
     void picked(int station, std::int32_t baud);

@@ -7,7 +7,6 @@
 #include "ModuleState.h"
 
 #include <QTest>
-
 #include <memory>
 #include <set>
 
