@@ -659,6 +659,11 @@ void frmMain::onOpenPort()
         setLineSettingsEnabled(false);
 }
 
+void frmMain::releasePort()
+{
+    onClosePort();
+}
+
 void frmMain::onClosePort()
 {
     if (m_oComm)

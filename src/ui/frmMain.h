@@ -120,6 +120,9 @@ public:
     // Makes `station` the target station and `baud` the port panel's rate (when the port is
     // closed; an open port keeps the rate it runs at).
     void useStation(int station, std::int32_t baud);
+    // Closes the port as the close button does, the panel as after a close: for a window of its
+    // own that needs the line for itself (the bus search).
+    void releasePort();
 
     // The port number of a port list entry: "COM12" is 12; 0 for a text without a number.
 

@@ -1,5 +1,7 @@
 #include "frmMainMenu.h"
 
+#include "BusSearchWindow.h"
+#include "RtuSearchLine.h"
 #include "frmMain.h"
 #include "maker.h"
 #include "settingsfile.h"
@@ -22,7 +24,8 @@ frmMainMenu::frmMainMenu(frmMain& window, QString application)
     QMenuBar* bar = window.menuBar();
     m_file = bar->addMenu(QStringLiteral("文件"));
     m_file->setObjectName("menuFile");
-    m_saveMonitor = m_file->addAction(QStringLiteral("保存监视记录..."), this, &frmMainMenu::onSaveMonitor);
+    m_saveMonitor =
+        m_file->addAction(QStringLiteral("保存监视记录..."), this, &frmMainMenu::onSaveMonitor);
     m_saveMonitor->setObjectName("actSaveMonitor");
     m_file->addSeparator();
     QAction* quit = m_file->addAction(QStringLiteral("退出"), &window, &QWidget::close);
@@ -36,6 +39,10 @@ frmMainMenu::frmMainMenu(frmMain& window, QString application)
     m_monitorTimestamps = m_tools->addAction(QStringLiteral("监视记录显示时间"));
     m_monitorTimestamps->setObjectName("actMonitorTimestamps");
     m_monitorTimestamps->setCheckable(true);
+    m_tools->addSeparator();
+    m_busSearch =
+        m_tools->addAction(QStringLiteral("搜索总线上的模块..."), this, &frmMainMenu::onBusSearch);
+    m_busSearch->setObjectName("actBusSearch");
 
     m_help = bar->addMenu(QStringLiteral("帮助"));
     m_help->setObjectName("menuHelp");
@@ -80,23 +87,83 @@ QString frmMainMenu::saveMonitorTo(const QString& path) const
 
 void frmMainMenu::onSaveMonitor()
 {
-    const QString suggested =
-        QDir::home().filePath(QStringLiteral("vx16t-monitor-%1.txt")
-                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    const QString path = QFileDialog::getSaveFileName(&m_window, QStringLiteral("保存监视记录"), suggested,
-                                                      QStringLiteral("文本文件 (*.txt)"));
+    const QString suggested = QDir::home().filePath(
+        QStringLiteral("vx16t-monitor-%1.txt")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    const QString path = QFileDialog::getSaveFileName(
+        &m_window, QStringLiteral("保存监视记录"), suggested, QStringLiteral("文本文件 (*.txt)"));
     if (path.isEmpty())
         return;
     if (const QString failure = saveMonitorTo(path); !failure.isEmpty())
-        QMessageBox::warning(&m_window, QStringLiteral("保存监视记录"),
-                             QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), failure));
+        QMessageBox::warning(
+            &m_window, QStringLiteral("保存监视记录"),
+            QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), failure));
+}
+
+namespace {
+
+// The line settings of the port panel's entries: stop bits "1", "2"; parity "NONE", "ODD", "EVEN".
+LineSettings panelLineSettings(const frmMain::PortChoice& choice)
+{
+    LineSettings line;
+    line.baud = choice.baud;
+    line.stopBits = choice.stopIndex == 1 ? QSerialPort::TwoStop : QSerialPort::OneStop;
+    line.parity = choice.parityIndex == 1   ? QSerialPort::OddParity
+                  : choice.parityIndex == 2 ? QSerialPort::EvenParity
+                                            : QSerialPort::NoParity;
+    return line;
+}
+
+} // namespace
+
+BusSearchWindow* frmMainMenu::busSearchWindow() const
+{
+    return m_busSearchWindow;
+}
+
+void frmMainMenu::onBusSearch()
+{
+    if (!m_busSearchWindow) {
+        // Read at every start: the port and rate chosen in the main window at that moment.
+        const auto source = [this] {
+            const frmMain::PortChoice choice = m_window.portChoice();
+            const LineSettings settings = panelLineSettings(choice);
+            BusSearchWindow::Line line;
+            line.baud = choice.baud;
+            if (choice.port <= 0 || choice.device.isEmpty()) {
+                line.label = QStringLiteral("未选择串口");
+                line.refusal = QStringLiteral("请先在主窗口中选择串口和波特率。");
+                return line;
+            }
+            line.label = QStringLiteral("COM%1 (%2) %3")
+                             .arg(choice.port)
+                             .arg(choice.device, LineSettingsText(settings));
+            line.opener = [device = choice.device,
+                           settings](QString* error) -> std::unique_ptr<SearchLine> {
+                return RtuSearchLine::open(device, settings, error);
+            };
+            if (choice.open)
+                line.release = [this] {
+                    m_window.releasePort();
+                };
+            return line;
+        };
+        m_busSearchWindow = new BusSearchWindow(source, &m_window);
+        m_busSearchWindow->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_busSearchWindow, &BusSearchWindow::picked, &m_window,
+                [this](int station, std::int32_t baud) { m_window.useStation(station, baud); });
+    }
+    m_busSearchWindow->show();
+    m_busSearchWindow->raise();
+    m_busSearchWindow->activateWindow();
 }
 
 void frmMainMenu::onAbout()
 {
-    QMessageBox::about(&m_window, QStringLiteral("关于"),
-                       QStringLiteral("VX16-T 热电偶型 调试软件 %1\n%2")
-                           .arg(QCoreApplication::applicationVersion(), QString::fromLatin1(kMakerUrl)));
+    QMessageBox::about(
+        &m_window, QStringLiteral("关于"),
+        QStringLiteral("VX16-T 热电偶型 调试软件 %1\n%2")
+            .arg(QCoreApplication::applicationVersion(), QString::fromLatin1(kMakerUrl)));
 }
 
 } // namespace vx16t

@@ -1,9 +1,11 @@
 #pragma once
 // The menu bar of the main window: everything beyond the described window opens from here.
-// "文件" saves the monitor's text; "工具" shows all functions and stamps monitor lines with their
-// time; "帮助" tells the version. View choices are remembered in the settings file.
+// "文件" saves the monitor's text; "工具" shows all functions, stamps monitor lines with their
+// time and opens the bus search; "帮助" tells the version. View choices are remembered in the
+// settings file.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QAction;
@@ -11,6 +13,7 @@ class QMenu;
 
 namespace vx16t {
 
+class BusSearchWindow;
 class frmMain;
 
 class frmMainMenu : public QObject {
@@ -26,6 +29,9 @@ public:
     QAction* allFunctions() const { return m_allFunctions; }
     QAction* monitorTimestamps() const { return m_monitorTimestamps; }
     QAction* saveMonitor() const { return m_saveMonitor; }
+    QAction* busSearch() const { return m_busSearch; }
+    // The bus search window while it is open; null otherwise.
+    BusSearchWindow* busSearchWindow() const;
 
     // Writes the monitor's text to `path` as UTF-8; an empty text when done, else what failed.
     QString saveMonitorTo(const QString& path) const;
@@ -33,6 +39,7 @@ public:
 private:
     void onSaveMonitor();
     void onAbout();
+    void onBusSearch();
     void remember(const char* key, bool value) const;
 
     frmMain& m_window;
@@ -43,6 +50,8 @@ private:
     QAction* m_saveMonitor = nullptr;
     QAction* m_allFunctions = nullptr;
     QAction* m_monitorTimestamps = nullptr;
+    QAction* m_busSearch = nullptr;
+    QPointer<BusSearchWindow> m_busSearchWindow;
 };
 
 } // namespace vx16t
