@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 
@@ -40,6 +41,7 @@ private slots:
 
     void menuOpensTheSearchForTheChosenPort();
     void findsTheModulesAndAPickSetsTheStation();
+    void stopButtonStopsTheSearch();
     void closingStopsTheSearch();
     void noPortChosen();
 
@@ -160,6 +162,9 @@ void TestBusSearchWindow::findsTheModulesAndAPickSetsTheStation()
     QVERIFY2(row(1).startsWith("3|9600||") && row(1).contains("冲突"), qPrintable(row(1)));
     QCOMPARE(row(2).section('|', 0, 2), QStringLiteral("5|19200|1003"));
     QVERIFY2(search->statusText().contains("找到 2 个模块"), qPrintable(search->statusText()));
+    auto* progress = control<QProgressBar>(search, "searchProgress");
+    QCOMPARE(progress->maximum(), 5 * 9); // five stations at each of the module's nine rates
+    QCOMPARE(progress->value(), progress->maximum());
     QVERIFY(control<QPushButton>(search, "searchStart")->isEnabled());
 
     // A collision names no single module: it is not taken.
@@ -175,6 +180,23 @@ void TestBusSearchWindow::findsTheModulesAndAPickSetsTheStation()
     // The main window opens the port again at the rate picked and talks to that module.
     control<QPushButton>(m_window.get(), "cmdOpenPort")->click();
     QVERIFY(m_window->oComm()->PortOpen());
+}
+
+void TestBusSearchWindow::stopButtonStopsTheSearch()
+{
+    BusSearchWindow* search = openSearch();
+    QSignalSpy finished(search, &BusSearchWindow::finished);
+    QVERIFY(search->start());
+    auto* progress = control<QProgressBar>(search, "searchProgress");
+    QTRY_VERIFY(progress->value() > 0);
+    control<QPushButton>(search, "searchStop")->click();
+    QVERIFY(finished.wait(2000));
+    QCOMPARE(finished.front().front().value<BusSearchEnd>(), BusSearchEnd::Cancelled);
+    QVERIFY(progress->value() < progress->maximum());
+    QVERIFY2(search->statusText().contains("搜索已停止"), qPrintable(search->statusText()));
+    QVERIFY(!search->running());
+    QVERIFY(control<QPushButton>(search, "searchStart")->isEnabled());
+    QVERIFY(!control<QPushButton>(search, "searchStop")->isEnabled());
 }
 
 void TestBusSearchWindow::closingStopsTheSearch()
