@@ -40,9 +40,9 @@ struct BusSearchPlan {
     std::vector<std::uint8_t> stations;
     std::vector<std::int32_t> bauds;
     // Beyond the request, the reply and the 3.5-character silence: the module's turnaround and
-    // what the adapter and the system add. The simulated module's replies come at most 3.3 ms
-    // after their wire time (bench_bussearch); a USB adapter may hold received bytes for its
-    // 16 ms latency timer. 30 ms covers both with room for a busy machine: 51 ms at 9600.
+    // what the adapter and the system add. The simulated module's replies come 2-3 ms after
+    // their wire time, up to 9 ms on a busy machine (bench_bussearch); a USB adapter may hold
+    // received bytes for its 16 ms latency timer. 30 ms covers both: 51 ms a station at 9600.
     std::chrono::microseconds margin{30'000};
     // When set, every request waits this long instead, whatever the rate.
     std::optional<std::chrono::microseconds> timeout{};
