@@ -103,7 +103,8 @@ int main(int argc, char** argv)
     if (std::count(free.begin(), free.end(), -1.0) +
             std::count(behind.begin(), behind.end(), -1.0) >
         0) {
-        std::fprintf(stderr, "a field was not filled within 5 s\n");
+        std::fprintf(stderr, "a field was not filled within 5 s; the monitor:\n%s\n",
+                     qPrintable(window.monitorText()));
         return 1;
     }
 

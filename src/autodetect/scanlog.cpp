@@ -1,5 +1,7 @@
 #include "scanlog.h"
 
+#include "portname.h"
+
 namespace vx16t::ScanLog {
 
 namespace {
@@ -54,7 +56,7 @@ QString AllOKLine()
 
 int PortEntryIndex(const QStringList& entries, std::int32_t port)
 {
-    return static_cast<int>(entries.indexOf(QStringLiteral("COM") + QString::number(port)));
+    return static_cast<int>(entries.indexOf(PortName(port)));
 }
 
 int RateEntryIndex(const QStringList& entries, std::int32_t rate)

@@ -425,7 +425,8 @@ QString ResolvePort(const QString& port)
     const auto number = ParsePortName(port);
     if (!number)
         return port;
-    return PortMap::fromSettings().device(*number);
+    QSettings file = settings::Open(QString::fromLatin1(settings::kDesktopTool));
+    return PortMap::fromSettings(file).device(*number);
 }
 
 std::optional<QString> SettingsProblem()

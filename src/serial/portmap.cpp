@@ -4,15 +4,16 @@
 #include "portname.h"
 #include "settingsfile.h"
 
+#include <QScopeGuard>
 #include <QSettings>
 
 namespace vx16t {
 
-PortMap PortMap::fromSettings()
+PortMap PortMap::fromSettings(QSettings& file)
 {
     PortMap map;
-    QSettings file = settings::Open(QString::fromLatin1(settings::kDesktopTool));
     file.beginGroup(QString::fromLatin1(settings::kPortsSection));
+    const auto leave = qScopeGuard([&file] { file.endGroup(); });
     const QStringList keys = file.childKeys();
     for (const QString& key : keys) {
         if (const auto port = ParsePortName(key))

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSettings>
 #include <QString>
 #include <memory>
 
@@ -14,7 +15,8 @@ namespace vx16t {
 class PortMap {
 public:
     PortMap() = default;                          // the system's defaults only
-    static PortMap fromSettings();                // defaults plus [Ports] of the settings file
+    // The defaults plus [Ports] of a settings file.
+    static PortMap fromSettings(QSettings& file);
     void setDevice(int port, const QString& dev); // an entry that wins over the defaults
     QString device(int port) const;               // empty when port n has no device here
 

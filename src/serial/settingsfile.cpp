@@ -1,5 +1,7 @@
 #include "settingsfile.h"
 
+#include <QCoreApplication>
+
 namespace vx16t::settings {
 
 QString Key(const char* section, const char* key)
@@ -10,6 +12,12 @@ QString Key(const char* section, const char* key)
 QSettings Open(const QString& application)
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, application, application);
+}
+
+QSettings OpenOwn()
+{
+    const QString application = QCoreApplication::applicationName();
+    return Open(application.isEmpty() ? QString::fromLatin1(kDesktopTool) : application);
 }
 
 } // namespace vx16t::settings

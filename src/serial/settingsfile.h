@@ -30,5 +30,9 @@ QString Key(const char* section, const char* key);
 
 // The settings of the program `application` (its executable's base name).
 QSettings Open(const QString& application);
+// The window's settings: those of the running program by its executable's base name (main sets
+// the application name from it), so that a copy under another name keeps its own; the desktop
+// tool's when no name is set.
+QSettings OpenOwn();
 
 } // namespace vx16t::settings

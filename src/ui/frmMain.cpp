@@ -57,9 +57,7 @@ QString settingsKey(const char* key)
 // under another name keeps its own.
 QSettings toolSettings()
 {
-    const QString application = QCoreApplication::applicationName();
-    return settings::Open(application.isEmpty() ? QString::fromLatin1(settings::kDesktopTool)
-                                                : application);
+    return settings::OpenOwn();
 }
 
 // Whether the settings file can be read as it stands on disk. Qt keeps the files it has read in
@@ -145,8 +143,7 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
     buildTimers();
     wireControls();
     load();
-    const QString application = QCoreApplication::applicationName();
-    new frmMainMenu(*this, application.isEmpty() ? QString::fromLatin1(settings::kDesktopTool) : application);
+    new frmMainMenu(*this);
     fitToClient(); // the menu bar has its height once its menus are in
 
     centreOnScreen();

@@ -93,6 +93,9 @@ public:
     // at its declared place. The menu bar adds height; nothing below it moves.
     QMenuBar* menuBar() const { return m_menuBar; }
     QWidget* clientArea() const { return m_client; }
+    // False once the settings file was found unreadable: the user has been told, and nothing of
+    // ours is written over it.
+    bool settingsWritable() const { return !m_settingsUnreadable; }
     // All functions: the window widens so that the hidden panels (thermocouple types, module
     // temperature) show at their declared places and the port frame grows to show the scan
     // button. Off, the window is the described one again.
@@ -195,7 +198,7 @@ private:
     bool m_shownOnce = false;
     bool m_AllowMonitor = false;
     // The settings file could not be read; the technician has been told and it is not written.
-    bool m_settingsUnreadable = false;
+    bool m_settingsUnreadable = false; // told once; the file is then never written
     std::int32_t m_PendingRequest = kKindNone;
     Bytes m_RxFrame;
 };

@@ -18,8 +18,8 @@
 
 namespace vx16t {
 
-frmMainMenu::frmMainMenu(frmMain& window, QString application)
-    : QObject(&window), m_window(window), m_application(std::move(application))
+frmMainMenu::frmMainMenu(frmMain& window)
+    : QObject(&window), m_window(window)
 {
     QMenuBar* bar = window.menuBar();
     m_file = bar->addMenu(QStringLiteral("文件"));
@@ -49,7 +49,7 @@ frmMainMenu::frmMainMenu(frmMain& window, QString application)
     QAction* about = m_help->addAction(QStringLiteral("关于"), this, &frmMainMenu::onAbout);
     about->setObjectName("actAbout");
 
-    const QSettings settings = settings::Open(m_application);
+    const QSettings settings = settings::OpenOwn();
     const auto stored = [&settings](const char* key) {
         return settings.value(settings::Key(settings::kViewSection, key), false).toBool();
     };
@@ -70,7 +70,9 @@ frmMainMenu::frmMainMenu(frmMain& window, QString application)
 
 void frmMainMenu::remember(const char* key, bool value) const
 {
-    QSettings settings = settings::Open(m_application);
+    if (!m_window.settingsWritable())
+        return; // the file could not be read: it is not overwritten with our few keys
+    QSettings settings = settings::OpenOwn();
     settings.setValue(settings::Key(settings::kViewSection, key), value);
 }
 

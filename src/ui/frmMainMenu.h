@@ -19,9 +19,9 @@ class frmMain;
 class frmMainMenu : public QObject {
     Q_OBJECT
 public:
-    // Builds the menus on the window's menu bar and applies the remembered view choices.
-    // `application` names the settings file the choices live in.
-    frmMainMenu(frmMain& window, QString application);
+    // Builds the menus on the window's menu bar and applies the view choices remembered in the
+    // window's settings file.
+    explicit frmMainMenu(frmMain& window);
 
     QMenu* fileMenu() const { return m_file; }
     QMenu* toolsMenu() const { return m_tools; }
@@ -43,7 +43,6 @@ private:
     void remember(const char* key, bool value) const;
 
     frmMain& m_window;
-    QString m_application;
     QMenu* m_file = nullptr;
     QMenu* m_tools = nullptr;
     QMenu* m_help = nullptr;

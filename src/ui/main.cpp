@@ -8,6 +8,7 @@
 #include "icon.h"
 #include "portmap.h"
 #include "portname.h"
+#include "settingsfile.h"
 #include "ticks.h"
 
 #include <QApplication>
@@ -57,7 +58,8 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(vx16t::AppIcon());
     parser.process(app);
 
-    vx16t::PortMap portMap = vx16t::PortMap::fromSettings();
+    QSettings settings = vx16t::settings::OpenOwn();
+    vx16t::PortMap portMap = vx16t::PortMap::fromSettings(settings);
     for (const QString& entry : parser.values(portMapOption)) {
         const qsizetype eq = entry.indexOf('=');
         const std::optional<int> port =

@@ -85,8 +85,9 @@ private slots:
 
     void withoutSettingsOnlyDefaults()
     {
-        QCOMPARE(PortMap::fromSettings().device(5), PortMap().device(5));
-        QCOMPARE(PortMap::fromSettings().device(70), QString());
+        QSettings file = settings();
+        QCOMPARE(PortMap::fromSettings(file).device(5), PortMap().device(5));
+        QCOMPARE(PortMap::fromSettings(file).device(70), QString());
     }
 
     void fromSettings()
@@ -100,7 +101,8 @@ private slots:
             s.setValue("Ports/Printer", "/dev/lp0");
             s.setValue("Config/ComPort", "3");
         }
-        const PortMap map = PortMap::fromSettings();
+        QSettings file = settings();
+        const PortMap map = PortMap::fromSettings(file);
         QCOMPARE(map.device(5), QString("/dev/ttyUSB3"));
         QCOMPARE(map.device(70), QString("/tmp/some-pty-link"));
         QCOMPARE(map.device(0), QString());
