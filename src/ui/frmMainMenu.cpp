@@ -18,8 +18,7 @@
 
 namespace vx16t {
 
-frmMainMenu::frmMainMenu(frmMain& window)
-    : QObject(&window), m_window(window)
+frmMainMenu::frmMainMenu(frmMain& window) : QObject(&window), m_window(window)
 {
     QMenuBar* bar = window.menuBar();
     m_file = bar->addMenu(QStringLiteral("文件"));
@@ -129,7 +128,7 @@ void frmMainMenu::onBusSearch()
         // Read at every start: the port and rate chosen in the main window at that moment.
         const auto source = [this] {
             const frmMain::PortChoice choice = m_window.portChoice();
-            const LineSettings settings = panelLineSettings(choice);
+            const LineSettings lineSettings = panelLineSettings(choice);
             BusSearchWindow::Line line;
             line.baud = choice.baud;
             if (choice.port <= 0 || choice.device.isEmpty()) {
@@ -139,10 +138,10 @@ void frmMainMenu::onBusSearch()
             }
             line.label = QStringLiteral("COM%1 (%2) %3")
                              .arg(choice.port)
-                             .arg(choice.device, LineSettingsText(settings));
+                             .arg(choice.device, LineSettingsText(lineSettings));
             line.opener = [device = choice.device,
-                           settings](QString* error) -> std::unique_ptr<SearchLine> {
-                return RtuSearchLine::open(device, settings, error);
+                           lineSettings](QString* error) -> std::unique_ptr<SearchLine> {
+                return RtuSearchLine::open(device, lineSettings, error);
             };
             if (choice.open)
                 line.release = [this] {
