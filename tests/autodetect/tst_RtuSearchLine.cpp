@@ -5,12 +5,15 @@
 #include "BusSearch.h"
 #include "RtuSearchLine.h"
 #include "SimulatedLine.h"
+#include "modbus.h"
+#include "ptypeer.h"
 #include "registers.h"
 
 #include <QElapsedTimer>
 #include <QTest>
 #include <atomic>
 #include <memory>
+#include <poll.h>
 #include <thread>
 
 using namespace vx16t;
@@ -54,6 +57,7 @@ class TestRtuSearchLine : public QObject {
 private slots:
     void findsEveryModuleAtItsRate();
     void sharedStationIsACollision();
+    void twoWholeAnswersAreACollision();
     void cancelStopsPromptly();
     void lineGoneEndsTheSearch();
     void cannotOpenSaysWhy();
@@ -129,6 +133,37 @@ void TestRtuSearchLine::sharedStationIsACollision()
     QCOMPARE(int(run.finds[1].station), 4);
     QCOMPARE(run.finds[1].answer, SearchAnswer::Module);
     QCOMPARE(run.finds[1].identifier, std::uint16_t{0x1002});
+}
+
+void TestRtuSearchLine::twoWholeAnswersAreACollision()
+{
+    // Two modules at station 3 that do not overlap: each answer intact, one after the other.
+    test::PtyPeer peer;
+    QVERIFY(peer.isValid());
+    std::thread far([&] {
+        if (peer.read(8).size() != 8)
+            return;
+        std::this_thread::sleep_for(20ms); // request and reply take 15.6 ms at 9600
+        for (const std::uint16_t id : {0x1111, 0x2222}) {
+            const Bytes reply = WithCrc(
+                Bytes{3, kFunctionReadHolding, 2, std::uint8_t(id >> 8), std::uint8_t(id & 0xFF)});
+            peer.write(
+                QByteArray(reinterpret_cast<const char*>(reply.data()), qsizetype(reply.size())));
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+    QString error;
+    const auto line = RtuSearchLine::open(peer.slavePath(), LineSettings{9600}, &error);
+    QVERIFY2(line, qPrintable(error));
+    BusSearch engine(*line, {{3}, {9600}});
+    std::vector<BusSearchFind> finds;
+    engine.onFind([&](const BusSearchFind& find) { finds.push_back(find); });
+    const std::atomic<bool> cancel{false};
+    QCOMPARE(engine.run(cancel), BusSearchEnd::Finished);
+    far.join();
+    QCOMPARE(finds.size(), std::size_t{1});
+    QCOMPARE(finds[0].answer, SearchAnswer::Collision);
+    QCOMPARE(finds[0].identifier, std::uint16_t{0});
 }
 
 void TestRtuSearchLine::cancelStopsPromptly()
