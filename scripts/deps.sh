@@ -16,6 +16,8 @@ vx16t_test_packages=(mbpoll clang libclang-rt-14-dev)
 # Building the Debian packages (cpack) works out their dependencies with dpkg-shlibdeps and file;
 # the packages are checked with lintian, desktop-file-validate and appstreamcli.
 vx16t_test_packages+=(dpkg-dev file lintian desktop-file-utils appstream)
+# pdftotext reads back the text of a report's PDF; pdftoppm renders its pages to look at them.
+vx16t_test_packages+=(poppler-utils)
 # A window needs a display; on a machine without one, run.sh uses a virtual one.
 vx16t_run_packages=(xvfb xauth)
 

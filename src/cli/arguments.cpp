@@ -10,6 +10,7 @@
 #include "settingsfile.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <limits>
 
@@ -284,8 +285,8 @@ SetPlan planSet(const QStringList& words, bool force)
 Command planCommand(const QStringList& words, bool force)
 {
     if (words.isEmpty())
-        throw UsageError{QStringLiteral(
-            "缺少命令: read, set, restart, watch, scan 或 scan-bus。(no command; see --help)")};
+        throw UsageError{QStringLiteral("缺少命令: read, set, restart, watch, scan, scan-bus 或 "
+                                        "report。(no command; see --help)")};
     Command command;
     const QString& verb = words.front();
     if (verb == QLatin1String("read")) {
@@ -307,6 +308,9 @@ Command planCommand(const QStringList& words, bool force)
         expectArgs(words, 1, QStringLiteral("watch [--interval MS] [--count N]"));
         command.verb = Command::Verb::Watch;
         command.reads = plannedReads(ReadSpecsFor(QStringLiteral("temps")));
+    } else if (verb == QLatin1String("report")) {
+        expectArgs(words, 1, QStringLiteral("report --format html|json|pdf --output FILE"));
+        command.verb = Command::Verb::Report;
     } else if (verb == QLatin1String("scan")) {
         expectArgs(words, 1, QStringLiteral("scan [--ports 1-16] [--bauds 9600,19200]"));
         command.verb = Command::Verb::Scan;
@@ -316,7 +320,7 @@ Command planCommand(const QStringList& words, bool force)
         command.verb = Command::Verb::ScanBus;
     } else {
         throw UsageError{QStringLiteral("未知命令 %1: 可用 read, set, restart, watch, scan, "
-                                        "scan-bus。(unknown command)")
+                                        "scan-bus, report。(unknown command)")
                              .arg(verb)};
     }
     const bool setsOffsets = command.verb == Command::Verb::Set && command.set.readBack &&
@@ -414,8 +418,10 @@ QString helpText(const QCommandLineParser& parser)
                           "  scan [--ports 1-16] [--bauds 300,600,...]\n"
                           "  scan-bus [--stations 1-247] [--bauds 9600,...|all]  "
                           "询问线上每个站地址 (every station on the line)\n"
+                          "  report --format html|json|pdf --output FILE\n"
                           "\n退出码 (exit codes): 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 "
-                          "应答错误或设置未保持, 4 异常应答\n");
+                          "应答错误或设置未保持, 4 异常应答, 5 报告已写入但其中有读取失败 "
+                          "(report written, some reads failed)\n");
 }
 
 } // namespace
@@ -522,10 +528,15 @@ ParseResult ParseArguments(const QStringList& arguments)
         {QStringLiteral("stations"),
          QStringLiteral("scan-bus: 要询问的站地址 (stations to ask), 默认 1-247"),
          QStringLiteral("LIST"), QStringLiteral("1-247")},
+        {QStringLiteral("output"),
+         QStringLiteral(
+             "report: 报告文件 (the report's file); --format html|json|pdf, 默认按文件后缀"),
+         QStringLiteral("FILE")},
     });
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral("read | set | restart | watch | scan | scan-bus, 见下 (see below)"));
+        QStringLiteral(
+            "read | set | restart | watch | scan | scan-bus | report, 见下 (see below)"));
 
     ParseResult result;
     if (!parser.parse(args)) {
@@ -551,7 +562,9 @@ ParseResult ParseArguments(const QStringList& arguments)
         QStringList words;
         for (const QString& word : parser.positionalArguments())
             words << restored(word);
-        options.station = std::uint8_t(numberOption(parser, QStringLiteral("station"), 0, 255));
+        // 0 reaches every module; above 247 no module answers, and a typo must not wrap to one.
+        options.station =
+            std::uint8_t(numberOption(parser, QStringLiteral("station"), 0, kHighestStation));
         options.command = planCommand(words, parser.isSet(QStringLiteral("force")));
         const bool watching = options.command.verb == Command::Verb::Watch;
         const bool scanning = options.command.verb == Command::Verb::Scan;
@@ -598,7 +611,30 @@ ParseResult ParseArguments(const QStringList& arguments)
         options.timeoutGiven = parser.isSet(QStringLiteral("timeout"));
         options.retries = numberOption(parser, QStringLiteral("retries"), 0, 100);
         const QString format = parser.value(QStringLiteral("format")).toLower();
-        if (format == QLatin1String("text"))
+        const bool reporting = options.command.verb == Command::Verb::Report;
+        if (reporting != parser.isSet(QStringLiteral("output")))
+            throw UsageError{
+                reporting
+                    ? QStringLiteral("report 需要 --output FILE。(report needs --output)")
+                    : QStringLiteral("--output 只用于 report。(--output is for report only)")};
+        if (reporting) {
+            options.output = parser.value(QStringLiteral("output"));
+            // The format given, else the file's suffix.
+            const QString kind = parser.isSet(QStringLiteral("format"))
+                                     ? format
+                                     : QFileInfo(options.output).suffix().toLower();
+            if (kind == QLatin1String("html") || kind == QLatin1String("htm"))
+                options.reportFormat = Options::ReportFormat::Html;
+            else if (kind == QLatin1String("json"))
+                options.reportFormat = Options::ReportFormat::Json;
+            else if (kind == QLatin1String("pdf"))
+                options.reportFormat = Options::ReportFormat::Pdf;
+            else
+                throw UsageError{
+                    QStringLiteral("report --format %1: 应为 html、json 或 pdf。(the report is "
+                                   "html, json or pdf)")
+                        .arg(kind)};
+        } else if (format == QLatin1String("text"))
             options.format = Format::Text;
         else if (format == QLatin1String("json"))
             options.format = Format::Json;

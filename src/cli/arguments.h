@@ -19,10 +19,11 @@ namespace vx16t::cli {
 
 enum ExitCode : int {
     kExitOk = 0,
-    kExitUsage = 1,     // the command line, the port, or the output cannot be used
-    kExitNoReply = 2,   // nothing came back in time
-    kExitBadReply = 3,  // a reply that is wrong, or a set that the module did not hold
-    kExitException = 4, // the module answered with a Modbus exception
+    kExitUsage = 1,      // the command line, the port, or the output cannot be used
+    kExitNoReply = 2,    // nothing came back in time
+    kExitBadReply = 3,   // a reply that is wrong, or a set that the module did not hold
+    kExitException = 4,  // the module answered with a Modbus exception
+    kExitIncomplete = 5, // report: written, but some of its reads failed
 };
 
 // The module's own range for an offset, in tenths of a degree: -12.8 to 12.7.
@@ -46,7 +47,7 @@ struct SetPlan {
 };
 
 struct Command {
-    enum class Verb { Read, Set, Watch, Scan, ScanBus } verb = Verb::Read;
+    enum class Verb { Read, Set, Watch, Scan, ScanBus, Report } verb = Verb::Read;
     QList<PlannedRead> reads; // Read and Watch
     SetPlan set;              // Set, restart included
 };
@@ -68,6 +69,9 @@ struct Options {
     bool verbose = false;
     int intervalMs = 1000;
     int count = 0; // watch: rows to write, 0 until stopped
+    // report: the file and its kind.
+    enum class ReportFormat { Html, Json, Pdf } reportFormat = ReportFormat::Html;
+    QString output;
     QList<ScanTarget> scanTargets;
     QList<qint32> scanBauds; // scan and scan-bus
     QString busStationsText; // scan-bus: the stations as given, "1-247"

@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "BusSearch.h"
+#include "ModuleReport.h"
 #include "RtuSearchLine.h"
 #include "modbus.h"
 #include "output.h"
@@ -10,8 +11,12 @@
 #include "temperaturerow.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -454,8 +459,87 @@ int runScanBus(const Options& options, Session& session, Output& out)
     return kExitNoReply;
 }
 
+// What stops a report before it is written: the file cannot be made, told once.
+QString reportFileProblem(const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    file.cancelWriting(); // only a look: an existing file stays as it was
+    return {};
+}
+
+QString writeReport(const Options& options, const report::Header& header,
+                    const report::Registers& registers)
+{
+    switch (options.reportFormat) {
+    case Options::ReportFormat::Json:
+        return report::WriteText(
+            QJsonDocument(report::Json(header, registers)).toJson(QJsonDocument::Indented),
+            options.output);
+    case Options::ReportFormat::Html:
+        return report::WriteText(report::Html(header, registers).toUtf8(), options.output);
+    case Options::ReportFormat::Pdf:
+        // The fonts of a PDF need the GUI application that main() makes for report.
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return QStringLiteral("PDF needs a QGuiApplication");
+        return report::WritePdf(report::Html(header, registers), options.output);
+    }
+    return {};
+}
+
+// Every read of the report, then the file. The file is tried first, so that a path that cannot
+// be written costs no time on the line.
+int runReport(const Options& options, Session& session)
+{
+    const auto cannotWrite = [&](const QString& reason) {
+        session.complain(QStringLiteral("无法写入报告 %1: %2。(cannot write the report)")
+                             .arg(QDir::toNativeSeparators(options.output), reason));
+        return int(kExitUsage);
+    };
+    if (const QString problem = reportFileProblem(options.output); !problem.isEmpty())
+        return cannotWrite(problem);
+    if (const int code = session.open(); code != kExitOk)
+        return code;
+
+    const report::Header header{QDateTime::currentDateTime(), session.where(), options.station,
+                                QStringLiteral(VX16T_VERSION)};
+    report::Registers registers;
+    for (const report::Read& read : report::Reads()) {
+        ReplyCheck check;
+        switch (session.request(*FindOperation(read.button), {}, check)) {
+        case kExitOk:
+        case kExitBadReply:
+        case kExitException:
+            registers.take(read, check);
+            break;
+        case kExitNoReply:
+            registers.fail(read, report::FailureReason::NoReply);
+            break;
+        default: // the port is gone: a report of part of the module is no report of it
+            session.complain(QStringLiteral("报告未完成, 未写入 %1。(the report is not written)")
+                                 .arg(QDir::toNativeSeparators(options.output)));
+            return kExitUsage;
+        }
+    }
+    if (const QString failure = writeReport(options, header, registers); !failure.isEmpty())
+        return cannotWrite(failure);
+    if (registers.failures.empty())
+        return kExitOk;
+    QStringList failed;
+    for (const report::Failure& failure : registers.failures)
+        failed << report::FailureText(failure);
+    session.complain(QStringLiteral("报告已写入 %1, 其中 %2 项读取失败: %3。(some reads failed)")
+                         .arg(QDir::toNativeSeparators(options.output))
+                         .arg(failed.size())
+                         .arg(failed.join(QStringLiteral("; "))));
+    return kExitIncomplete;
+}
+
 int runCommand(const Options& options, Session& session, Output& out)
 {
+    if (options.command.verb == Command::Verb::Report)
+        return runReport(options, session);
     if (options.command.verb == Command::Verb::Scan)
         return runScan(options, session, out);
     if (options.command.verb == Command::Verb::ScanBus)
@@ -471,6 +555,7 @@ int runCommand(const Options& options, Session& session, Output& out)
         return runWatch(options, session, out);
     case Command::Verb::Scan:
     case Command::Verb::ScanBus:
+    case Command::Verb::Report:
         break;
     }
     return kExitUsage;

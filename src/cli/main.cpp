@@ -4,17 +4,42 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+// The report's PDF needs fonts, and fonts a QGuiApplication; the other commands do without it.
+bool makesAReport(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "report")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (makesAReport(argc, argv)) {
+        // A command-line tool shows no window: the off-screen platform, unless one is asked for.
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     // Unbuffered, so that every row reaches standard output when written and a failed write (a
     // full disk) is seen at once.
     QFile out;
     if (!out.open(fileno(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered))
         return vx16t::cli::kExitUsage;
     QTextStream err(stderr);
-    return vx16t::cli::Main(app.arguments(), out, err);
+    return vx16t::cli::Main(QCoreApplication::arguments(), out, err);
 }

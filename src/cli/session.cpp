@@ -55,10 +55,7 @@ QString HexText(const Bytes& bytes)
 
 std::optional<Bytes> RequestFrame(const Operation& op, FieldValues fields, std::uint8_t station)
 {
-    fields.setText(Field::Slaveaddr, std::to_string(station));
-    const HandlerResult built = RunHandler(op, fields);
-    const auto* request = std::get_if<Request>(&built);
-    return request ? FrameForStation(request->commandText, station) : std::nullopt;
+    return FrameToStation(op, std::move(fields), station);
 }
 
 Session::Session(const Options& options, QTextStream& err) : m_options(options), m_err(err)

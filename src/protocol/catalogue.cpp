@@ -192,12 +192,11 @@ void appendHexByte(std::string& text, unsigned value)
     text.push_back(kDigits[value & 0x0F]);
 }
 
-// Modbus stations: 0 reaches every module on the line, 1..247 one each. Anything else is refused
-// rather than wrapped into a byte, where 256 would become 0 and a typo a write to every module.
-constexpr std::int32_t kLastStation = 247;
+// A station outside 0..kHighestStation is refused rather than wrapped into a byte, where 256
+// would become 0 and a typo a write to every module.
 constexpr bool isStation(std::int32_t value)
 {
-    return value >= 0 && value <= kLastStation;
+    return value >= 0 && value <= kHighestStation;
 }
 
 // Rule S: the station byte.
@@ -305,6 +304,14 @@ const Operation* FindOperation(std::uint8_t function, std::uint16_t firstRegiste
     return nullptr;
 }
 
+std::variant<std::uint8_t, UnreadableInput> TargetStation(const FieldValues& fields)
+{
+    const auto station = ReadWholeNumber(fields.text(Field::Slaveaddr));
+    if (!station || !isStation(*station))
+        return UnreadableInput{Field::Slaveaddr, kAcceptsStation};
+    return static_cast<std::uint8_t>(*station);
+}
+
 HandlerResult RunHandler(const Operation& op, const FieldValues& fields)
 {
     if (op.needsSelection && fields.selection(op.inputs.front()) < 0)
@@ -312,10 +319,10 @@ HandlerResult RunHandler(const Operation& op, const FieldValues& fields)
 
     std::string text;
     if (!op.toStationZero) {
-        const auto station = ReadWholeNumber(fields.text(Field::Slaveaddr));
-        if (!station || !isStation(*station))
-            return UnreadableInput{Field::Slaveaddr, kAcceptsStation};
-        appendStationByte(text, *station);
+        const auto station = TargetStation(fields);
+        if (const auto* unreadable = std::get_if<UnreadableInput>(&station))
+            return *unreadable;
+        appendStationByte(text, std::get<std::uint8_t>(station));
     }
     text += op.literal;
 

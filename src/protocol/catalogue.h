@@ -67,6 +67,10 @@ using HandlerResult = std::variant<Request, Refused, UnreadableInput>;
 // The handler steps of one button as a pure function of the fields it reads.
 HandlerResult RunHandler(const Operation& op, const FieldValues& fields);
 
+// The station that the target station field addresses (rule S), 0..247: that of every request
+// but those whose literal fixes station 0. UnreadableInput, as RunHandler gives it, otherwise.
+std::variant<std::uint8_t, UnreadableInput> TargetStation(const FieldValues& fields);
+
 // Number reading of the rules: decimal with an optional sign and point, surrounding spaces
 // allowed, brought to the nearest whole number with ties to even. std::nullopt when the text is
 // not such a number or the result lies outside the 32-bit signed range.

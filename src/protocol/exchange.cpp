@@ -1,5 +1,7 @@
 #include "exchange.h"
 
+#include "rtu.h"
+
 namespace vx16t {
 
 PreparedResult PrepareRequest(const Operation& op, const FieldValues& fields)
@@ -19,6 +21,14 @@ PreparedResult PrepareRequest(const Operation& op, const FieldValues& fields)
     prepared.monitorText = GetHEXString(*frame);
     prepared.frame = std::move(*frame);
     return prepared;
+}
+
+std::optional<Bytes> FrameToStation(const Operation& op, FieldValues fields, std::uint8_t station)
+{
+    fields.setText(Field::Slaveaddr, std::to_string(station));
+    const HandlerResult built = RunHandler(op, fields);
+    const auto* request = std::get_if<Request>(&built);
+    return request ? FrameForStation(request->commandText, station) : std::nullopt;
 }
 
 Reception JudgeReception(ByteView bytes, std::int32_t kind)

@@ -7,6 +7,7 @@
 #include "modbus.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -27,6 +28,12 @@ using PreparedResult = std::variant<PreparedRequest, Refused, UnreadableInput>;
 // UnreadableInput pass through unchanged; a command text with a format error, which no operation
 // of the catalogue makes, gives Refused.
 PreparedResult PrepareRequest(const Operation& op, const FieldValues& fields);
+
+// The frame of an operation addressed to `station`: its command text for these fields with the
+// station byte replaced, also where the button's literal fixes station 0 (the reads of one
+// module's report, a --station of the command-line tool). std::nullopt when the fields cannot be
+// encoded.
+std::optional<Bytes> FrameToStation(const Operation& op, FieldValues fields, std::uint8_t station);
 
 enum class Verdict : std::uint8_t {
     TooShort, // fewer than 2 bytes

@@ -16,6 +16,9 @@ inline constexpr std::uint8_t kFunctionReadHolding = 0x03;
 inline constexpr std::uint8_t kFunctionWriteSingle = 0x06;
 inline constexpr std::uint8_t kFunctionWriteMultiple = 0x10;
 
+// Stations: 0 reaches every module on the line (none answers), 1..247 one module each.
+inline constexpr std::uint8_t kHighestStation = 247;
+
 // An exception reply carries the request's function with this bit set.
 inline constexpr std::uint8_t kExceptionBit = 0x80;
 // Station, function | 0x80, exception code, CRC.

@@ -1,7 +1,10 @@
 #include "ModuleReport.h"
 
+#include "catalogue.h"
 #include "decoder.h"
+#include "exchange.h"
 #include "fonts.h"
+#include "modbus.h"
 
 #include <QFont>
 #include <QJsonArray>
@@ -15,22 +18,104 @@ namespace vx16t::report {
 namespace {
 
 constexpr std::array kReads{
-    Read{Slot::Station, "Command20", "站地址"},
-    Read{Slot::BaudCode, "Command7", "波特率"},
-    Read{Slot::StopCode, "Command65", "停止位"},
-    Read{Slot::ParityCode, "Command57", "校验"},
-    Read{Slot::RandomId, "Command58", "ID"},
-    Read{Slot::Types, "Command54", "传感器类型"},
-    Read{Slot::Offsets, "Command22", "偏移值"},
-    Read{Slot::Temperatures, "Command12", "实时温度"},
-    Read{Slot::ModuleTemperature, "Command25", "模块温度"},
+    Read{Slot::Station, "Command20", "站地址", "station"},
+    Read{Slot::BaudCode, "Command7", "波特率", "baud"},
+    Read{Slot::StopCode, "Command65", "停止位", "stop"},
+    Read{Slot::ParityCode, "Command57", "校验", "parity"},
+    Read{Slot::RandomId, "Command58", "ID", "id"},
+    Read{Slot::Types, "Command54", "传感器类型", "types"},
+    Read{Slot::Offsets, "Command22", "偏移值", "offsets"},
+    Read{Slot::Temperatures, "Command12", "实时温度", "temperatures"},
+    Read{Slot::ModuleTemperature, "Command25", "模块温度", "module_temperature"},
 };
+
+const Read& readOf(Slot slot)
+{
+    for (const Read& read : kReads) {
+        if (read.slot == slot)
+            return read;
+    }
+    return kReads.front(); // every slot has its read
+}
+
+// The failure's reason in the JSON report.
+const char* reasonKey(FailureReason reason)
+{
+    switch (reason) {
+    case FailureReason::NoReply:
+        return "no-reply";
+    case FailureReason::TooEarly:
+        return "too-early";
+    case FailureReason::Incomplete:
+        return "incomplete";
+    case FailureReason::BadCrc:
+        return "bad-crc";
+    case FailureReason::WrongStation:
+        return "wrong-station";
+    case FailureReason::WrongFunction:
+        return "wrong-function";
+    case FailureReason::WrongByteCount:
+        return "wrong-byte-count";
+    case FailureReason::Exception:
+        return "exception";
+    }
+    return "no-reply";
+}
+
+QString reasonText(const Failure& failure)
+{
+    switch (failure.reason) {
+    case FailureReason::NoReply:
+        return QStringLiteral("无应答");
+    case FailureReason::TooEarly:
+        return QStringLiteral("应答来得过早，已丢弃");
+    case FailureReason::Incomplete:
+        return QStringLiteral("应答不完整");
+    case FailureReason::BadCrc:
+        return QStringLiteral("应答 CRC 校验错误");
+    case FailureReason::WrongStation:
+        return QStringLiteral("应答来自另一个站");
+    case FailureReason::WrongFunction:
+        return QStringLiteral("应答功能码不符");
+    case FailureReason::WrongByteCount:
+        return QStringLiteral("应答字节数不符");
+    case FailureReason::Exception: {
+        const std::string_view name = ExceptionName(failure.exceptionCode);
+        return QStringLiteral("异常应答 %1 %2")
+            .arg(QStringLiteral("%1").arg(failure.exceptionCode, 2, 16, QLatin1Char('0')).toUpper(),
+                 QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    }
+    }
+    return {};
+}
+
+FailureReason reasonOf(ReplyFault fault)
+{
+    switch (fault) {
+    case ReplyFault::Incomplete:
+        return FailureReason::Incomplete;
+    case ReplyFault::BadCrc:
+        return FailureReason::BadCrc;
+    case ReplyFault::WrongStation:
+        return FailureReason::WrongStation;
+    case ReplyFault::WrongByteCount:
+        return FailureReason::WrongByteCount;
+    case ReplyFault::Exception:
+        return FailureReason::Exception;
+    case ReplyFault::None: // not a failure; no caller gets here
+    case ReplyFault::WrongFunction:
+    case ReplyFault::WrongEcho: // a write's; the report only reads
+        break;
+    }
+    return FailureReason::WrongFunction;
+}
 
 template <std::size_t N>
 QString entryOf(const std::array<std::string_view, N>& entries, std::uint16_t code)
 {
     if (code < N)
-        return QString::fromUtf8(entries[code].data(), static_cast<qsizetype>(entries[code].size()));
+        return QString::fromUtf8(entries[code].data(),
+                                 static_cast<qsizetype>(entries[code].size()));
     return QStringLiteral("未知代码 %1").arg(code);
 }
 
@@ -41,7 +126,10 @@ QString baudText(std::uint16_t code)
     return QStringLiteral("未知代码 %1").arg(code);
 }
 
-QString tenths(std::uint16_t value) { return QString::fromStdString(TenthsText(static_cast<std::int16_t>(value))); }
+QString tenths(std::uint16_t value)
+{
+    return QString::fromStdString(TenthsText(static_cast<std::int16_t>(value)));
+}
 
 QString temperature(std::uint16_t value)
 {
@@ -52,17 +140,30 @@ QString temperature(std::uint16_t value)
 
 const QString kNotRead = QStringLiteral("—");
 
-template <typename F>
-QString shown(const std::optional<std::uint16_t>& value, F text)
+template <typename F> QString shown(const std::optional<std::uint16_t>& value, F text)
 {
     return value ? text(*value) : kNotRead;
 }
 
-QString escaped(const QString& text) { return text.toHtmlEscaped(); }
+QString escaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
 
 QJsonValue number(const std::optional<std::uint16_t>& value)
 {
     return value ? QJsonValue(int(*value)) : QJsonValue(QJsonValue::Null);
+}
+
+// The list entry's own text ("EVEN", "K"); null when not read or outside the list.
+template <std::size_t N>
+QJsonValue entryName(const std::array<std::string_view, N>& entries,
+                     const std::optional<std::uint16_t>& code)
+{
+    if (!code || *code >= N)
+        return QJsonValue(QJsonValue::Null);
+    return QString::fromLatin1(entries[*code].data(),
+                               static_cast<qsizetype>(entries[*code].size()));
 }
 
 QJsonValue degrees(const std::optional<std::uint16_t>& value, bool isTemperature)
@@ -74,7 +175,36 @@ QJsonValue degrees(const std::optional<std::uint16_t>& value, bool isTemperature
 
 } // namespace
 
-std::span<const Read> Reads() { return kReads; }
+std::span<const Read> Reads()
+{
+    return kReads;
+}
+
+Bytes RequestFrame(const Read& read, std::uint8_t station)
+{
+    // Every read of the report is a read of the catalogue that needs no field but the station.
+    return FrameToStation(*FindOperation(read.button), {}, station).value();
+}
+
+QString FailureText(const Failure& failure)
+{
+    return QStringLiteral("%1: %2").arg(QString::fromUtf8(readOf(failure.slot).what),
+                                        reasonText(failure));
+}
+
+void Registers::take(const Read& read, const ReplyCheck& check)
+{
+    if (check.fault == ReplyFault::None)
+        store(read.slot, check.registers);
+    else
+        fail(read, reasonOf(check.fault), check.exceptionCode);
+}
+
+void Registers::fail(const Read& read, FailureReason reason, std::uint8_t exceptionCode)
+{
+    failures.push_back(
+        {read.slot, reason, reason == FailureReason::Exception ? exceptionCode : std::uint8_t{0}});
+}
 
 void Registers::store(Slot slot, std::span<const std::uint16_t> values)
 {
@@ -85,75 +215,106 @@ void Registers::store(Slot slot, std::span<const std::uint16_t> values)
     if (values.empty())
         return;
     switch (slot) {
-    case Slot::Station: station = values[0]; break;
-    case Slot::BaudCode: baudCode = values[0]; break;
-    case Slot::StopCode: stopCode = values[0]; break;
-    case Slot::ParityCode: parityCode = values[0]; break;
-    case Slot::RandomId: randomId = values[0]; break;
-    case Slot::ModuleTemperature: moduleTemperature = values[0]; break;
-    case Slot::Types: channels(types); break;
-    case Slot::Offsets: channels(offsets); break;
-    case Slot::Temperatures: channels(temperatures); break;
+    case Slot::Station:
+        station = values[0];
+        break;
+    case Slot::BaudCode:
+        baudCode = values[0];
+        break;
+    case Slot::StopCode:
+        stopCode = values[0];
+        break;
+    case Slot::ParityCode:
+        parityCode = values[0];
+        break;
+    case Slot::RandomId:
+        randomId = values[0];
+        break;
+    case Slot::ModuleTemperature:
+        moduleTemperature = values[0];
+        break;
+    case Slot::Types:
+        channels(types);
+        break;
+    case Slot::Offsets:
+        channels(offsets);
+        break;
+    case Slot::Temperatures:
+        channels(temperatures);
+        break;
     }
 }
 
 QString Html(const Header& header, const Registers& r)
 {
     QString html;
-    html += QStringLiteral("<html><head><meta charset=\"utf-8\"><title>VX16-T 模块报告</title></head><body>");
+    html += QStringLiteral(
+        "<html><head><meta charset=\"utf-8\"><title>VX16-T 模块报告</title></head><body>");
     html += QStringLiteral("<h2>VX16-T 模块报告</h2>");
     html += QStringLiteral("<table cellpadding=\"3\">");
     const auto row = [&html](const QString& name, const QString& value) {
-        html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>").arg(escaped(name), escaped(value));
+        html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
+                    .arg(escaped(name), escaped(value));
     };
     row(QStringLiteral("时间"), header.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     row(QStringLiteral("串口"), header.port);
     row(QStringLiteral("询问的站地址"), QString::number(header.station));
     row(QStringLiteral("站地址"), shown(r.station, [](auto v) { return QString::number(v); }));
     row(QStringLiteral("波特率"), shown(r.baudCode, baudText));
-    row(QStringLiteral("停止位"), shown(r.stopCode, [](auto v) { return entryOf(kStopCodeEntries, v); }));
-    row(QStringLiteral("校验"), shown(r.parityCode, [](auto v) { return entryOf(kParityCodeEntries, v); }));
+    row(QStringLiteral("停止位"),
+        shown(r.stopCode, [](auto v) { return entryOf(kStopCodeEntries, v); }));
+    row(QStringLiteral("校验"),
+        shown(r.parityCode, [](auto v) { return entryOf(kParityCodeEntries, v); }));
     row(QStringLiteral("ID"), shown(r.randomId, [](auto v) { return QString::number(v); }));
     row(QStringLiteral("模块温度(℃)"), shown(r.moduleTemperature, temperature));
     html += QStringLiteral("</table>");
 
-    html += QStringLiteral("<h3>通道</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">"
-                           "<tr><th>通道</th><th>实时温度(℃)</th><th>偏移值(℃)</th><th>传感器类型</th></tr>");
+    html += QStringLiteral(
+        "<h3>通道</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">"
+        "<tr><th>通道</th><th>实时温度(℃)</th><th>偏移值(℃)</th><th>传感器类型</th></tr>");
     for (std::size_t ch = 0; ch < reg::kChannels; ++ch) {
-        html += QStringLiteral("<tr><td>CH%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
-                    .arg(ch + 1)
-                    .arg(escaped(shown(r.temperatures[ch], temperature)),
-                         escaped(shown(r.offsets[ch], tenths)),
-                         escaped(shown(r.types[ch], [](auto v) { return entryOf(kTypeEntries, v); })));
+        html +=
+            QStringLiteral("<tr><td>CH%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
+                .arg(ch + 1)
+                .arg(escaped(shown(r.temperatures[ch], temperature)),
+                     escaped(shown(r.offsets[ch], tenths)),
+                     escaped(shown(r.types[ch], [](auto v) { return entryOf(kTypeEntries, v); })));
     }
     html += QStringLiteral("</table>");
-    if (r.failures.isEmpty()) {
+    if (r.failures.empty()) {
         html += QStringLiteral("<p>所有读取均成功。</p>");
     } else {
         html += QStringLiteral("<h3>读取失败</h3><ul>");
-        for (const QString& failure : r.failures)
-            html += QStringLiteral("<li>%1</li>").arg(escaped(failure));
+        for (const Failure& failure : r.failures)
+            html += QStringLiteral("<li>%1</li>").arg(escaped(FailureText(failure)));
         html += QStringLiteral("</ul>");
     }
-    html += QStringLiteral("<p><small>vx16t %1</small></p></body></html>").arg(escaped(header.version));
+    html +=
+        QStringLiteral("<p><small>vx16t %1</small></p></body></html>").arg(escaped(header.version));
     return html;
 }
 
 QJsonObject Json(const Header& header, const Registers& r)
 {
     QJsonObject json;
-    json.insert("time", header.taken.toString(Qt::ISODateWithMs));
+    // With its offset from UTC, so that a report read elsewhere tells the same moment.
+    json.insert(
+        "time",
+        header.taken.toOffsetFromUtc(header.taken.offsetFromUtc()).toString(Qt::ISODateWithMs));
     json.insert("port", header.port);
     json.insert("asked_station", header.station);
     json.insert("version", header.version);
     json.insert("station", number(r.station));
     json.insert("baud_code", number(r.baudCode));
-    if (r.baudCode && *r.baudCode < kBaudCodeEntries.size() && kBaudCodeEntries[*r.baudCode].rate > 0)
+    if (r.baudCode && *r.baudCode < kBaudCodeEntries.size() &&
+        kBaudCodeEntries[*r.baudCode].rate > 0)
         json.insert("baud", kBaudCodeEntries[*r.baudCode].rate);
     else
         json.insert("baud", QJsonValue(QJsonValue::Null));
     json.insert("stop_code", number(r.stopCode));
+    json.insert("stop_bits", entryName(kStopCodeEntries, r.stopCode));
     json.insert("parity_code", number(r.parityCode));
+    json.insert("parity", entryName(kParityCodeEntries, r.parityCode));
     json.insert("id", number(r.randomId));
     json.insert("module_temperature", degrees(r.moduleTemperature, true));
     QJsonArray channels;
@@ -161,14 +322,26 @@ QJsonObject Json(const Header& header, const Registers& r)
         QJsonObject channel;
         channel.insert("channel", QStringLiteral("CH%1").arg(ch + 1));
         channel.insert("temperature", degrees(r.temperatures[ch], true));
-        channel.insert("open", r.temperatures[ch] ? QJsonValue(static_cast<std::int16_t>(*r.temperatures[ch]) == kNoReading)
-                                                  : QJsonValue(QJsonValue::Null));
+        channel.insert(
+            "open", r.temperatures[ch]
+                        ? QJsonValue(static_cast<std::int16_t>(*r.temperatures[ch]) == kNoReading)
+                        : QJsonValue(QJsonValue::Null));
         channel.insert("offset", degrees(r.offsets[ch], false));
         channel.insert("type_code", number(r.types[ch]));
+        channel.insert("type", entryName(kTypeEntries, r.types[ch]));
         channels.append(channel);
     }
     json.insert("channels", channels);
-    json.insert("failures", QJsonArray::fromStringList(r.failures));
+    QJsonArray failures;
+    for (const Failure& failure : r.failures) {
+        QJsonObject entry{{"read", QString::fromLatin1(readOf(failure.slot).key)},
+                          {"reason", QString::fromLatin1(reasonKey(failure.reason))}};
+        if (failure.reason == FailureReason::Exception)
+            entry.insert("exception_code", failure.exceptionCode);
+        failures.append(entry);
+    }
+    json.insert("failures", failures);
+    json.insert("complete", r.failures.empty());
     return json;
 }
 

@@ -1,50 +1,90 @@
 #pragma once
 // The report of one module: what it holds, read register by register, written as HTML, JSON or
-// PDF with the time, the port and which reads failed. The window and vx16t-cli read the module
-// each in their own way and hand the registers here; the report's texts and layout are one.
+// PDF with the time, the port and which reads failed. The window and vx16t-cli send the same
+// requests (RequestFrame), each over its own transport, and hand what came back here; the
+// report's texts and layout are one.
 
 #include "frame.h"
 #include "registers.h"
+#include "rtu.h"
 
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace vx16t::report {
 
 // One read of the report: the button whose request reads it, and what it fills.
-enum class Slot : std::uint8_t { Station, BaudCode, StopCode, ParityCode, RandomId, Types, Offsets, Temperatures, ModuleTemperature };
+enum class Slot : std::uint8_t {
+    Station,
+    BaudCode,
+    StopCode,
+    ParityCode,
+    RandomId,
+    Types,
+    Offsets,
+    Temperatures,
+    ModuleTemperature
+};
 struct Read {
     Slot slot;
     std::string_view button; // the catalogue's operation, addressed to the report's station
     const char* what;        // the technician's name of it, for a failed read
+    const char* key;         // its name in the JSON report, never translated
 };
 // Every read of a report, in the order they are made.
 std::span<const Read> Reads();
 
+// The request of a read, addressed to `station` (0..247).
+Bytes RequestFrame(const Read& read, std::uint8_t station);
+
+// Why a read brought nothing back.
+enum class FailureReason : std::uint8_t {
+    NoReply,        // nothing came within the reply time-out
+    TooEarly,       // a reply complete before request and reply could cross the line
+    Incomplete,     // fewer bytes than the reply needs
+    BadCrc,         // the CRC-16 is wrong
+    WrongStation,   // another station answered
+    WrongFunction,  // the reply is not one to this request
+    WrongByteCount, // the byte count is not that of the registers asked
+    Exception,      // the module answered with an exception
+};
+struct Failure {
+    Slot slot;
+    FailureReason reason;
+    std::uint8_t exceptionCode = 0; // FailureReason::Exception
+};
+
 // The registers that came back; an empty one was not read.
 struct Registers {
-    std::optional<std::uint16_t> station, baudCode, stopCode, parityCode, randomId, moduleTemperature;
+    std::optional<std::uint16_t> station, baudCode, stopCode, parityCode, randomId,
+        moduleTemperature;
     std::array<std::optional<std::uint16_t>, reg::kChannels> types{}, offsets{}, temperatures{};
-    // One line per read that failed: "偏移值: 无应答".
-    QStringList failures;
+    // The reads that failed, in the order they were made.
+    std::vector<Failure> failures;
 
     // Stores the registers of a read that succeeded.
     void store(Slot slot, std::span<const std::uint16_t> values);
+    // The end of one read: the registers of a reply without fault, else a failure.
+    void take(const Read& read, const ReplyCheck& check);
+    void fail(const Read& read, FailureReason reason, std::uint8_t exceptionCode = 0);
 };
+
+// "偏移值: 无应答", "站地址: 异常应答 02 非法数据地址".
+QString FailureText(const Failure& failure);
 
 struct Header {
     QDateTime taken;
-    QString port;     // "COM1 (/dev/ttyUSB0), 9600 8N1"
-    int station = 0;  // the station asked
-    QString version;  // the tool's version
+    QString port;    // "COM1 (/dev/ttyUSB0), 9600 8N1"
+    int station = 0; // the station asked
+    QString version; // the tool's version
 };
 
 QString Html(const Header& header, const Registers& registers);

@@ -432,10 +432,7 @@ void frmMain::runOperation(const Operation& op)
         return;
     }
     if (const auto* unreadable = std::get_if<UnreadableInput>(&result)) {
-        notify({QStringLiteral("%1 的内容不是可用的数值，\r\n请输入 %2 之间的数。")
-                    .arg(fieldMeaning(unreadable->field), fromStd(unreadable->accepts)),
-                {},
-                QMessageBox::Information});
+        tellUnreadable(*unreadable);
         return;
     }
     const PreparedRequest& request = std::get<PreparedRequest>(result);
@@ -445,6 +442,24 @@ void frmMain::runOperation(const Operation& op)
     for (Field field : request.blanked)
         blank(field);
     SendCommand(request);
+}
+
+void frmMain::tellUnreadable(const UnreadableInput& unreadable)
+{
+    notify({QStringLiteral("%1 的内容不是可用的数值，\r\n请输入 %2 之间的数。")
+                .arg(fieldMeaning(unreadable.field), fromStd(unreadable.accepts)),
+            {},
+            QMessageBox::Information});
+}
+
+std::optional<std::uint8_t> frmMain::targetStation()
+{
+    const auto station = TargetStation(snapshot());
+    if (const auto* unreadable = std::get_if<UnreadableInput>(&station)) {
+        tellUnreadable(*unreadable);
+        return std::nullopt;
+    }
+    return std::get<std::uint8_t>(station);
 }
 
 FieldValues frmMain::snapshot() const

@@ -127,6 +127,12 @@ public:
     // own that needs the line for itself (the bus search).
     void releasePort();
 
+    // The station the target station field addresses, 0..247; std::nullopt once the technician
+    // has been told that the field holds no such station (as a press would tell it).
+    std::optional<std::uint8_t> targetStation();
+    // Shows a message box through the window's notice hook.
+    void notify(const Notice& notice);
+
     // The port number of a port list entry: "COM12" is 12; 0 for a text without a number.
 
 signals:
@@ -162,7 +168,7 @@ private:
     void clearMonitor();
     void resetOffsets();
     void resetTypes();
-    void notify(const Notice& notice);
+    void tellUnreadable(const UnreadableInput& unreadable);
 
     QLineEdit* textBox(Field field) const;
     QComboBox* list(Field field) const;

@@ -3,6 +3,7 @@
 #include "BusSearchWindow.h"
 #include "RtuSearchLine.h"
 #include "frmMain.h"
+#include "frmMainReport.h"
 #include "maker.h"
 #include "settingsfile.h"
 
@@ -26,6 +27,10 @@ frmMainMenu::frmMainMenu(frmMain& window) : QObject(&window), m_window(window)
     m_saveMonitor =
         m_file->addAction(QStringLiteral("保存监视记录..."), this, &frmMainMenu::onSaveMonitor);
     m_saveMonitor->setObjectName("actSaveMonitor");
+    m_report = new frmMainReport(window);
+    m_saveReport =
+        m_file->addAction(QStringLiteral("保存模块报告..."), m_report, &frmMainReport::start);
+    m_saveReport->setObjectName("actSaveReport");
     m_file->addSeparator();
     QAction* quit = m_file->addAction(QStringLiteral("退出"), &window, &QWidget::close);
     quit->setObjectName("actQuit");

@@ -1,8 +1,8 @@
 #pragma once
 // The menu bar of the main window: everything beyond the described window opens from here.
-// "文件" saves the monitor's text; "工具" shows all functions, stamps monitor lines with their
-// time and opens the bus search; "帮助" tells the version. View choices are remembered in the
-// settings file.
+// "文件" saves the monitor's text and the module's report (frmMainReport.h); "工具" shows all
+// functions, stamps monitor lines with their time and opens the bus search; "帮助" tells the
+// version. View choices are remembered in the settings file.
 
 #include <QObject>
 #include <QPointer>
@@ -15,6 +15,7 @@ namespace vx16t {
 
 class BusSearchWindow;
 class frmMain;
+class frmMainReport;
 
 class frmMainMenu : public QObject {
     Q_OBJECT
@@ -32,6 +33,8 @@ public:
     QAction* busSearch() const { return m_busSearch; }
     // The bus search window while it is open; null otherwise.
     BusSearchWindow* busSearchWindow() const;
+    QAction* saveReport() const { return m_saveReport; }
+    frmMainReport* report() const { return m_report; }
 
     // Writes the monitor's text to `path` as UTF-8; an empty text when done, else what failed.
     QString saveMonitorTo(const QString& path) const;
@@ -47,6 +50,8 @@ private:
     QMenu* m_tools = nullptr;
     QMenu* m_help = nullptr;
     QAction* m_saveMonitor = nullptr;
+    QAction* m_saveReport = nullptr;
+    frmMainReport* m_report = nullptr; // a child of the window
     QAction* m_allFunctions = nullptr;
     QAction* m_monitorTimestamps = nullptr;
     QAction* m_busSearch = nullptr;

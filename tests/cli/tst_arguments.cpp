@@ -117,6 +117,8 @@ void TestArguments::usageErrors_data()
                                  << "none";
     QTest::newRow("restart takes nothing") << "--port /dev/null restart now"
                                            << "restart";
+    QTest::newRow("--station 248") << "--port /dev/null --station 248 read temps"
+                                   << "--station";
     QTest::newRow("--station 256") << "--port /dev/null --station 256 read temps"
                                    << "--station";
     QTest::newRow("--station -1") << "--port /dev/null --station -1 read temps"
@@ -368,8 +370,10 @@ void TestArguments::helpAndVersion()
     const ParseResult help = parse("--help");
     QVERIFY(!help.options);
     QCOMPARE(help.exitCode, int(kExitOk));
-    for (const char* word : {"--port", "--station", "read temps", "set offset CH VALUE", "watch",
-                             "scan", "scan-bus", "--stations", "退出码"})
+    for (const char* word :
+         {"--port", "--station", "read temps", "set offset CH VALUE", "watch", "scan", "scan-bus",
+          "--stations", "退出码", "report --format html|json|pdf --output FILE",
+          "5 报告已写入但其中有读取失败"})
         QVERIFY2(help.out.contains(QString::fromUtf8(word)), word);
     const ParseResult version = parse("--version");
     QCOMPARE(version.exitCode, int(kExitOk));

@@ -126,6 +126,16 @@ private slots:
     void scanPassesOverNoise();
     void scanFindsNothing();
 
+    void reportListsWhatTheModuleHolds();
+    void reportInEachFormat_data();
+    void reportInEachFormat();
+    void reportNamesTheFailedReads_data();
+    void reportNamesTheFailedReads();
+    void reportToAnUnwritablePath();
+    void reportStopsWhenThePortIsLost();
+    void reportUsage_data();
+    void reportUsage();
+
 private:
     Result cli(const QStringList& arguments, int timeoutMs = 30000,
                const QString& outputFile = QString());
@@ -877,6 +887,217 @@ void TestCli::scanFindsNothing()
     QCOMPARE(r.out, m_link + " 9600: 通讯超时 (timeout)\n" + m_link +
                         " 115200: 通讯超时 (timeout)\n检测完成: 没有找到模块。(no module found)\n");
     QVERIFY(r.err.contains("没有找到模块"));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TestCli::reportListsWhatTheModuleHolds()
+{
+    const std::int16_t offsets[] = {-15, 5, 127, -128, 0, 10, 1, -1};
+    for (int ch = 1; ch <= 8; ++ch)
+        m_sim->setOffset(ch, offsets[ch - 1]);
+    m_sim->clearReceivedFrames();
+    const QString path = m_dir.filePath("report.json");
+    const Result r = cliAtSim({"--station", "1", "report", "--output", path});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QString());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+
+    // Every value as the simulated module's registers hold it.
+    const auto registerOf = [this](std::uint16_t address) {
+        return int(m_sim->readRegister(address).value());
+    };
+    QCOMPARE(json["station"].toInt(), registerOf(0x001E));
+    QCOMPARE(json["baud_code"].toInt(), registerOf(0x001F));
+    QCOMPARE(json["baud"].toInt(), 9600);
+    QCOMPARE(json["stop_code"].toInt(), registerOf(0x0022));
+    QCOMPARE(json["parity_code"].toInt(), registerOf(0x0023));
+    QCOMPARE(json["parity"].toString(), QStringLiteral("NONE"));
+    QCOMPARE(json["id"].toInt(), int(m_sim->randomId()));
+    QCOMPARE(json["module_temperature"].toDouble(), m_sim->moduleTemperature() / 10.0);
+    const QJsonArray channels = json["channels"].toArray();
+    QCOMPARE(channels.size(), 8);
+    for (int ch = 1; ch <= 8; ++ch) {
+        const QJsonObject c = channels[ch - 1].toObject();
+        QCOMPARE(c["channel"].toString(), QStringLiteral("CH%1").arg(ch));
+        QCOMPARE(c["offset"].toDouble(), m_sim->offset(ch) / 10.0);
+        QCOMPARE(c["type_code"].toInt(), int(m_sim->thermocoupleType(ch)));
+        QCOMPARE(c["open"].toBool(), m_sim->channelOpen(ch));
+        if (m_sim->channelOpen(ch))
+            QVERIFY(c["temperature"].isNull());
+        else
+            QCOMPARE(c["temperature"].toDouble(), m_sim->temperature(ch) / 10.0);
+    }
+    QCOMPARE(json["failures"].toArray().size(), 0);
+    QCOMPARE(json["complete"].toBool(), true);
+    QCOMPARE(json["asked_station"].toInt(), 1);
+    QVERIFY2(json["port"].toString().contains(m_link), qPrintable(json["port"].toString()));
+    QVERIFY(QDateTime::fromString(json["time"].toString(), Qt::ISODateWithMs).isValid());
+    // Nine reads, every one to the station asked, the temperatures' too.
+    const QList<QByteArray> frames = m_sim->receivedFrames();
+    QCOMPARE(frames.size(), 9);
+    QVERIFY(frames.contains(QByteArray::fromHex(framed("01 03 00 28 00 08").toLatin1())));
+    for (const QByteArray& frame : frames)
+        QCOMPARE(int(quint8(frame[0])), 1);
+}
+
+void TestCli::reportInEachFormat_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("html") << QStringList{"--format", "html"} << "r.out"
+                          << "html";
+    QTest::newRow("html by suffix") << QStringList{} << "r.htm"
+                                    << "html";
+    QTest::newRow("pdf") << QStringList{"--format", "pdf"} << "r.out"
+                         << "pdf";
+    QTest::newRow("pdf by suffix") << QStringList{} << "r.PDF"
+                                   << "pdf";
+    QTest::newRow("json over a pdf suffix") << QStringList{"--format", "json"} << "r.pdf"
+                                            << "json";
+}
+
+void TestCli::reportInEachFormat()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    const QString path = m_dir.filePath(file);
+    const Result r = cliAtSim(QStringList{"report", "--output", path} + options);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    if (kind == QLatin1String("json")) {
+        QVERIFY(QJsonDocument::fromJson(bytes).isObject());
+        return;
+    }
+    QString text;
+    if (kind == QLatin1String("pdf")) {
+        QVERIFY(bytes.startsWith("%PDF"));
+        // The page's own text, as a reader of the file gets it.
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {path, "-"});
+        if (!pdftotext.waitForFinished(20000) || pdftotext.exitCode() != 0)
+            QSKIP("no pdftotext here (scripts/deps.sh installs it)");
+        text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    } else {
+        text = QString::fromUtf8(bytes);
+        QVERIFY(text.startsWith("<html>"));
+    }
+    for (const char* expected : {"VX16-T 模块报告", "站地址", "4660", "31.5", "25.3", "3276.7",
+                                 "-3276.8", "断线", "NONE", "所有读取均成功"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+}
+
+void TestCli::reportNamesTheFailedReads_data()
+{
+    QTest::addColumn<Misbehaviour>("misbehaviour");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("silent") << misbehaving([](Misbehaviour& m) { m.silent = true; }) << "no-reply"
+                            << "无应答";
+    QTest::newRow("exception") << misbehaving([](Misbehaviour& m) { m.exceptionCode = 2; })
+                               << "exception"
+                               << "异常应答 02";
+    QTest::newRow("bad crc") << misbehaving([](Misbehaviour& m) { m.badCrc = true; }) << "bad-crc"
+                             << "应答 CRC 校验错误";
+}
+
+void TestCli::reportNamesTheFailedReads()
+{
+    QFETCH(Misbehaviour, misbehaviour);
+    QFETCH(QString, reason);
+    QFETCH(QString, told);
+    m_sim->setMisbehaviour(misbehaviour);
+    const QString json = m_dir.filePath("failed.json");
+    const QString html = m_dir.filePath("failed.html");
+    for (const QString& path : {json, html}) {
+        const Result r =
+            cliAtSim({"report", "--timeout", "50", "--retries", "0", "--output", path});
+        QCOMPARE(r.exitCode, 5); // written, with reads that failed
+        QVERIFY2(r.err.contains("9 项读取失败"), qPrintable(r.err));
+    }
+    QFile file(json);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject report = QJsonDocument::fromJson(file.readAll()).object();
+    QStringList reads;
+    for (const QJsonValue& failure : report["failures"].toArray()) {
+        reads << failure["read"].toString();
+        QCOMPARE(failure["reason"].toString(), reason);
+    }
+    QCOMPARE(reads, (QStringList{"station", "baud", "stop", "parity", "id", "types", "offsets",
+                                 "temperatures", "module_temperature"}));
+    QVERIFY(report["station"].isNull());
+    QCOMPARE(report["complete"].toBool(), false);
+
+    QFile page(html);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    for (const char* what : {"站地址", "波特率", "停止位", "校验", "ID", "传感器类型", "偏移值",
+                             "实时温度", "模块温度"})
+        QVERIFY2(text.contains(QStringLiteral("<li>%1: %2").arg(QString::fromUtf8(what), told)),
+                 what);
+}
+
+void TestCli::reportToAnUnwritablePath()
+{
+    m_sim->clearReceivedFrames();
+    const QString path = m_dir.filePath("no/such/folder/report.html");
+    const Result r = cliAtSim({"report", "--output", path});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("无法写入报告"), qPrintable(r.err));
+    QVERIFY2(r.err.contains(path), qPrintable(r.err));
+    // Told before anything is sent.
+    QCOMPARE(m_sim->receivedFrames().size(), 0);
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestCli::reportStopsWhenThePortIsLost()
+{
+    // Each read waits out its time-out; the module goes away after the first request.
+    m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.silent = true; }));
+    m_sim->clearReceivedFrames();
+    const QString path = m_dir.filePath("lost.json");
+    QProcess process;
+    process.start(QStringLiteral(VX16T_CLI_PROGRAM), {"--port", m_link, "report", "--timeout",
+                                                      "400", "--retries", "0", "--output", path});
+    QVERIFY(m_sim->waitForFrames(1, 10s));
+    m_sim->stop();
+    QVERIFY(process.waitForFinished(20000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(err.contains("已断开"), qPrintable(err));
+    QVERIFY2(err.contains("报告未完成"), qPrintable(err));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestCli::reportUsage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("no output") << QStringList{"report"} << "--output";
+    QTest::newRow("csv") << QStringList{"report", "--format", "csv", "--output", "r.csv"}
+                         << "html、json 或 pdf";
+    QTest::newRow("no suffix") << QStringList{"report", "--output", "report"}
+                               << "html、json 或 pdf";
+    QTest::newRow("output for read")
+        << QStringList{"read", "id", "--output", "r.html"} << "--output 只用于 report";
+    QTest::newRow("words after") << QStringList{"report", "all", "--output", "r.html"} << "用法";
+}
+
+void TestCli::reportUsage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, told);
+    m_sim->clearReceivedFrames();
+    const Result r = cliAtSim(arguments);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(told), qPrintable(r.err));
+    QCOMPARE(m_sim->receivedFrames().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,0 +1,241 @@
+#include "frmMainReport.h"
+
+#include "LineQueue.h"
+#include "frmMain.h"
+#include "rtu.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QProgressDialog>
+#include <QTimer>
+
+namespace vx16t {
+
+namespace {
+
+const QString kTitle = QStringLiteral("保存模块报告");
+
+// "COM1 (/dev/ttyUSB0), 9600 8N1", as the port panel holds it.
+QString portText(const frmMain::PortChoice& choice)
+{
+    static constexpr char kParityLetters[] = "NOE"; // the panel's None, Odd, Even
+    const int parity = choice.parityIndex >= 0 && choice.parityIndex < 3 ? choice.parityIndex : 0;
+    const QString line = QStringLiteral("%1 8%2%3")
+                             .arg(choice.baud)
+                             .arg(QLatin1Char(kParityLetters[parity]))
+                             .arg(choice.stopIndex == 1 ? 2 : 1);
+    const QString port = choice.entry.section(QLatin1Char(' '), 0, 0); // "COM1" of its entry
+    return choice.device.isEmpty() ? QStringLiteral("%1, %2").arg(port, line)
+                                   : QStringLiteral("%1 (%2), %3").arg(port, choice.device, line);
+}
+
+QString defaultChooser(QWidget* parent, const QString& suggested, QString* selectedFilter)
+{
+    return QFileDialog::getSaveFileName(parent, kTitle, suggested,
+                                        frmMainReport::kHtmlFilter + QStringLiteral(";;") +
+                                            frmMainReport::kPdfFilter,
+                                        selectedFilter);
+}
+
+} // namespace
+
+const QString frmMainReport::kHtmlFilter = QStringLiteral("HTML 文件 (*.html *.htm)");
+const QString frmMainReport::kPdfFilter = QStringLiteral("PDF 文件 (*.pdf)");
+
+frmMainReport::frmMainReport(frmMain& window)
+    : QObject(&window), m_window(window), m_chooser(defaultChooser)
+{
+}
+
+frmMainReport::Target frmMainReport::TargetOf(const QString& path, const QString& selectedFilter)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("pdf"))
+        return {path, true};
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
+        return {path, false};
+    const bool pdf = selectedFilter == kPdfFilter;
+    return {path + (pdf ? QStringLiteral(".pdf") : QStringLiteral(".html")), pdf};
+}
+
+void frmMainReport::start()
+{
+    if (running()) {
+        if (m_progress)
+            m_progress->raise();
+        return;
+    }
+    if (m_window.oAC()) { // the scan owns the port until it ends
+        m_window.notify({QStringLiteral("正在检测串口，请在检测结束后再保存模块报告。"), kTitle,
+                         QMessageBox::Information});
+        emit ended(End::NotStarted);
+        return;
+    }
+    const frmMain::PortChoice choice = m_window.portChoice();
+    if (!choice.open || !m_window.lineQueue()) {
+        m_window.notify({QStringLiteral("串口未打开!"), {}, QMessageBox::Information});
+        emit ended(End::NotStarted);
+        return;
+    }
+    const std::optional<std::uint8_t> station = m_window.targetStation();
+    if (!station) {
+        emit ended(End::NotStarted);
+        return;
+    }
+    m_station = *station;
+    m_header = {QDateTime::currentDateTime(), portText(choice), m_station,
+                QCoreApplication::applicationVersion()};
+    m_registers = {};
+    m_savedPath.clear();
+    m_next = 0;
+    m_client = new QObject(this);
+
+    if (!m_progress) {
+        m_progress = new QProgressDialog(&m_window);
+        m_progress->setObjectName("reportProgress");
+        m_progress->setWindowTitle(kTitle);
+        m_progress->setCancelButtonText(QStringLiteral("取消"));
+        m_progress->setAutoClose(false);
+        m_progress->setAutoReset(false);
+        m_progress->setMinimumDuration(0);
+        connect(m_progress, &QProgressDialog::canceled, this, &frmMainReport::cancel);
+    }
+    m_progress->setRange(0, static_cast<int>(report::Reads().size()));
+    m_progress->setValue(0);
+    m_progress->show();
+    submitNext();
+}
+
+void frmMainReport::cancel()
+{
+    if (running())
+        stop(End::Cancelled);
+}
+
+void frmMainReport::submitNext()
+{
+    const std::span<const report::Read> reads = report::Reads();
+    if (m_next == reads.size()) {
+        stop(End::Saved); // every read made; the file comes next
+        return;
+    }
+    const report::Read& read = reads[m_next];
+    m_progress->setValue(static_cast<int>(m_next));
+    m_progress->setLabelText(QStringLiteral("正在读取 %1 (%2/%3) ...")
+                                 .arg(QString::fromUtf8(read.what))
+                                 .arg(m_next + 1)
+                                 .arg(reads.size()));
+
+    LineQueue::Request request;
+    request.frame = report::RequestFrame(read, m_station);
+    request.framing = LineQueue::Framing::ExpectedLength;
+    request.client = m_client;
+    request.done = [this, &read, frame = request.frame](const LineQueue::Reply& reply) {
+        bool good = true;
+        switch (reply.outcome) {
+        case LineQueue::Outcome::Reply: {
+            const ReplyCheck check = CheckReply(frame, reply.bytes);
+            m_registers.take(read, check);
+            // A well-formed exception is an answer: only a damaged reply needs a quiet line.
+            good = check.fault == ReplyFault::None || check.fault == ReplyFault::Exception;
+            break;
+        }
+        case LineQueue::Outcome::NoReply:
+            m_registers.fail(read, report::FailureReason::NoReply);
+            break;
+        case LineQueue::Outcome::Stale:
+            m_registers.fail(read, report::FailureReason::TooEarly);
+            break;
+        case LineQueue::Outcome::NotSent:
+            stop(End::WriteFailed);
+            return true;
+        case LineQueue::Outcome::PortClosed:
+            stop(End::PortClosed);
+            return true;
+        case LineQueue::Outcome::Cancelled:
+            stop(End::PortTaken);
+            return true;
+        }
+        ++m_next;
+        submitNext(); // queued behind any press made meanwhile
+        return good;
+    };
+    m_window.lineQueue()->submit(std::move(request));
+}
+
+void frmMainReport::stop(End end)
+{
+    // The queue drops a request of ours still waiting; one on the line ends unheard. At once, so
+    // that a reading started next never gets this one's answers.
+    delete m_client;
+    m_client = nullptr;
+    if (m_progress)
+        m_progress->hide();
+    // Out of the line queue's callback: the file dialog and message boxes run their own loops.
+    QTimer::singleShot(0, this, [this, end] { conclude(end); });
+}
+
+void frmMainReport::conclude(End end)
+{
+    const QString done = QStringLiteral("已读取 %1/%2 项").arg(m_next).arg(report::Reads().size());
+    switch (end) {
+    case End::Saved: {
+        const QString failure = save();
+        if (m_savedPath.isEmpty()) {
+            if (!failure.isEmpty())
+                m_window.notify({failure, kTitle, QMessageBox::Warning});
+            end = End::NotSaved;
+        } else if (!m_registers.failures.empty()) {
+            QStringList lines;
+            for (const report::Failure& f : m_registers.failures)
+                lines << report::FailureText(f);
+            m_window.notify({QStringLiteral("模块报告已保存到 %1。\r\n以下读取失败:\r\n%2")
+                                 .arg(QDir::toNativeSeparators(m_savedPath),
+                                      lines.join(QStringLiteral("\r\n"))),
+                             kTitle, QMessageBox::Warning});
+        }
+        break;
+    }
+    case End::PortClosed:
+        m_window.notify({QStringLiteral("串口已断开或已关闭，模块报告未完成（%1）。").arg(done),
+                         kTitle, QMessageBox::Warning});
+        break;
+    case End::WriteFailed:
+        m_window.notify({QStringLiteral("向串口写入失败，模块报告未完成（%1）。").arg(done), kTitle,
+                         QMessageBox::Warning});
+        break;
+    case End::PortTaken:
+        m_window.notify({QStringLiteral("检测占用了串口，模块报告未完成（%1）。").arg(done), kTitle,
+                         QMessageBox::Warning});
+        break;
+    case End::Cancelled: // the technician knows
+    case End::NotSaved:
+    case End::NotStarted:
+        break;
+    }
+    emit ended(end);
+}
+
+QString frmMainReport::save()
+{
+    const QString suggested =
+        QDir::home().filePath(QStringLiteral("vx16t-report-%1.html")
+                                  .arg(m_header.taken.toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    QString filter = kHtmlFilter;
+    const QString chosen = m_chooser(&m_window, suggested, &filter);
+    if (chosen.isEmpty())
+        return {};
+    const Target target = TargetOf(chosen, filter);
+    const QString html = report::Html(m_header, m_registers);
+    const QString failure = target.pdf ? report::WritePdf(html, target.path)
+                                       : report::WriteText(html.toUtf8(), target.path);
+    if (!failure.isEmpty())
+        return QStringLiteral("无法写入 %1：%2")
+            .arg(QDir::toNativeSeparators(target.path), failure);
+    m_savedPath = target.path;
+    return {};
+}
+
+} // namespace vx16t
