@@ -73,38 +73,55 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-"$sim" --link "$demo/COM1" >"$demo/sim.out" &
+# The module on a pseudo-terminal (COM1) and, as behind a Modbus TCP gateway, on loopback (COM2).
+"$sim" --link "$demo/COM1" --listen-tcp 0 >"$demo/sim.out" &
 sim_pid=$!
 for _ in $(seq 100); do
-  # The device path is printed after the link is made: wait for both.
-  [ -e "$demo/COM1" ] && [ -s "$demo/sim.out" ] && break
+  # The device path, then the gateway's address, are printed after the link is made: wait for all.
+  [ -e "$demo/COM1" ] && [ "$(wc -l <"$demo/sim.out")" -ge 2 ] && break
   kill -0 "$sim_pid" 2>/dev/null || { echo "vx16t-sim did not start" >&2; exit 1; }
   sleep 0.05
 done
 [ -e "$demo/COM1" ] || { echo "vx16t-sim made no device" >&2; exit 1; }
-echo "Simulated VX16-T (station 1, 9600 baud, 1 stop bit, no parity) on $(head -n1 "$demo/sim.out"), as COM1."
+gateway=$(sed -n 2p "$demo/sim.out")
+echo "Simulated VX16-T (station 1, 9600 baud, 1 stop bit, no parity) on $(head -n1 "$demo/sim.out"), as COM1,"
+echo "and behind a Modbus TCP gateway at $gateway, as COM2."
+
+# Settings of the demo, apart from the user's: COM1 and COM2 are the simulated module ([Ports]),
+# and the window starts on COM1 (the first entry, index 0) at 9600 (index 5). vx16t-cli reads the
+# same file, so `--port COM1` and `--port COM2` reach the module too.
+mkdir -p "$demo/config/vx16t"
+printf '[Config]\nComPort=0\nBaudrate=5\n\n[Ports]\nCOM1=%s\nCOM2=%s\n' "$demo/COM1" "$gateway" \
+  >"$demo/config/vx16t/vx16t.ini"
+cli_line="XDG_CONFIG_HOME=$demo/config $cli --port COM1 --station 1"
 
 if [ ${#launcher[@]} -gt 0 ] && [ -x "$cli" ]; then
   echo "vx16t: no display (DISPLAY and WAYLAND_DISPLAY are unset), so no window. Showing the"
   echo "simulated module through vx16t-cli instead:"
-  echo "\$ vx16t-cli --port $demo/COM1 --station 1 read all"
-  "$cli" --port "$demo/COM1" --station 1 read all || true
+  echo "\$ $cli_line read all"
+  XDG_CONFIG_HOME="$demo/config" "$cli" --port COM1 --station 1 read all || true
   echo
-  echo "The module keeps running until Ctrl-C; try other commands on it, e.g.:"
-  echo "  $cli --port $demo/COM1 --station 1 --help"
+  echo "The module keeps running until Ctrl-C; try other commands on it from another terminal, e.g.:"
+  echo "  $cli_line set offset 3 1.5"
+  echo "  XDG_CONFIG_HOME=$demo/config $cli --port COM2 --station 1 read temps   (Modbus TCP)"
+  echo "  $cli_line --help"
   wait "$sim_pid"
   exit 0
 fi
 
-# Settings of the demo: port COM1 (the first entry, index 0) at 9600 (index 5).
-mkdir -p "$demo/config/vx16t"
-printf '[Config]\nComPort=0\nBaudrate=5\n' >"$demo/config/vx16t/vx16t.ini"
 if [ ${#launcher[@]} -gt 0 ]; then
   echo "vx16t: no display (DISPLAY and WAYLAND_DISPLAY are unset) and no vx16t-cli; running the"
   echo "window on a virtual display with xvfb-run, where nobody can see it. Stop it with Ctrl-C."
 fi
+if [ -x "$cli" ]; then
+  echo "The same module from the command line, in another terminal while the window runs (close"
+  echo "the port in the window first, \"关闭\": a port is used by one program at a time):"
+  echo "  $cli_line read all"
+  echo "or through the gateway (COM2), also while the window has COM1 open:"
+  echo "  XDG_CONFIG_HOME=$demo/config $cli --port COM2 --station 1 read all"
+fi
 # In the background, so that Ctrl-C (or a TERM) reaches the trap at once and ends both.
 prepare_launcher
-XDG_CONFIG_HOME="$demo/config" "${launcher[@]}" "$tool" --port-map "COM1=$demo/COM1" &
+XDG_CONFIG_HOME="$demo/config" "${launcher[@]}" "$tool" &
 tool_pid=$!
 wait "$tool_pid"

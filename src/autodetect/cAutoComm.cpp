@@ -113,6 +113,7 @@ void cAutoComm::InitComm(cComm* oFrmComm, QTimer* oFrmTimer, const Bytes& arrSen
     m_ComPort = 0;
     m_BaudIndex = -1;
     m_portLost = false;
+    m_networkPort = false;
 }
 
 void cAutoComm::StartAutoDetect()
@@ -123,6 +124,7 @@ void cAutoComm::StartAutoDetect()
     m_ComPort = 0;
     m_BaudIndex = -1;
     m_portLost = false;
+    m_networkPort = false;
     m_oTimer->start();
 }
 
@@ -218,7 +220,8 @@ bool cAutoComm::sendProbe(State waiting)
 void cAutoComm::nextAttempt()
 {
     const auto lastIndex = static_cast<std::int32_t>(m_plan.BaudList.size()) - 1;
-    if (m_BaudIndex >= lastIndex || m_ComPort == 0) {
+    if (m_BaudIndex >= lastIndex || m_ComPort == 0 || m_networkPort) {
+        m_networkPort = false;
         m_BaudIndex = -1;
         m_ComPort = m_ComPort == 0 ? m_plan.firstPort : m_ComPort + 1;
         if (m_ComPort > m_plan.lastPort || lastIndex < 0) {
@@ -242,6 +245,7 @@ void cAutoComm::nextAttempt()
     const std::int32_t opened = m_oComm->OpenComm(port, rate, kOneStopBit, kNoParity);
 
     if (m_oComm->PortOpen()) {
+        m_networkPort = m_oComm->NetworkLine();
         sendProbe(State::WaitingForReply);
         return;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The detector: tries ports and line rates with a probe frame, one attempt at a time, as a state
 // machine stepped by a timer, until a module answers with a frame whose CRC-16 is correct and
-// answers a second probe at the same rate on a cleared line as well. It borrows the port object
+// answers a second probe at the same rate on a cleared line as well. A network port (a gateway with
+// line settings of its own) is tried once, at the first rate. It borrows the port object
 // and the timer for the length of one scan and reports by events.
 
 #include "cComm.h"
@@ -119,6 +120,9 @@ private:
     bool m_isContinue = false;
     // The port object reported the current attempt's port lost; the next tick ends the attempt.
     bool m_portLost = false;
+    // The current port is a network line: the gateway keeps its own rate, so trying the other
+    // rates would only ask the same question again. One attempt, then the next port.
+    bool m_networkPort = false;
 };
 
 } // namespace vx16t

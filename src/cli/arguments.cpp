@@ -3,6 +3,7 @@
 #include "Global.h"
 #include "bussearch.h"
 #include "modbus.h"
+#include "portlist.h"
 #include "portmap.h"
 #include "portname.h"
 #include "probe.h"
@@ -285,8 +286,8 @@ SetPlan planSet(const QStringList& words, bool force)
 Command planCommand(const QStringList& words, bool force)
 {
     if (words.isEmpty())
-        throw UsageError{QStringLiteral("缺少命令: read, set, restart, watch, scan, scan-bus 或 "
-                                        "report。(no command; see --help)")};
+        throw UsageError{QStringLiteral("缺少命令: read, set, restart, watch, scan, scan-bus, "
+                                        "report 或 ports。(no command; see --help)")};
     Command command;
     const QString& verb = words.front();
     if (verb == QLatin1String("read")) {
@@ -318,9 +319,12 @@ Command planCommand(const QStringList& words, bool force)
         expectArgs(words, 1,
                    QStringLiteral("scan-bus [--stations 1-247] [--bauds 9600,19200|all]"));
         command.verb = Command::Verb::ScanBus;
+    } else if (verb == QLatin1String("ports")) {
+        expectArgs(words, 1, QStringLiteral("ports [--format text|json]"));
+        command.verb = Command::Verb::Ports;
     } else {
         throw UsageError{QStringLiteral("未知命令 %1: 可用 read, set, restart, watch, scan, "
-                                        "scan-bus, report。(unknown command)")
+                                        "scan-bus, report, ports。(unknown command)")
                              .arg(verb)};
     }
     const bool setsOffsets = command.verb == Command::Verb::Set && command.set.readBack &&
@@ -407,21 +411,23 @@ std::vector<std::uint8_t> busStations(const QString& text)
 QString helpText(const QCommandLineParser& parser)
 {
     return parser.helpText() +
-           QStringLiteral("\n命令 (commands):\n"
-                          "  read temps|offsets|types|station|baud|stop|parity|id|module-temp|all\n"
-                          "  set offset CH VALUE          set offsets V1 ... V8\n"
-                          "  set type CH K|J|R|S|T|E|B|N  set types T1 ... T8\n"
-                          "  set station N                set baud RATE\n"
-                          "  set stop 1|1.5|2             set parity none|odd|even\n"
-                          "  restart\n"
-                          "  watch [--interval MS] [--count N]\n"
-                          "  scan [--ports 1-16] [--bauds 300,600,...]\n"
-                          "  scan-bus [--stations 1-247] [--bauds 9600,...|all]  "
-                          "询问线上每个站地址 (every station on the line)\n"
-                          "  report --format html|json|pdf --output FILE\n"
-                          "\n退出码 (exit codes): 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 "
-                          "应答错误或设置未保持, 4 异常应答, 5 报告已写入但其中有读取失败 "
-                          "(report written, some reads failed)\n");
+           QStringLiteral(
+               "\n命令 (commands):\n"
+               "  read temps|offsets|types|station|baud|stop|parity|id|module-temp|all\n"
+               "  set offset CH VALUE          set offsets V1 ... V8\n"
+               "  set type CH K|J|R|S|T|E|B|N  set types T1 ... T8\n"
+               "  set station N                set baud RATE\n"
+               "  set stop 1|1.5|2             set parity none|odd|even\n"
+               "  restart\n"
+               "  watch [--interval MS] [--count N]\n"
+               "  scan [--ports 1-16] [--bauds 300,600,...]\n"
+               "  scan-bus [--stations 1-247] [--bauds 9600,...|all]  "
+               "询问线上每个站地址 (every station on the line)\n"
+               "  report --format html|json|pdf --output FILE\n"
+               "  ports [--format text|json]   本机的串口及其状态 (this machine's ports)\n"
+               "\n退出码 (exit codes): 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 "
+               "应答错误或设置未保持, 4 异常应答, 5 报告已写入但其中有读取失败 "
+               "(report written, some reads failed)\n");
 }
 
 } // namespace
@@ -432,7 +438,9 @@ QString ResolvePort(const QString& port)
     if (!number)
         return port;
     QSettings file = settings::Open(QString::fromLatin1(settings::kDesktopTool));
-    return PortMap::fromSettings(file).device(*number);
+    PortListSources sources;
+    sources.map = PortMap::fromSettings(file);
+    return DeviceOfPort(sources, *number);
 }
 
 std::optional<QString> SettingsProblem()
@@ -490,7 +498,8 @@ ParseResult ParseArguments(const QStringList& arguments)
         version,
         {QStringLiteral("port"),
          QStringLiteral(
-             "串口: COMn (经端口映射) 或设备路径 (COMn through the port map, or a device path)"),
+             "串口: COMn (经端口映射)、设备路径，或网关 tcp://HOST:PORT、mbtcp://HOST:PORT "
+             "(COMn through the port map, a device path, or a gateway)"),
          QStringLiteral("PORT")},
         {QStringLiteral("baud"), QStringLiteral("波特率 (line rate), 默认 9600"),
          QStringLiteral("RATE"), QStringLiteral("9600")},
@@ -536,7 +545,7 @@ ParseResult ParseArguments(const QStringList& arguments)
     parser.addPositionalArgument(
         QStringLiteral("command"),
         QStringLiteral(
-            "read | set | restart | watch | scan | scan-bus | report, 见下 (see below)"));
+            "read | set | restart | watch | scan | scan-bus | report | ports, 见下 (see below)"));
 
     ParseResult result;
     if (!parser.parse(args)) {
@@ -653,7 +662,15 @@ ParseResult ParseArguments(const QStringList& arguments)
         if (const auto number = ParsePortName(options.port))
             options.port = PortName(*number);
         bool usesPortMap = ParsePortName(options.port).has_value();
-        if (scanning) {
+        if (options.command.verb == Command::Verb::Ports) {
+            if (options.format == Format::Csv)
+                throw UsageError{QStringLiteral(
+                    "ports: --format 应为 text 或 json。(ports writes text or json)")};
+            if (!options.port.isEmpty())
+                throw UsageError{QStringLiteral(
+                    "ports 列出所有串口，不用 --port。(ports lists every port; no --port)")};
+            usesPortMap = true;
+        } else if (scanning) {
             const QString ports = !parser.isSet(QStringLiteral("ports")) && !options.port.isEmpty()
                                       ? options.port
                                       : parser.value(QStringLiteral("ports"));
@@ -680,6 +697,19 @@ ParseResult ParseArguments(const QStringList& arguments)
         }
         if (usesPortMap)
             result.warning = settingsProblem.value_or(QString());
+        QStringList lineOptions;
+        for (const char* name : {"baud", "stop", "parity"}) {
+            if (parser.isSet(QString::fromLatin1(name)))
+                lineOptions << QStringLiteral("--") + QString::fromLatin1(name);
+        }
+        if (!scanning && !lineOptions.isEmpty() && Line::isNetworkName(options.device)) {
+            const QString note =
+                QStringLiteral("注意: %1 是网络端口，%2 不起作用，线路设置由网关决定。(line "
+                               "settings do not apply to a network port: the gateway keeps its "
+                               "own)")
+                    .arg(options.device, lineOptions.join(QLatin1Char(' ')));
+            result.warning = result.warning.isEmpty() ? note : result.warning + '\n' + note;
+        }
         result.options = std::move(options);
     } catch (const UsageError& error) {
         result.exitCode = kExitUsage;

@@ -47,7 +47,7 @@ struct SetPlan {
 };
 
 struct Command {
-    enum class Verb { Read, Set, Watch, Scan, ScanBus, Report } verb = Verb::Read;
+    enum class Verb { Read, Set, Watch, Scan, ScanBus, Report, Ports } verb = Verb::Read;
     QList<PlannedRead> reads; // Read and Watch
     SetPlan set;              // Set, restart included
 };
@@ -91,8 +91,9 @@ struct ParseResult {
 // opened yet. A usage error comes back as exitCode kExitUsage with its message.
 ParseResult ParseArguments(const QStringList& arguments);
 
-// The device behind a --port text: COMn (any case) through the port map, anything else as a
-// device path. Empty when the port map has no device for that number.
+// The device behind a --port text: COMn (any case) as the port list numbers the ports (the
+// [Ports] entries, the default devices, by-id adapters beyond them), anything else as a device
+// path. Empty when no device has that number.
 QString ResolvePort(const QString& port);
 
 // What is wrong with the settings file that holds the port map, or nothing when it reads (or

@@ -5,9 +5,12 @@
 #include "RtuSearchLine.h"
 #include "modbus.h"
 #include "output.h"
+#include "portlist.h"
+#include "portname.h"
 #include "probe.h"
 #include "registers.h"
 #include "session.h"
+#include "settingsfile.h"
 #include "temperaturerow.h"
 
 #include <QDateTime>
@@ -256,7 +259,10 @@ int runScan(const Options& options, Session& session, Output& out)
             continue; // the rest of this port's rates are skipped, as the window's scan does
         }
         client.settleAfterOpen(ScanTimeout(options, line.baud));
-        for (qint32 baud : options.scanBauds) {
+        // A gateway keeps its own rate: one try tells all there is to tell.
+        const QList<qint32> bauds =
+            client.isNetwork() ? options.scanBauds.mid(0, 1) : options.scanBauds;
+        for (qint32 baud : bauds) {
             if (out.failed())
                 break;
             if (!client.setBaudRate(baud)) {
@@ -394,6 +400,13 @@ int runScanBus(const Options& options, Session& session, Output& out)
     BusSearchPlan plan;
     plan.stations = options.busStations;
     plan.bauds.assign(options.scanBauds.begin(), options.scanBauds.end());
+    if (session.client().isNetwork() && plan.bauds.size() > 1) {
+        // A gateway keeps its own rate: a second rate would ask the same modules again.
+        plan.bauds.resize(1);
+        session.complain(QStringLiteral("注意: %1 是网络端口，线路设置由网关决定，只搜索一次。"
+                                        "(a gateway keeps its own rate: one search)")
+                             .arg(options.device));
+    }
     if (options.timeoutGiven)
         plan.timeout = milliseconds(options.timeoutMs);
     if (options.format == Format::Csv)
@@ -536,10 +549,53 @@ int runReport(const Options& options, Session& session)
     return kExitIncomplete;
 }
 
+// The machine's ports as the window lists them, one a line (text) or one json object a line;
+// why some cannot be opened, with the fix, on stderr.
+int runPorts(const Options& options, Session& session, Output& out)
+{
+    QSettings file = settings::Open(QString::fromLatin1(settings::kDesktopTool));
+    PortListSources sources;
+    sources.map = PortMap::fromSettings(file);
+    const QList<PortEntry> entries = ListPorts(sources);
+    for (const PortEntry& entry : entries) {
+        if (options.format == Format::Json) {
+            QJsonObject object{{QStringLiteral("port"), PortName(entry.number)},
+                               {QStringLiteral("device"), entry.device},
+                               {QStringLiteral("byId"), entry.byId},
+                               {QStringLiteral("description"), entry.description},
+                               {QStringLiteral("manufacturer"), entry.manufacturer},
+                               {QStringLiteral("serialNumber"), entry.serialNumber},
+                               {QStringLiteral("vidPid"), VidPidText(entry)},
+                               {QStringLiteral("state"), PortStateName(entry.state)}};
+            if (entry.state == PortState::Busy) {
+                object.insert(QStringLiteral("holder"), entry.holder);
+                object.insert(QStringLiteral("holderPid"), entry.holderPid);
+            }
+            if (entry.state == PortState::NoPermission)
+                object.insert(QStringLiteral("group"), entry.group);
+            if (entry.state == PortState::Failed)
+                object.insert(QStringLiteral("error"), entry.error);
+            out.json(object);
+        } else {
+            out.text(PortEntryText(entry) + QLatin1Char('\n'));
+        }
+        if (out.failed())
+            return kExitUsage;
+    }
+    if (entries.isEmpty())
+        session.complain(QStringLiteral("未发现串口。(no serial port found)"));
+    if (const QString denied = NoPermissionMessage(entries, MessageStyle::CommandLine);
+        !denied.isEmpty())
+        session.complain(denied);
+    return kExitOk;
+}
+
 int runCommand(const Options& options, Session& session, Output& out)
 {
     if (options.command.verb == Command::Verb::Report)
         return runReport(options, session);
+    if (options.command.verb == Command::Verb::Ports)
+        return runPorts(options, session, out);
     if (options.command.verb == Command::Verb::Scan)
         return runScan(options, session, out);
     if (options.command.verb == Command::Verb::ScanBus)
@@ -556,6 +612,7 @@ int runCommand(const Options& options, Session& session, Output& out)
     case Command::Verb::Scan:
     case Command::Verb::ScanBus:
     case Command::Verb::Report:
+    case Command::Verb::Ports:
         break;
     }
     return kExitUsage;

@@ -88,10 +88,16 @@ int Session::open()
     }
     QString reason;
     if (!m_client.open(m_options.device, m_options.line, &reason)) {
-        complain(QStringLiteral("无法打开串口 %1: "
-                                "%2。请检查端口号、设备是否存在、是否被其他程序占用以及访问权限。"
-                                "(cannot open the port)")
-                     .arg(where(), reason));
+        if (Line::isNetworkName(m_options.device))
+            complain(QStringLiteral("无法打开网络端口 %1: %2。请检查网关的地址和端口、网关是否开机"
+                                    "以及网络连接。(cannot open the network port)")
+                         .arg(where(), reason));
+        else
+            complain(
+                QStringLiteral("无法打开串口 %1: "
+                               "%2。请检查端口号、设备是否存在、是否被其他程序占用以及访问权限。"
+                               "(cannot open the port)")
+                    .arg(where(), reason));
         return kExitUsage;
     }
     // Whatever is on its way from before (a reply that another program waited for no longer) is
@@ -129,14 +135,19 @@ int Session::exchange(const Bytes& frame, ReplyCheck& check)
             // A wrong reply may be followed by more of its kind: the line must fall quiet first.
             m_client.oweQuiet(milliseconds(m_options.timeoutMs));
         }
-        if (code == kExitNoReply) {
+        if (code == kExitNoReply && message.isEmpty()) {
             const auto waited = duration_cast<microseconds>(steady_clock::now() - start);
+            const QString advice =
+                Line::isNetworkName(m_options.device)
+                    ? QStringLiteral(
+                          "请检查网关、网关的线路设置 (波特率、停止位、校验)、站地址和接线")
+                    : QStringLiteral("请检查端口、波特率、停止位、校验、站地址和接线");
             message = QStringLiteral("通讯超时: 站 %1 在 %2 ms 内没有应答 (%3 次请求)，%4。"
-                                     "请检查端口、波特率、停止位、校验、站地址和接线。(no reply)")
+                                     "%5。(no reply)")
                           .arg(m_options.station)
                           .arg(waitedMs(waited))
                           .arg(attempts)
-                          .arg(where());
+                          .arg(where(), advice);
         }
         // A fault that a second try can cure: silence, a cut reply, a damaged CRC.
         const bool transient = code == kExitNoReply ||
@@ -159,7 +170,9 @@ void Session::complain(const QString& message)
 
 QString Session::where() const
 {
-    const QString line = LineSettingsText(m_options.line);
+    const QString line = Line::isNetworkName(m_options.device)
+                             ? QStringLiteral("线路设置由网关决定")
+                             : LineSettingsText(m_options.line);
     if (m_options.port == m_options.device)
         return QStringLiteral("%1 (%2)").arg(m_options.device, line);
     return QStringLiteral("%1 (%2, %3)").arg(m_options.port, m_options.device, line);
@@ -188,6 +201,20 @@ int Session::judge(const Bytes& frame, const Exchange& exchange, ReplyCheck& che
     check = CheckReply(frame, exchange.reply);
     if (check.fault == ReplyFault::None)
         return kExitOk;
+    const bool gatewayGotNothing =
+        check.fault == ReplyFault::Exception &&
+        (check.exceptionCode == std::uint8_t(ModbusException::GatewayPathUnavailable) ||
+         check.exceptionCode == std::uint8_t(ModbusException::GatewayTargetFailedToRespond));
+    if (gatewayGotNothing) {
+        // The module did not answer the gateway: to the technician that is a time-out.
+        message = QStringLiteral("网关报告站 %1 没有应答 (异常 %2: %3)，%4。请检查站地址、网关的"
+                                 "线路设置 (波特率、停止位、校验) 和接线。(the gateway got no "
+                                 "reply)")
+                      .arg(station)
+                      .arg(check.exceptionCode, 2, 16, QLatin1Char('0'))
+                      .arg(fromView(ExceptionName(check.exceptionCode)), where());
+        return kExitNoReply;
+    }
     if (check.fault == ReplyFault::Exception) {
         message = QStringLiteral("站 %1 返回异常 %2: "
                                  "%3。请检查该模块是否支持此操作以及写入的值。(exception reply)")

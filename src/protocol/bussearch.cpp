@@ -73,6 +73,12 @@ SearchReply JudgeSearchReply(ByteView request, ByteView received)
         return {SearchAnswer::Module,
                 check.registers.empty() ? std::uint16_t{0} : check.registers.front()};
     case ReplyFault::Exception:
+        // A gateway's own exceptions say that no module answered it.
+        if (check.exceptionCode ==
+                static_cast<std::uint8_t>(ModbusException::GatewayPathUnavailable) ||
+            check.exceptionCode ==
+                static_cast<std::uint8_t>(ModbusException::GatewayTargetFailedToRespond))
+            return {};
         return {SearchAnswer::Exception, 0, check.exceptionCode};
     default:
         return {SearchAnswer::Collision};

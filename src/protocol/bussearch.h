@@ -41,7 +41,8 @@ struct SearchReply {
 };
 
 // Judges everything received after `request` up to the time-out. More bytes than one reply, a
-// wrong CRC, another station or a wrong byte count is a collision; never decoded.
+// wrong CRC, another station or a wrong byte count is a collision; never decoded. A gateway's
+// exception 0A or 0B (no path, no answer from the station) is silence.
 SearchReply JudgeSearchReply(ByteView request, ByteView received);
 
 // Every rate a module can be set to, slowest first: the rates of the baud-rate code list but

@@ -270,8 +270,12 @@ void LineQueue::complete()
         return;
     }
     const std::int64_t tookUs = (static_cast<std::int64_t>(m_lastRxTick - m_writeTick) + 1) * 1000;
+    // A gateway runs the module's line at a rate of its own, not the one chosen here: no reply
+    // through it is too early to be this request's.
     const std::int64_t leastUs =
-        MinimumExchangeMicros(m_current->request.frame.size(), m_rx.size(), m_rate);
+        m_comm.NetworkLine()
+            ? 0
+            : MinimumExchangeMicros(m_current->request.frame.size(), m_rx.size(), m_rate);
     Reply reply{tookUs < leastUs ? Outcome::Stale : Outcome::Reply, std::move(m_rx), true};
     m_rx.clear();
     finish(std::move(reply));

@@ -1,5 +1,7 @@
 #include "line.h"
 
+#include "modbustcpchannel.h"
+
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -36,6 +38,10 @@ Line::~Line()
     if (m_serial) {
         m_serial->disconnect();
         m_serial->close();
+    }
+    if (m_channel) {
+        m_channel->disconnect();
+        m_channel->close();
     }
     if (m_socket) {
         m_socket->disconnect();
@@ -94,7 +100,13 @@ Line::Opened Line::open(const QString& device)
 
 bool Line::isNetworkName(const QString& device)
 {
-    return device.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive);
+    return device.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive) ||
+           isModbusTcpName(device);
+}
+
+bool Line::isModbusTcpName(const QString& device)
+{
+    return device.startsWith(QLatin1String("mbtcp://"), Qt::CaseInsensitive);
 }
 
 Line::Opened Line::openNetwork(const QString& device)
@@ -106,7 +118,10 @@ Line::Opened Line::openNetwork(const QString& device)
         !(url.path().isEmpty() || url.path() == QLatin1String("/")) || url.hasQuery() ||
         url.hasFragment()) {
         result.error = LineError::NoDevice;
-        result.reason = QStringLiteral("not a gateway address tcp://HOST:PORT: %1").arg(device);
+        result.reason =
+            QStringLiteral("not a gateway address %1://HOST:PORT: %2")
+                .arg(isModbusTcpName(device) ? QStringLiteral("mbtcp") : QStringLiteral("tcp"),
+                     device);
         return result;
     }
     std::unique_ptr<Line> line(new Line(device));
@@ -123,7 +138,12 @@ Line::Opened Line::openNetwork(const QString& device)
     // A frame goes out as one segment, at once.
     socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-    line->m_io = &socket;
+    if (isModbusTcpName(device)) {
+        line->m_channel = std::make_unique<ModbusTcpChannel>(socket);
+        line->m_io = line->m_channel.get();
+    } else {
+        line->m_io = &socket;
+    }
     Line* raw = line.get();
     QObject::connect(&socket, &QAbstractSocket::disconnected, &socket, [raw] {
         if (!raw->m_lost)
@@ -298,6 +318,7 @@ Line::Written Line::write(const char* data, qint64 len, int timeoutMs)
         return Written::All;
     const QDeadlineTimer deadline(timeoutMs);
     if (m_io->write(data, len) != len) {
+        m_errorString = m_io->errorString();
         clearOutput();
         return m_lost ? Written::Lost : Written::Failed;
     }
@@ -381,7 +402,7 @@ void Line::markLost()
     // A device that fails keeps failing (a hung-up pty is readable forever), so the port is closed
     // once, outside the transport's own call chain.
     m_lost = true;
-    m_errorString = m_io->errorString();
+    m_errorString = m_socket ? m_socket->errorString() : m_io->errorString();
     QMetaObject::invokeMethod(
         m_io, [this] { closeLost(); }, Qt::QueuedConnection);
 }

@@ -2,7 +2,9 @@
 // One line to the modules, opened one way for the whole tool: the window's serial library and the
 // command-line tool both open their lines here. A line is a serial device (QSerialPort) or, for
 // a device name tcp://HOST:PORT, a TCP connection to a serial device server in transparent mode
-// (QTcpSocket) that carries the RTU frames as they are.
+// (QTcpSocket) that carries the RTU frames as they are, or, for mbtcp://HOST:PORT, a Modbus TCP
+// connection to a gateway: each RTU frame written goes out as a Modbus TCP request with the
+// station as unit id, and its reply is read back as the RTU frame (modbustcpchannel.h).
 // Opening a device takes it for this process (a device held by another program is busy),
 // configures it and checks what the driver kept, and clears stale input. On a pseudo-terminal,
 // parity and the modem lines may fail without failing the open; on a real serial device every
@@ -21,6 +23,8 @@ class QIODevice;
 class QTcpSocket;
 
 namespace vx16t {
+
+class ModbusTcpChannel;
 
 enum class LineError {
     None,
@@ -51,8 +55,10 @@ public:
     };
     // Opens, locks and clears the input of the device; no line settings are applied yet.
     static Opened open(const QString& device);
-    // Whether a device name is a network line ("tcp://HOST:PORT").
+    // Whether a device name is a network line ("tcp://HOST:PORT" or "mbtcp://HOST:PORT").
     static bool isNetworkName(const QString& device);
+    // Whether it is a Modbus TCP line ("mbtcp://HOST:PORT").
+    static bool isModbusTcpName(const QString& device);
     static constexpr int kConnectTimeoutMs = 3000;
 
     ~Line();
@@ -62,6 +68,7 @@ public:
     const QString& device() const { return m_device; }
     bool isPseudoTerminal() const { return m_pseudoTerminal; }
     bool isNetwork() const { return m_socket != nullptr; }
+    bool isModbusTcp() const { return m_channel != nullptr; }
 
     // Each is true when the line holds the setting afterwards; false with errorString() set.
     bool setRate(qint32 bitsPerSecond);
@@ -82,7 +89,8 @@ public:
 
     enum class Written { All, Failed, TimedOut, Lost };
     // Writes all bytes within timeoutMs. What did not go out in time is dropped, so that it
-    // cannot reach the line later in front of the next frame.
+    // cannot reach the line later in front of the next frame. A Modbus TCP line takes one whole
+    // RTU frame a write (Failed for bytes that are none).
     Written write(const char* data, qint64 len, int timeoutMs);
 
     static constexpr qint64 kLost = -1;
@@ -112,8 +120,9 @@ private:
     DeviceLock m_lock;
     std::unique_ptr<QSerialPort> m_serial;
     std::unique_ptr<QTcpSocket> m_socket;
-    qint32 m_networkRate = 9600; // a network line's rate, for time-outs only
-    QIODevice* m_io = nullptr;   // the open transport
+    std::unique_ptr<ModbusTcpChannel> m_channel; // over m_socket, for a Modbus TCP line
+    qint32 m_networkRate = 9600;                 // a network line's rate, for time-outs only
+    QIODevice* m_io = nullptr;                   // the open transport
     bool m_pseudoTerminal = false;
     bool m_lost = false;
     QByteArray m_leftover; // received before the loss, not yet read

@@ -1,5 +1,6 @@
 #include "portlist.h"
 
+#include "line.h"
 #include "portmap_defaults.h"
 #include "portname.h"
 #include "portnumbering.h"
@@ -23,6 +24,8 @@ struct Candidate {
 // Empty when nothing is there. Windows' device namespace (\\.\COM5) is no file to resolve.
 QString canonicalOf(const QString& path)
 {
+    if (Line::isNetworkName(path))
+        return path.trimmed().toLower(); // a gateway's address is no file
     if (path.startsWith(QLatin1String(R"(\\.\)")))
         return path.toUpper();
     return QFileInfo(path).canonicalFilePath();
@@ -145,6 +148,10 @@ QList<PortEntry> ListPorts(const PortListSources& sources)
 {
     QList<PortEntry> ports = numberedPorts(sources);
     for (PortEntry& entry : ports) {
+        if (Line::isNetworkName(entry.device)) {
+            entry.state = PortState::Network;
+            continue;
+        }
         const PortStatus status = ProbePort(entry.device, sources.lockDirs, sources.procDir);
         entry.state = status.state;
         entry.holder = status.holder;
@@ -204,6 +211,9 @@ QString PortStateText(const PortEntry& entry)
                                      : QStringLiteral("无权限 (%1 组)").arg(entry.group);
     case PortState::Failed:
         return QStringLiteral("打不开 (%1)").arg(entry.error);
+    case PortState::Network:
+        return Line::isModbusTcpName(entry.device) ? QStringLiteral("网络: Modbus TCP 网关")
+                                                   : QStringLiteral("网络: 透明传输网关");
     }
     return {};
 }
@@ -219,6 +229,8 @@ QString PortStateName(PortState state)
         return QStringLiteral("no-permission");
     case PortState::Failed:
         return QStringLiteral("failed");
+    case PortState::Network:
+        return QStringLiteral("network");
     }
     return {};
 }
@@ -285,6 +297,7 @@ bool NoneMayBeOpened(const QList<PortEntry>& entries)
         };
     };
     return std::none_of(entries.cbegin(), entries.cend(), is(PortState::Free)) &&
+           std::none_of(entries.cbegin(), entries.cend(), is(PortState::Network)) &&
            std::any_of(entries.cbegin(), entries.cend(), is(PortState::NoPermission));
 }
 

@@ -24,6 +24,7 @@ enum class PortState {
     Busy,         // another program holds it (exclusive open, lock file or flock)
     NoPermission, // this user may not open it (EACCES)
     Failed,       // exists but does not open for another reason (error says which)
+    Network,      // a gateway (tcp://, mbtcp://): not probed, as connecting may take seconds
 };
 
 struct PortEntry {
@@ -87,9 +88,10 @@ QString PortIdentity(const PortEntry& entry);
 QString AdapterText(const PortEntry& entry);
 // "1a86:7523"; empty when unknown.
 QString VidPidText(const PortEntry& entry);
-// "空闲", "占用 (minicom, PID 812)", "无权限 (dialout 组)", "打不开 (reason)".
+// "空闲", "占用 (minicom, PID 812)", "无权限 (dialout 组)", "打不开 (reason)", "网络: Modbus TCP
+// 网关".
 QString PortStateText(const PortEntry& entry);
-// "free", "busy", "no-permission", "failed": for machine-readable output.
+// "free", "busy", "no-permission", "failed", "network": for machine-readable output.
 QString PortStateName(PortState state);
 // One line for a list: "COM1  /dev/ttyUSB0  usb-FTDI_...  0403:6001", then the state when the
 // port is not free.
@@ -102,7 +104,8 @@ enum class MessageStyle {
 // What to tell a user who may not open these ports: each device, the group that owns it and the
 // fix (join the group, then log in again). Empty when none is denied.
 QString NoPermissionMessage(const QList<PortEntry>& entries, MessageStyle style);
-// Ports exist, none of them opens now, and some because this user may not open them.
+// Ports exist, none of them opens now (a gateway may), and some because this user may not open
+// them.
 bool NoneMayBeOpened(const QList<PortEntry>& entries);
 
 } // namespace vx16t

@@ -1,6 +1,7 @@
 #include "rtuclient.h"
 
 #include "modbus.h"
+#include "portprobe.h"
 #include "rtu.h"
 
 #include <QElapsedTimer>
@@ -44,6 +45,22 @@ bool RtuClient::open(const QString& device, const LineSettings& line, QString* e
         *errorText = QStringLiteral("无法连接网关 %1: %2 (cannot reach the gateway)")
                          .arg(device, opened.reason);
         return false;
+    case LineError::Refused: {
+        // Refused for lack of permission: say which group may open it and how to join it.
+        const PortListSources system;
+        const PortStatus status = ProbePort(device, system.lockDirs, system.procDir);
+        if (status.state == PortState::NoPermission) {
+            PortEntry entry;
+            entry.device = device;
+            entry.state = status.state;
+            entry.group = status.group;
+            entry.groupMayOpen = status.groupMayOpen;
+            *errorText = NoPermissionMessage({entry}, MessageStyle::CommandLine);
+            return false;
+        }
+        *errorText = opened.reason;
+        return false;
+    }
     default:
         *errorText = opened.reason;
         return false;
@@ -220,9 +237,12 @@ Exchange RtuClient::transact(const Bytes& request, microseconds timeout)
             break;
         // Complete. Sooner than request and reply could take on the line, it answers an older
         // request (one that timed out, or another client's): it is dropped, and this request's
-        // own reply is waited for.
+        // own reply is waited for. A gateway runs its line at a rate of its own, so no time is
+        // too short there (a Modbus TCP line drops stale replies by their transaction id).
         const auto least =
-            MinimumExchangeMicros(request.size(), exchange.reply.size(), m_line.baud);
+            m_port->isNetwork()
+                ? std::int64_t{0}
+                : MinimumExchangeMicros(request.size(), exchange.reply.size(), m_line.baud);
         if (clock.nsecsElapsed() / 1000 >= least) {
             exchange.outcome = Exchange::Outcome::Complete;
             break;

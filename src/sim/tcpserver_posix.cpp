@@ -91,7 +91,7 @@ struct TcpServer::Impl {
     void run();
     void accept();
     void receive(Connection& connection, Clock::time_point now);
-    void handleMbap(Connection& connection, const MbapRequest& request, Clock::time_point now);
+    void handleMbap(Connection& connection, const MbapAdu& request, Clock::time_point now);
     void handleRtu(Connection& connection, const Bytes& frame, Clock::time_point now);
     void enqueue(Connection& connection, Pending pending);
     void writeDue(Connection& connection, Clock::time_point now);
@@ -197,7 +197,7 @@ void TcpServer::Impl::enqueue(Connection& connection, Pending pending)
     connection.out.push_back(std::move(pending));
 }
 
-void TcpServer::Impl::handleMbap(Connection& connection, const MbapRequest& request,
+void TcpServer::Impl::handleMbap(Connection& connection, const MbapAdu& request,
                                  Clock::time_point now)
 {
     const auto station = StationOfUnit(request.unit);
@@ -263,9 +263,9 @@ void TcpServer::Impl::receive(Connection& connection, Clock::time_point now)
         return;
     }
     connection.in.insert(connection.in.end(), bytes.begin(), bytes.end());
-    MbapRequest request;
+    MbapAdu request;
     while (true) {
-        const MbapCut cut = CutMbapRequest(connection.in, request);
+        const MbapCut cut = CutMbapAdu(connection.in, request);
         if (cut == MbapCut::Broken || connection.in.size() > kMaxPending) {
             connection.closing = true; // no way back into step: libmodbus does the same
             return;

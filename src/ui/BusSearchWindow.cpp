@@ -173,7 +173,8 @@ bool BusSearchWindow::start()
     }
     BusSearchPlan plan;
     plan.stations = *stations;
-    plan.bauds = m_allRates->isChecked() ? ModuleRates() : std::vector<std::int32_t>{line.baud};
+    plan.bauds = m_allRates->isChecked() && !line.ownRate ? ModuleRates()
+                                                          : std::vector<std::int32_t>{line.baud};
 
     m_table->setRowCount(0);
     m_found = 0;
@@ -182,6 +183,9 @@ bool BusSearchWindow::start()
     m_status->setText(QStringLiteral("正在打开 %1 ...").arg(line.label));
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     setRunning(true);
+    if (m_allRates->isChecked() && line.ownRate)
+        m_portNote->setText(
+            QStringLiteral("%1 是网络端口，线路设置由网关决定：只搜索一次。").arg(line.label));
     if (line.release) {
         // One opener of a device at a time: the main window lets go of it for the search.
         line.release();

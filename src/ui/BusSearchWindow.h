@@ -39,6 +39,8 @@ public:
         LineOpener opener;
         QString refusal;
         std::function<void()> release;
+        // A gateway keeps its own rate: "所有波特率" would ask the same modules again.
+        bool ownRate = false;
     };
     using LineSource = std::function<Line()>;
 

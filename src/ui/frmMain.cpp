@@ -6,6 +6,7 @@
 #include "frmMainMenu.h"
 #include "frmMainScan.h"
 #include "icon.h"
+#include "line.h"
 #include "maker.h"
 #include "portlistbox.h"
 #include "portname.h"
@@ -37,6 +38,9 @@
 namespace vx16t {
 
 namespace {
+
+// The tooltip a line-settings list has from the control table, kept while a network hint is added.
+constexpr const char* kOwnToolTip = "vx16tOwnToolTip";
 
 QString fromStd(std::string_view text)
 {
@@ -386,6 +390,10 @@ void frmMain::load()
     m_portList = AttachPortList(m_ComboPort, m_portSources, *m_oComm, m_portMap,
                                 [this] { return m_oComm && !m_oComm->PortOpen() && !oAC(); });
     PortListBox* ports = m_portList;
+    for (QComboBox* lineList : {m_Combt, m_StopBit, m_Parity})
+        lineList->setProperty(kOwnToolTip, lineList->toolTip());
+    connect(m_ComboPort, &QComboBox::currentIndexChanged, this,
+            &frmMain::showWhetherLineSettingsApply);
     const QSettings settings = toolSettings();
     if (!settingsReadable(settings)) {
         m_settingsUnreadable = true;
@@ -403,6 +411,7 @@ void frmMain::load()
     // the first entry, as an absent one does.
     const std::optional<int> rate = storedIndex(settings, settingsKey(settings::kBaudrateKey));
     m_Combt->setCurrentIndex(rate && *rate >= 0 && *rate < m_Combt->count() ? *rate : 0);
+    showWhetherLineSettingsApply();
 }
 
 void frmMain::unload()
@@ -669,6 +678,10 @@ void frmMain::onOpenPort()
     // panel as it was, so that another rate or port can be chosen at once.
     if (m_oComm->PortOpen())
         setLineSettingsEnabled(false);
+    if (m_oComm->NetworkLine())
+        AppendMonitor(QStringLiteral("%1 是网络端口 (%2): 波特率、停止位和校验由网关设定，"
+                                     "这里的选择不起作用")
+                          .arg(PortName(port), m_portMap.device(port)));
 }
 
 void frmMain::releasePort()
@@ -700,6 +713,22 @@ void frmMain::onPortLost()
     setLineSettingsEnabled(true);
     AppendMonitor(QStringLiteral("串口已断开: %1").arg(PortName(m_oComm->PortNo())));
     notify({QStringLiteral("串口已断开，请检查连接"), {}, QMessageBox::Information});
+}
+
+bool frmMain::chosenPortIsNetwork() const
+{
+    const int port = vx16t::PortNumberOfEntry(m_ComboPort->currentText());
+    return port > 0 && Line::isNetworkName(m_portMap.device(port));
+}
+
+void frmMain::showWhetherLineSettingsApply()
+{
+    const bool network = chosenPortIsNetwork();
+    for (QComboBox* lineList : {m_Combt, m_StopBit, m_Parity}) {
+        const QString own = lineList->property(kOwnToolTip).toString();
+        lineList->setToolTip(
+            network ? own + QStringLiteral("\n网络端口: 由网关设定，这里的选择不起作用") : own);
+    }
 }
 
 frmMain::PortChoice frmMain::portChoice() const

@@ -164,6 +164,10 @@ private:
     void onClosePort();
     void onPortLost();
     void setLineSettingsEnabled(bool enabled);
+    // A gateway (tcp://, mbtcp://) keeps its own line settings: the rate, stop-bit and parity
+    // lists say so in their tooltips while such a port is chosen.
+    bool chosenPortIsNetwork() const;
+    void showWhetherLineSettingsApply();
 
     void clearMonitor();
     void resetOffsets();

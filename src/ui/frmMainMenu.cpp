@@ -148,6 +148,7 @@ void frmMainMenu::onBusSearch()
                            lineSettings](QString* error) -> std::unique_ptr<SearchLine> {
                 return RtuSearchLine::open(device, lineSettings, error);
             };
+            line.ownRate = vx16t::Line::isNetworkName(choice.device);
             if (choice.open)
                 line.release = [this] {
                     m_window.releasePort();

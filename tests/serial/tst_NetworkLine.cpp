@@ -167,6 +167,15 @@ private slots:
                                  << QStringLiteral("tcp://HOST:PORT");
         QTest::newRow("no host") << QStringLiteral("tcp://:4001") << cComm::OpenError::NoDevice
                                  << QStringLiteral("tcp://HOST:PORT");
+        QTest::newRow("Modbus TCP, nobody listens")
+            << QStringLiteral("mbtcp://127.0.0.1:%1").arg(closedPort())
+            << cComm::OpenError::Unreachable << QStringLiteral("无法连接网关");
+        QTest::newRow("Modbus TCP, unknown host")
+            << QStringLiteral("mbtcp://no-such-gateway.invalid:502")
+            << cComm::OpenError::Unreachable << QStringLiteral("无法连接网关");
+        QTest::newRow("Modbus TCP, no port")
+            << QStringLiteral("mbtcp://127.0.0.1") << cComm::OpenError::NoDevice
+            << QStringLiteral("mbtcp://HOST:PORT");
     }
     void aGatewayThatIsNotThere()
     {
