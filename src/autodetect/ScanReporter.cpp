@@ -25,7 +25,9 @@ void ScanReporter::start(cComm* oComm)
     m_window.setPendingRequest(kKindScan);
 
     release();
-    m_oAC = new cAutoComm(m_plan, this);
+    cAutoComm::Plan plan = m_plan;
+    plan.networkPorts.merge(m_window.networkPorts());
+    m_oAC = new cAutoComm(std::move(plan), this);
     connect(m_oAC, &cAutoComm::StartDetect, this, &ScanReporter::onStartDetect);
     connect(m_oAC, &cAutoComm::EndDetect, this, &ScanReporter::onEndDetect);
     connect(m_oAC, &cAutoComm::RecvData, this, &ScanReporter::onRecvData, Qt::DirectConnection);
@@ -33,6 +35,8 @@ void ScanReporter::start(cComm* oComm)
     connect(m_oAC, &cAutoComm::Unconfirmed, this, &ScanReporter::onUnconfirmed);
     connect(m_oAC, &cAutoComm::PortLost, this, &ScanReporter::onPortLost);
     connect(m_oAC, &cAutoComm::AllOK, this, &ScanReporter::onAllOK);
+    connect(m_oAC, &cAutoComm::Cancelled, this, &ScanReporter::onCancelled);
+    connect(m_oAC, &cAutoComm::ProgressChanged, this, &ScanReporter::progressed);
 
     m_oAC->InitComm(oComm, &m_scanTimer, probe.value_or(Bytes{}));
     m_oAC->StartAutoDetect();
@@ -60,6 +64,8 @@ void ScanReporter::onRecvData(Bytes& outData, bool& isContinue)
     const int rateIndex = ScanLog::RateEntryIndex(m_window.rateEntries(), m_oAC->Baudrate());
     if (rateIndex >= 0)
         m_window.selectRateEntry(rateIndex);
+    if (const std::optional<int> station = ScanLog::FoundStation(outData))
+        m_window.selectStation(*station);
 }
 
 void ScanReporter::onNoise(const Bytes& bytes)
@@ -77,9 +83,25 @@ void ScanReporter::onPortLost(std::int32_t port, std::int32_t rate)
     m_window.AppendMonitor(ScanLog::PortLostLine(port, rate));
 }
 
+void ScanReporter::cancel()
+{
+    if (m_oAC)
+        m_oAC->Cancel();
+}
+
 void ScanReporter::onAllOK()
 {
-    m_window.AppendMonitor(ScanLog::AllOKLine());
+    end(ScanLog::AllOKLine());
+}
+
+void ScanReporter::onCancelled()
+{
+    end(ScanLog::CancelledLine());
+}
+
+void ScanReporter::end(const QString& lastLine)
+{
+    m_window.AppendMonitor(lastLine);
     release();
     m_window.setPortPanelLocked(false);
     emit finished();

@@ -1,8 +1,8 @@
 #pragma once
 // The window's side of a scan: starts it on the window's port object, writes each attempt to the
-// monitor, keeps the port panel locked while it runs, selects the found port and rate in the
-// port panel and unlocks the panel at the end. The window owns one and tells it what it needs
-// through ScanWindow.
+// monitor, passes on where it stands, keeps the port panel locked while it runs, selects the
+// found port, rate and station, stops it on request and unlocks the panel at the end. The window
+// owns one and tells it what it needs through ScanWindow.
 
 #include "cAutoComm.h"
 #include "catalogue.h"
@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <cstdint>
+#include <set>
 
 namespace vx16t {
 
@@ -29,6 +30,10 @@ public:
     virtual void selectPortEntry(int index) = 0;
     virtual QStringList rateEntries() const = 0; // Combt's texts
     virtual void selectRateEntry(int index) = 0;
+    // The station the found module answered at, into Slaveaddr.
+    virtual void selectStation(int station) = 0;
+    // The ports of the scan's range that are network lines (tcp://), tried once each.
+    virtual std::set<std::int32_t> networkPorts() const { return {}; }
 };
 
 class ScanReporter : public QObject {
@@ -41,13 +46,19 @@ public:
     // PendingRequest to kKindScan (the window's reply path stands aside) and runs a fresh detector
     // on oComm, releasing the one held so far.
     void start(cComm* oComm);
+    // Stops the scan under way and ends it as one that found nothing, with one monitor line
+    // ("检测已停止") in place of the rest: the port closed, the panel unlocked, finished().
+    // Nothing when no scan runs.
+    void cancel();
 
     cAutoComm* oAC() const { return m_oAC; }
     bool isScanning() const { return m_oAC != nullptr; }
 
 signals:
-    // The scan is over and the port panel unlocked.
+    // The scan is over (found, ports used up or cancelled) and the port panel unlocked.
     void finished();
+    // Where the scan stands, at its start and after each attempt's start and end.
+    void progressed(const vx16t::cAutoComm::Progress& progress);
 
 private:
     void onStartDetect(std::int32_t port, std::int32_t rate);
@@ -57,6 +68,9 @@ private:
     void onUnconfirmed(const Bytes& bytes);
     void onPortLost(std::int32_t port, std::int32_t rate);
     void onAllOK();
+    void onCancelled();
+    // Releases the detector and unlocks the panel after the last monitor line.
+    void end(const QString& lastLine);
     void release();
 
     ScanWindow& m_window;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -113,7 +114,11 @@ void cAutoComm::InitComm(cComm* oFrmComm, QTimer* oFrmTimer, const Bytes& arrSen
     m_ComPort = 0;
     m_BaudIndex = -1;
     m_portLost = false;
-    m_networkPort = false;
+    m_networkLine = false;
+    m_attemptUnderWay = false;
+    m_attemptsDone = 0;
+    m_attemptPort = 0;
+    m_attemptRate = 0;
 }
 
 void cAutoComm::StartAutoDetect()
@@ -124,8 +129,68 @@ void cAutoComm::StartAutoDetect()
     m_ComPort = 0;
     m_BaudIndex = -1;
     m_portLost = false;
-    m_networkPort = false;
+    m_networkLine = false;
+    m_attemptUnderWay = false;
+    m_attemptsDone = 0;
+    m_attemptPort = 0;
+    m_attemptRate = 0;
     m_oTimer->start();
+    emit ProgressChanged(CurrentProgress());
+}
+
+void cAutoComm::Cancel()
+{
+    if (m_ScanState == State::Idle)
+        return;
+    m_ScanState = State::Idle;
+    m_attemptUnderWay = false;
+    m_portLost = false;
+    if (m_oTimer)
+        m_oTimer->stop();
+    if (m_oComm)
+        m_oComm->CloseComm();
+    emit Cancelled();
+}
+
+bool cAutoComm::isNetworkPort(std::int32_t port) const
+{
+    return m_plan.networkPorts.count(port) > 0 || (port == m_ComPort && m_networkLine);
+}
+
+std::int32_t cAutoComm::attemptsOnPort(std::int32_t port) const
+{
+    return isNetworkPort(port) ? 1 : static_cast<std::int32_t>(m_plan.BaudList.size());
+}
+
+cAutoComm::Progress cAutoComm::CurrentProgress() const
+{
+    // Still to come on the current port: the attempt under way, then the rates after it; none
+    // once its rest is skipped (BaudIndex at the last rate), and only the one on a network line.
+    const std::int32_t underWay = m_attemptUnderWay ? 1 : 0;
+    std::int32_t toCome = 0;
+    if (m_ComPort >= m_plan.firstPort && m_ComPort <= m_plan.lastPort) {
+        const auto lastIndex = static_cast<std::int32_t>(m_plan.BaudList.size()) - 1;
+        if (!isNetworkPort(m_ComPort))
+            toCome = lastIndex - m_BaudIndex + underWay;
+        else
+            toCome = m_BaudIndex < 0 ? 1 : underWay;
+    }
+    for (std::int32_t port = std::max(m_ComPort + 1, m_plan.firstPort); port <= m_plan.lastPort;
+         ++port)
+        toCome += attemptsOnPort(port);
+    return {m_attemptPort, m_attemptRate, m_attemptsDone, m_attemptsDone + toCome};
+}
+
+bool cAutoComm::endAttempt(std::int32_t port, std::int32_t rate, bool isOK)
+{
+    const QPointer<cAutoComm> self(this);
+    m_attemptUnderWay = false;
+    ++m_attemptsDone;
+    emit EndDetect(port, rate, isOK);
+    if (!self)
+        return false;
+    emit ProgressChanged(CurrentProgress());
+    return self && m_ScanState != State::Idle;
 }
 
 void cAutoComm::restartTimer(std::chrono::milliseconds interval)
@@ -141,7 +206,7 @@ bool cAutoComm::letEventsRun()
 {
     const QPointer<cAutoComm> self(this);
     QCoreApplication::processEvents();
-    return self && m_oComm && m_oTimer;
+    return self && m_oComm && m_oTimer && m_ScanState != State::Idle;
 }
 
 void cAutoComm::onComm()
@@ -193,7 +258,7 @@ void cAutoComm::onTick()
         // A late answer to an earlier probe, or a module that answered once by chance.
         const QPointer<cAutoComm> self(this);
         emit Unconfirmed(m_ReplyBytes);
-        if (self)
+        if (self && m_ScanState != State::Idle)
             replyTimedOut();
         break;
     }
@@ -220,9 +285,9 @@ bool cAutoComm::sendProbe(State waiting)
 void cAutoComm::nextAttempt()
 {
     const auto lastIndex = static_cast<std::int32_t>(m_plan.BaudList.size()) - 1;
-    if (m_BaudIndex >= lastIndex || m_ComPort == 0 || m_networkPort) {
-        m_networkPort = false;
+    if (m_BaudIndex >= lastIndex || m_ComPort == 0 || isNetworkPort(m_ComPort)) {
         m_BaudIndex = -1;
+        m_networkLine = false;
         m_ComPort = m_ComPort == 0 ? m_plan.firstPort : m_ComPort + 1;
         if (m_ComPort > m_plan.lastPort || lastIndex < 0) {
             finish();
@@ -234,8 +299,14 @@ void cAutoComm::nextAttempt()
     const std::int32_t rate = Baudrate();
 
     const QPointer<cAutoComm> self(this);
+    m_attemptUnderWay = true;
+    m_attemptPort = port;
+    m_attemptRate = rate;
     emit StartDetect(port, rate);
-    if (!self || !m_oComm)
+    if (!self || !m_oComm || m_ScanState == State::Idle)
+        return;
+    emit ProgressChanged(CurrentProgress());
+    if (!self || !m_oComm || m_ScanState == State::Idle)
         return;
 
     m_oComm->CloseComm();
@@ -245,20 +316,18 @@ void cAutoComm::nextAttempt()
     const std::int32_t opened = m_oComm->OpenComm(port, rate, kOneStopBit, kNoParity);
 
     if (m_oComm->PortOpen()) {
-        m_networkPort = m_oComm->NetworkLine();
+        m_networkLine = m_oComm->NetworkLine();
         sendProbe(State::WaitingForReply);
         return;
     }
 
-    emit EndDetect(port, rate, false);
-    if (!self)
-        return;
     // A rate that the port object cannot set (56000) says nothing about the port: the next rate
     // of the same port is tried. Otherwise the port is not there: skip its remaining rates.
     if (opened != cComm::kRateNotInTable)
         m_BaudIndex = lastIndex;
     restartTimer(kNextAttemptDelay);
     m_ScanState = State::AttemptDue;
+    endAttempt(port, rate, false);
 }
 
 void cAutoComm::attemptFailed()
@@ -271,7 +340,7 @@ void cAutoComm::attemptFailed()
 void cAutoComm::replyTimedOut()
 {
     attemptFailed();
-    emit EndDetect(m_ComPort, Baudrate(), false);
+    endAttempt(m_ComPort, Baudrate(), false);
 }
 
 void cAutoComm::replyArrived()
@@ -284,9 +353,9 @@ void cAutoComm::replyArrived()
         // Noise, or a reply spoilt on the way: logged, and the scan goes on.
         attemptFailed();
         emit Noise(m_ReplyBytes);
-        if (!self)
+        if (!self || m_ScanState == State::Idle)
             return;
-        emit EndDetect(port, rate, false);
+        endAttempt(port, rate, false);
         return;
     }
     // A valid reply may still answer an earlier attempt's probe that came late (a module at 1200
@@ -308,12 +377,12 @@ void cAutoComm::confirmationArrived()
     if (!CheckCRC(confirmation, FrameCount(confirmation))) {
         attemptFailed();
         emit Unconfirmed(m_ReplyBytes);
-        if (!self)
+        if (!self || m_ScanState == State::Idle)
             return;
         emit Noise(confirmation);
-        if (!self)
+        if (!self || m_ScanState == State::Idle)
             return;
-        emit EndDetect(port, rate, false);
+        endAttempt(port, rate, false);
         return;
     }
     m_ReplyBytes = confirmation;
@@ -328,10 +397,9 @@ void cAutoComm::found()
     const QPointer<cAutoComm> self(this);
     m_isContinue = false;
     emit RecvData(m_ReplyBytes, m_isContinue);
-    if (!self)
+    if (!self || m_ScanState == State::Idle)
         return;
-    emit EndDetect(port, rate, true);
-    if (!self)
+    if (!endAttempt(port, rate, true))
         return;
     if (m_isContinue) {
         restartTimer(kNextAttemptDelay);
@@ -351,9 +419,9 @@ void cAutoComm::portLost()
     attemptFailed();
     const QPointer<cAutoComm> self(this);
     emit PortLost(port, rate);
-    if (!self)
+    if (!self || m_ScanState == State::Idle)
         return;
-    emit EndDetect(port, rate, false);
+    endAttempt(port, rate, false);
 }
 
 void cAutoComm::finish()

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 namespace vx16t {
@@ -27,6 +28,21 @@ public:
         std::vector<std::int32_t> BaudList = BaudListFromText(kBaudListText);
         std::int32_t firstPort = 1;
         std::int32_t lastPort = 16;
+        // Ports known to be network lines (tcp://): their gateway keeps a line rate of its own, so
+        // one attempt, at the first rate, tries them. A port found to be one when it opens is
+        // treated the same way.
+        std::set<std::int32_t> networkPorts{};
+    };
+
+    // Where a scan stands: the attempt under way or just ended (port and rate, 0 before the
+    // first), and how many attempts have ended of those it makes at most. `planned` counts every
+    // rate of a serial port and one attempt of a network port, and drops as soon as the rest of a
+    // port is skipped (it did not open, or was lost), so `done` reaches it when nothing is found.
+    struct Progress {
+        std::int32_t port = 0;
+        std::int32_t rate = 0;
+        std::int32_t done = 0;
+        std::int32_t planned = 0;
     };
 
     enum class State : std::uint8_t {
@@ -62,6 +78,11 @@ public:
     void InitComm(cComm* oFrmComm, QTimer* oFrmTimer, const Bytes& arrSendBuff);
     // Starts the prepared scan; the first attempt begins 300 ms later. Does nothing unprepared.
     void StartAutoDetect();
+    // Ends the scan under way at once, also from a handler that runs while the detector lets
+    // events run: the timer stops, the port object is closed and Cancelled follows. The attempt
+    // under way gets no EndDetect, and there is no AllOK. Does nothing when no scan runs.
+    void Cancel();
+    Progress CurrentProgress() const;
 
     std::int32_t ComPort() const { return m_ComPort; }
     // The rate of the current attempt; 0 before the first attempt of a port.
@@ -88,6 +109,10 @@ signals:
     void PortLost(std::int32_t CurCommPort, std::int32_t CurBaudrate);
     // The scan is over: a valid reply came back, or the ports are used up.
     void AllOK();
+    // Cancel ended the scan.
+    void Cancelled();
+    // An attempt began or ended (after its StartDetect or EndDetect), and once at the start.
+    void ProgressChanged(const vx16t::cAutoComm::Progress& progress);
 
 private:
     void onTick();
@@ -106,8 +131,14 @@ private:
     void found();
     void restartTimer(std::chrono::milliseconds interval);
     void finish();
-    // Lets pending events run; false when the detector or its port object went away meanwhile.
+    // Counts the attempt as ended and reports it (EndDetect, then ProgressChanged); false when
+    // the detector went away or the scan was cancelled meanwhile.
+    bool endAttempt(std::int32_t port, std::int32_t rate, bool isOK);
+    // Lets pending events run; false when the detector or its port object went away, or the
+    // scan was cancelled, meanwhile.
     bool letEventsRun();
+    bool isNetworkPort(std::int32_t port) const;
+    std::int32_t attemptsOnPort(std::int32_t port) const;
 
     Plan m_plan;
     QPointer<cComm> m_oComm;
@@ -120,9 +151,14 @@ private:
     bool m_isContinue = false;
     // The port object reported the current attempt's port lost; the next tick ends the attempt.
     bool m_portLost = false;
-    // The current port is a network line: the gateway keeps its own rate, so trying the other
-    // rates would only ask the same question again. One attempt, then the next port.
-    bool m_networkPort = false;
+    // The current port opened as a network line: its one attempt is all it gets.
+    bool m_networkLine = false;
+    // Between an attempt's StartDetect and its EndDetect.
+    bool m_attemptUnderWay = false;
+    // The port and rate of the attempt under way or just ended, for the progress.
+    std::int32_t m_attemptPort = 0;
+    std::int32_t m_attemptRate = 0;
+    std::int32_t m_attemptsDone = 0;
 };
 
 } // namespace vx16t

@@ -1,15 +1,11 @@
 #include "scanlog.h"
 
+#include "modbus.h"
 #include "portname.h"
 
 namespace vx16t::ScanLog {
 
 namespace {
-
-QString attempt(std::int32_t port, std::int32_t rate)
-{
-    return QStringLiteral("COM-%1, 波特率 = %2").arg(port).arg(rate);
-}
 
 QString headedHex(const QString& heading, const Bytes& bytes)
 {
@@ -18,14 +14,19 @@ QString headedHex(const QString& heading, const Bytes& bytes)
 
 } // namespace
 
+QString AttemptText(std::int32_t port, std::int32_t rate)
+{
+    return QStringLiteral("COM-%1, 波特率 = %2").arg(port).arg(rate);
+}
+
 QString StartDetectLine(std::int32_t port, std::int32_t rate)
 {
-    return QStringLiteral("开始检测: ") + attempt(port, rate);
+    return QStringLiteral("开始检测: ") + AttemptText(port, rate);
 }
 
 QString EndDetectLine(std::int32_t port, std::int32_t rate, bool isOK)
 {
-    return QStringLiteral("完成检测: ") + attempt(port, rate) +
+    return QStringLiteral("完成检测: ") + AttemptText(port, rate) +
            (isOK ? QStringLiteral(", 通讯正常") : QStringLiteral(", 通讯超时"));
 }
 
@@ -46,12 +47,17 @@ QString UnconfirmedLine(const Bytes& bytes)
 
 QString PortLostLine(std::int32_t port, std::int32_t rate)
 {
-    return QStringLiteral("串口已断开: ") + attempt(port, rate);
+    return QStringLiteral("串口已断开: ") + AttemptText(port, rate);
 }
 
 QString AllOKLine()
 {
     return QStringLiteral("检测完成!");
+}
+
+QString CancelledLine()
+{
+    return QStringLiteral("检测已停止");
 }
 
 int PortEntryIndex(const QStringList& entries, std::int32_t port)
@@ -68,6 +74,13 @@ int RateEntryIndex(const QStringList& entries, std::int32_t rate)
             return static_cast<int>(i);
     }
     return -1;
+}
+
+std::optional<int> FoundStation(const Bytes& reply)
+{
+    if (reply.empty() || reply.front() > kHighestStation)
+        return std::nullopt;
+    return reply.front();
 }
 
 } // namespace vx16t::ScanLog

@@ -16,7 +16,7 @@ inline constexpr std::uint8_t kFunctionReadHolding = 0x03;
 inline constexpr std::uint8_t kFunctionWriteSingle = 0x06;
 inline constexpr std::uint8_t kFunctionWriteMultiple = 0x10;
 
-// Stations: 0 reaches every module on the line (none answers), 1..247 one module each.
+// Stations: 0 reaches every module on the line (and each of them answers), 1..247 one each.
 inline constexpr std::uint8_t kHighestStation = 247;
 
 // An exception reply carries the request's function with this bit set.

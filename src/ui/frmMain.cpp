@@ -27,11 +27,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QStyle>
 #include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTime>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -129,6 +131,7 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
     , m_ticks(services.ticks)
     , m_portMap(std::move(services.portMap))
     , m_portSources(std::move(services.portSources))
+    , m_screenArea(std::move(services.screenArea))
 {
     setObjectName("frmMain");
     setWindowTitle(QString::fromUtf8(kWindowCaption) + QUrl(QString::fromUtf8(kMakerUrl)).host().toUpper());
@@ -156,12 +159,68 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
 
 void frmMain::fitToClient()
 {
-    const int width = TwipsToPixels(m_fullView ? FullViewWidthTwips() : kClientWidthTwips);
-    const int height = TwipsToPixels(kClientHeightTwips);
+    const int widthTwips = m_fullView ? FullViewWidthTwips() : kClientWidthTwips;
     const int menuHeight = m_menuBar->sizeHint().height();
+    const QMargins frame = frameMarginsOnScreen();
+    const ScreenArea area = screenArea();
+    // One pixel to spare for the rounding of the client area's size.
+    const QSize fixed(frame.left() + frame.right() + 1,
+                      frame.top() + frame.bottom() + menuHeight + 1);
+    const WindowScale scale =
+        FitWindow(QSize(TwipsToPixels(widthTwips), TwipsToPixels(kClientHeightTwips)), fixed,
+                  area.available.size(), area.dpi);
+    if (!(scale == m_scale)) {
+        m_scale = scale;
+        setFont(windowSystemFont(kWindowFontPt * m_scale.fonts, false));
+    }
+    layOutControls();
+
+    const int width = ScaledPixels(widthTwips, m_scale.pixels);
+    const int height = ScaledPixels(kClientHeightTwips, m_scale.pixels);
     m_menuBar->setGeometry(0, 0, width, menuHeight);
     m_client->setGeometry(0, menuHeight, width, height);
     setFixedSize(width, menuHeight + height);
+}
+
+void frmMain::layOutControls()
+{
+    for (const ControlRow& row : Controls()) {
+        QWidget* widget = m_controls.value(QString::fromUtf8(row.name));
+        if (!widget)
+            continue;
+        Twips place = row.place;
+        // The port frame reaches past the scan button while it shows, as declared in the table.
+        if (m_fullView && std::string_view(row.name) == "Frame1")
+            place.width = FullViewPortFrameWidthTwips();
+        widget->setGeometry(
+            ScaledPixels(place.left, m_scale.pixels), ScaledPixels(place.top, m_scale.pixels),
+            ScaledPixels(place.width, m_scale.pixels), ScaledPixels(place.height, m_scale.pixels));
+        // A control without a font of its own shows the window's, also inside a frame whose
+        // font is smaller: set it explicitly instead of inheriting the frame's.
+        const double points = (row.fontPt > 0 ? row.fontPt : kWindowFontPt) * m_scale.fonts;
+        widget->setFont(windowSystemFont(points, row.bold));
+    }
+}
+
+ScreenArea frmMain::screenArea() const
+{
+    if (m_screenArea)
+        return m_screenArea();
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return {QRect(0, 0, 1 << 16, 1 << 16), 96.0};
+    return {screen->availableGeometry(), screen->logicalDotsPerInchY()};
+}
+
+QMargins frmMain::frameMarginsOnScreen() const
+{
+    // Known once the window is on the screen; until then, the title bar and borders of the style.
+    if (const QWindow* handle = windowHandle(); handle && isVisible()) {
+        if (const QMargins margins = handle->frameMargins(); !margins.isNull())
+            return margins;
+    }
+    const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    return {border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border};
 }
 
 void frmMain::setFullView(bool full)
@@ -171,12 +230,10 @@ void frmMain::setFullView(bool full)
     m_fullView = full;
     for (const char* name : kAllFunctionsControls)
         m_controls.value(QString::fromUtf8(name))->setVisible(full);
-    // The port frame reaches past the scan button when it shows, as declared in the table.
-    const ControlRow& portFrame = ControlNamed("Frame1");
-    QWidget* frame = m_controls.value(QStringLiteral("Frame1"));
-    frame->resize(TwipsToPixels(full ? FullViewPortFrameWidthTwips() : portFrame.place.width),
-                  TwipsToPixels(portFrame.place.height));
     fitToClient();
+    // A window that grew must still lie wholly on the screen.
+    if (isVisible() && !screenArea().available.contains(frameGeometry()))
+        centreOnScreen();
 }
 
 QString frmMain::monitorText() const
@@ -186,20 +243,27 @@ QString frmMain::monitorText() const
 
 void frmMain::centreOnScreen()
 {
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    const QRect available = screenArea().available;
+    QRect frame = frameGeometry();
+    frame.moveCenter(available.center());
+    // A window larger than the area (fitted no further than kMinWindowFit) keeps its title bar
+    // on the screen.
+    frame.moveTopLeft(
+        QPoint(std::max(frame.left(), available.left()), std::max(frame.top(), available.top())));
+    move(frame.topLeft());
 }
 
 void frmMain::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The frame's size is known once the window exists on the screen: centre it again then.
+    // The frame's size is known once the window exists on the screen: fit and centre it again
+    // then, and again whenever it moves to another screen.
     if (!m_shownOnce) {
         m_shownOnce = true;
+        fitToClient();
         centreOnScreen();
+        if (QWindow* handle = windowHandle())
+            connect(handle, &QWindow::screenChanged, this, &frmMain::fitToClient);
     }
 }
 
@@ -273,11 +337,6 @@ void frmMain::buildControls()
         }
         const QString name = QString::fromUtf8(row.name);
         widget->setObjectName(name);
-        widget->setGeometry(TwipsToPixels(row.place.left), TwipsToPixels(row.place.top),
-                            TwipsToPixels(row.place.width), TwipsToPixels(row.place.height));
-        // A control without a font of its own shows the window's, also inside a frame whose
-        // font is smaller: set it explicitly instead of inheriting the frame's.
-        widget->setFont(windowSystemFont(row.fontPt > 0 ? row.fontPt : kWindowFontPt, row.bold));
         if (row.tooltip)
             widget->setToolTip(QString::fromUtf8(row.tooltip));
         if (row.rgb != kNoColour) {
@@ -289,6 +348,7 @@ void frmMain::buildControls()
             widget->hide();
         m_controls.insert(name, widget);
     }
+    layOutControls();
 
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         m_fields[i] = m_controls.value(fromStd(FieldName(static_cast<Field>(i))));

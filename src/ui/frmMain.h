@@ -6,6 +6,7 @@
 #include "LineQueue.h"
 #include "cComm.h"
 #include "catalogue.h"
+#include "controls.h"
 #include "decoder.h"
 #include "exchange.h"
 #include "fields.h"
@@ -17,10 +18,12 @@
 #include "ticks.h"
 
 #include <QHash>
+#include <QRect>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +41,13 @@ class cAutoComm;
 class frmMainScan;
 class PortListBox;
 
+// The screen the window fits itself to: its free area (taskbars left out) in device-independent
+// pixels, and the font resolution in dots per inch.
+struct ScreenArea {
+    QRect available;
+    double dpi = 96.0;
+};
+
 // What the window is given from outside: the serial library and tick counter for its port
 // object, the port map for the port list's tooltips, and how to show a message box.
 struct frmMainServices {
@@ -48,6 +58,8 @@ struct frmMainServices {
     // Where the port list comes from (portlist.h), its map a copy of portMap (copies share the
     // numbers the list gives); empty: the ports the serial library opens.
     std::optional<PortListSources> portSources{};
+    // Empty: the screen the window is on.
+    std::function<ScreenArea()> screenArea{};
 };
 
 class frmMain : public QWidget {
@@ -86,6 +98,8 @@ public:
     bool AllowMonitor() const { return m_AllowMonitor; }
     void setAllowMonitor(bool allow) { m_AllowMonitor = allow; }
     cComm* oComm() const { return m_oComm.get(); }
+    // Which device each port number is, as the port list shows it.
+    const PortMap& portMap() const { return m_portMap; }
     // The one queue of requests on oComm's line; other clients (the trend) submit there too.
     LineQueue* lineQueue() const { return m_line.get(); }
 
@@ -101,6 +115,9 @@ public:
     // button. Off, the window is the described one again.
     void setFullView(bool full);
     bool fullView() const { return m_fullView; }
+    // The scale the window shows at: grown with the font resolution, fitted to the screen's free
+    // area where it would not fit (controls.h).
+    WindowScale scale() const { return m_scale; }
     // Each monitor line starts with the time it was added ("hh:mm:ss.zzz ") while this is on.
     void setMonitorTimestamps(bool on) { m_monitorTimestamps = on; }
     bool monitorTimestamps() const { return m_monitorTimestamps; }
@@ -146,7 +163,12 @@ protected:
 
 private:
     void centreOnScreen();
+    // Sizes the window for the view and the screen: the scale, every control's place and font,
+    // the menu bar and the client area.
     void fitToClient();
+    void layOutControls();
+    ScreenArea screenArea() const;
+    QMargins frameMarginsOnScreen() const;
     void buildControls();
     void buildTimers();
     void wireControls();
@@ -183,6 +205,8 @@ private:
     PortMap m_portMap;
     std::optional<PortListSources> m_portSources;
     PortListBox* m_portList = nullptr; // owned by the port list combo box
+    std::function<ScreenArea()> m_screenArea;
+    WindowScale m_scale;
 
     QMenuBar* m_menuBar = nullptr;
     QWidget* m_client = nullptr;

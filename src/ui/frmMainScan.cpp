@@ -1,6 +1,8 @@
 #include "frmMainScan.h"
 
+#include "ScanProgressWindow.h"
 #include "frmMain.h"
+#include "line.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -10,6 +12,16 @@ namespace vx16t {
 
 frmMainScan::frmMainScan(frmMain& window) : m_window(window), m_reporter(*this) {}
 
+frmMainScan::~frmMainScan()
+{
+    delete m_progress;
+}
+
+ScanProgressWindow* frmMainScan::progressWindow() const
+{
+    return m_progress;
+}
+
 template <typename Control> Control* frmMainScan::control(const char* name) const
 {
     return m_window.findChild<Control*>(QString::fromLatin1(name));
@@ -17,7 +29,22 @@ template <typename Control> Control* frmMainScan::control(const char* name) cons
 
 void frmMainScan::start()
 {
+    // The progress shows in a window of its own: the described window keeps every control where
+    // it is, and the scan button's place has no room for a rate, a count and "停止".
+    if (!m_progress) {
+        m_progress = new ScanProgressWindow(&m_window);
+        QObject::connect(&m_reporter, &ScanReporter::progressed, m_progress,
+                         &ScanProgressWindow::showProgress);
+        QObject::connect(&m_reporter, &ScanReporter::finished, m_progress, &QWidget::hide);
+        QObject::connect(m_progress, &ScanProgressWindow::stopRequested, &m_reporter,
+                         &ScanReporter::cancel);
+    }
+    m_progress->showProgress({});
+    if (m_window.isVisible())
+        m_progress->showOver(m_window);
     m_reporter.start(m_window.oComm());
+    if (!m_reporter.isScanning())
+        m_progress->hide();
 }
 
 void frmMainScan::AppendMonitor(const QString& text)
@@ -90,6 +117,22 @@ void frmMainScan::selectRateEntry(int index)
 {
     if (auto* list = control<QComboBox>("Combt"))
         list->setCurrentIndex(index);
+}
+
+void frmMainScan::selectStation(int station)
+{
+    if (auto* box = control<QLineEdit>("Slaveaddr"))
+        box->setText(QString::number(station));
+}
+
+std::set<std::int32_t> frmMainScan::networkPorts() const
+{
+    std::set<std::int32_t> ports;
+    for (std::int32_t port = 1; port <= cComm::kMaxPorts; ++port) {
+        if (Line::isNetworkName(m_window.portMap().device(port)))
+            ports.insert(port);
+    }
+    return ports;
 }
 
 } // namespace vx16t

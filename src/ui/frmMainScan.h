@@ -1,6 +1,7 @@
 #pragma once
 // The main window's side of the port scan: what a scan reads and sets in the window (monitor,
-// PendingRequest, the scan button, the port panel's lists), found by the controls' names.
+// PendingRequest, the scan button, the port panel's lists, the target station), found by the
+// controls' names, and the small window that shows the scan's progress and stops it.
 
 #include "ScanReporter.h"
 
@@ -15,15 +16,19 @@ class QPushButton;
 namespace vx16t {
 
 class frmMain;
+class ScanProgressWindow;
 
 class frmMainScan final : public ScanWindow {
 public:
     explicit frmMainScan(frmMain& window);
+    ~frmMainScan() override;
 
     // The click of Command1: a fresh scan on the window's port object.
     void start();
     cAutoComm* oAC() const { return m_reporter.oAC(); }
     ScanReporter& reporter() { return m_reporter; }
+    // The progress window; null before the first scan.
+    ScanProgressWindow* progressWindow() const;
 
     void AppendMonitor(const QString& text) override;
     void clearScanFields() override;
@@ -33,6 +38,8 @@ public:
     void selectPortEntry(int index) override;
     QStringList rateEntries() const override;
     void selectRateEntry(int index) override;
+    void selectStation(int station) override;
+    std::set<std::int32_t> networkPorts() const override;
 
 private:
     template <typename Control> Control* control(const char* name) const;
@@ -46,6 +53,7 @@ private:
     // Which of the panel's controls were enabled when the scan locked it; empty while unlocked.
     std::optional<std::array<bool, kPanelControls.size()>> m_panelBeforeLock;
     ScanReporter m_reporter;
+    QPointer<ScanProgressWindow> m_progress;
 };
 
 } // namespace vx16t

@@ -63,6 +63,11 @@ public:
     void selectPortEntry(int index) override { portIndex = index; }
     QStringList rateEntries() const override { return kCombtEntries; }
     void selectRateEntry(int index) override { rateIndex = index; }
+    void selectStation(int chosen) override { station = chosen; }
+    std::set<std::int32_t> networkPorts() const override { return network; }
+
+    int station = -1; // -1: never chosen
+    std::set<std::int32_t> network;
 };
 
 int moduleBaudCode(int rate)
@@ -99,13 +104,14 @@ class TestScan : public QObject {
     std::unique_ptr<QTimer> m_poll;
     std::unique_ptr<cComm> m_comm;
 
-    // A module at the rate, 8N1, station 1, linked as COMn.
-    SimulatedModule* addModule(int port, int rate)
+    // A module at the rate, 8N1, at the station, linked as COMn.
+    SimulatedModule* addModule(int port, int rate, int station = 1)
     {
         auto module = std::make_unique<SimulatedModule>(static_cast<std::uint64_t>(port));
         module->setDriftInterval(0ms);
         SimulatedModule::LineConfig config;
         config.baudCode = moduleBaudCode(rate);
+        config.station = static_cast<std::uint8_t>(station);
         if (!module->setConfig(config))
             return nullptr;
         QString error;
@@ -172,6 +178,7 @@ private slots:
         QCOMPARE(window.lines, expected);
         QCOMPARE(window.portIndex, 0);
         QCOMPARE(window.rateIndex, 5);
+        QCOMPARE(window.station, -1);
         QVERIFY(window.fieldsCleared);
         QVERIFY(!window.panelLocked);
         QCOMPARE(window.pendingRequest, kKindScan);
@@ -205,7 +212,8 @@ private slots:
         QFETCH(int, portIndex);
         QFETCH(int, rateIndex);
 
-        SimulatedModule* module = addModule(port, rate);
+        const int station = 10 + port;
+        SimulatedModule* module = addModule(port, rate, station);
         QVERIFY(module);
         cComm* comm = openPorts();
         FakeWindow window;
@@ -236,6 +244,7 @@ private slots:
         QVERIFY(!comm->PortOpen());
         QCOMPARE(window.portIndex, portIndex);
         QCOMPARE(window.rateIndex, rateIndex);
+        QCOMPARE(window.station, station); // the station its reply came from
         QVERIFY(!window.panelLocked);
         QCOMPARE(window.pendingRequest, kKindScan);
         QVERIFY(!reporter.isScanning());
@@ -462,6 +471,213 @@ private slots:
         QCOMPARE(window.lines, expected);
         QCOMPARE(window.lockChanges, (QList<bool>{true, false}));
         QCOMPARE(window.rateIndex, 5);
+    }
+
+    // Where the scan stands after every step: each attempt's port and rate, the attempts done,
+    // and those planned, which drop as soon as the rest of a port is skipped and reach the done
+    // ones when nothing is found. A network port is planned for one attempt.
+    void progress_data()
+    {
+        QTest::addColumn<QList<int>>("rates");
+        QTest::addColumn<int>("lastPort");
+        QTest::addColumn<QList<int>>("networkPorts");
+        QTest::addColumn<QList<int>>("silentModules"); // ports with a module that never answers
+        QTest::addColumn<QStringList>("steps");        // "port rate done/planned"
+
+        QTest::newRow("no port opens")
+            << QList<int>{300, 600, 1200} << 3 << QList<int>{} << QList<int>{}
+            << QStringList{"0 0 0/9",   "1 300 0/9", "1 300 1/7", "2 300 1/7",
+                           "2 300 2/5", "3 300 2/5", "3 300 3/3"};
+        QTest::newRow("a network port once")
+            << QList<int>{300, 600, 1200} << 3 << QList<int>{2} << QList<int>{}
+            << QStringList{"0 0 0/7",   "1 300 0/7", "1 300 1/5", "2 300 1/5",
+                           "2 300 2/5", "3 300 2/5", "3 300 3/3"};
+        QTest::newRow("every rate of a port that opens")
+            << QList<int>{9600, 19200} << 2 << QList<int>{} << QList<int>{1}
+            << QStringList{"0 0 0/4",     "1 9600 0/4", "1 9600 1/4", "1 19200 1/4",
+                           "1 19200 2/4", "2 9600 2/4", "2 9600 3/3"};
+        QTest::newRow("a refused rate is still tried")
+            << QList<int>{9600, 56000, 19200} << 1 << QList<int>{} << QList<int>{1}
+            << QStringList{"0 0 0/3",     "1 9600 0/3",  "1 9600 1/3", "1 56000 1/3",
+                           "1 56000 2/3", "1 19200 2/3", "1 19200 3/3"};
+    }
+
+    void progress()
+    {
+        QFETCH(QList<int>, rates);
+        QFETCH(int, lastPort);
+        QFETCH(QList<int>, networkPorts);
+        QFETCH(QList<int>, silentModules);
+        QFETCH(QStringList, steps);
+
+        for (int port : silentModules) {
+            SimulatedModule* module = addModule(port, 4800);
+            QVERIFY(module);
+            auto misbehaviour = module->misbehaviour();
+            misbehaviour.silent = true;
+            module->setMisbehaviour(misbehaviour);
+        }
+        cComm* comm = openPorts();
+        FakeWindow window;
+        window.network = std::set<std::int32_t>(networkPorts.cbegin(), networkPorts.cend());
+        ScanReporter reporter(
+            window,
+            cAutoComm::Plan{std::vector<std::int32_t>(rates.cbegin(), rates.cend()), 1, lastPort});
+        QStringList seen;
+        connect(&reporter, &ScanReporter::progressed, this, [&](const cAutoComm::Progress& p) {
+            seen
+                << QStringLiteral("%1 %2 %3/%4").arg(p.port).arg(p.rate).arg(p.done).arg(p.planned);
+        });
+        QVERIFY(runScan(reporter, comm));
+        QCOMPARE(seen, steps);
+    }
+
+    // A network line (tcp://) is tried once, at the first rate, also when the scan learns what
+    // it is only when it opens: its gateway keeps a rate of its own.
+    void networkLineTriedOnce_data()
+    {
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("module answers") << true;
+        QTest::newRow("module silent") << false;
+    }
+
+    void networkLineTriedOnce()
+    {
+        QFETCH(bool, answers);
+        auto module = std::make_unique<SimulatedModule>(2);
+        module->setDriftInterval(0ms);
+        auto misbehaviour = module->misbehaviour();
+        misbehaviour.silent = !answers;
+        module->setMisbehaviour(misbehaviour);
+        QString error;
+        const std::optional<std::uint16_t> tcpPort = module->listenRtuOverTcp(0, &error);
+        QVERIFY2(tcpPort, qPrintable(error));
+        m_map.setDevice(2, QStringLiteral("tcp://127.0.0.1:%1").arg(*tcpPort));
+        m_modules.push_back(std::move(module));
+        cComm* comm = openPorts();
+        FakeWindow window;
+        window.ports = {"COM1", "COM2"};
+        ScanReporter reporter(window, cAutoComm::Plan{{9600, 19200}, 1, 3});
+        QList<int> planned;
+        connect(&reporter, &ScanReporter::progressed, this,
+                [&](const cAutoComm::Progress& p) { planned << p.planned; });
+        QVERIFY(runScan(reporter, comm));
+
+        QStringList expected;
+        expectTimeouts(expected, 1, 9600);
+        if (answers) {
+            const QList<QByteArray> replies = m_modules[0]->sentReplies();
+            QCOMPARE(replies.size(), 2);
+            expected << ScanLog::StartDetectLine(2, 9600)
+                     << QStringLiteral("收到: \r\n    ") + hexOf(replies[1])
+                     << ScanLog::EndDetectLine(2, 9600, true);
+        } else {
+            expectTimeouts(expected, 2, 9600); // and not at 19200
+            expectTimeouts(expected, 3, 9600);
+        }
+        expected << ScanLog::AllOKLine();
+        QCOMPARE(window.lines, expected);
+        QCOMPARE(window.portIndex, answers ? 1 : 0);
+        QCOMPARE(window.station, answers ? 1 : -1);
+        QCOMPARE(planned.front(), 6);
+        if (!answers)
+            QCOMPARE(planned.back(), 3);
+    }
+
+    // Cancel ends the scan wherever it stands: the port closed, one line in place of the rest,
+    // the panel unlocked, and nothing of the scan afterwards, also when it comes while an attempt
+    // lets events run.
+    void cancel_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<int>("probesHeard"); // by the module on COM1
+        QTest::newRow("before the first attempt") << "start" << 0;
+        QTest::newRow("as an attempt begins") << "StartDetect" << 0;
+        QTest::newRow("while the attempt lets events run") << "events" << 0;
+        QTest::newRow("waiting for the reply") << "waiting" << 1;
+    }
+
+    void cancel()
+    {
+        QFETCH(QString, when);
+        QFETCH(int, probesHeard);
+        SimulatedModule* module = addModule(1, 1200);
+        QVERIFY(module);
+        auto misbehaviour = module->misbehaviour();
+        misbehaviour.silent = true; // an attempt at 1200 waits 450 ms
+        module->setMisbehaviour(misbehaviour);
+        cComm* comm = openPorts();
+        FakeWindow window;
+        ScanReporter reporter(window, cAutoComm::Plan{{1200}, 1, 2});
+        window.onLine = [&](const QString& line) {
+            if (line != ScanLog::StartDetectLine(1, 1200))
+                return;
+            if (when == "StartDetect")
+                reporter.cancel();
+            else if (when == "events") // runs while the step closes the port and lets events run
+                QTimer::singleShot(0, &reporter, [&] { reporter.cancel(); });
+            else if (when == "waiting")
+                QTimer::singleShot(200, &reporter, [&] { reporter.cancel(); });
+        };
+        QSignalSpy finished(&reporter, &ScanReporter::finished);
+        reporter.start(comm);
+        QPointer<cAutoComm> detector = reporter.oAC();
+        QVERIFY(detector);
+        QSignalSpy allOK(detector.data(), &cAutoComm::AllOK);
+        QSignalSpy ended(detector.data(), &cAutoComm::EndDetect);
+        if (when == "start")
+            reporter.cancel();
+        QVERIFY(finished.count() == 1 || finished.wait(5000));
+
+        QCOMPARE(window.lines.last(), ScanLog::CancelledLine());
+        QCOMPARE(window.lines.filter(ScanLog::CancelledLine()).size(), 1);
+        QCOMPARE(window.lockChanges, (QList<bool>{true, false}));
+        QVERIFY(!reporter.isScanning());
+        QVERIFY(!comm->PortOpen());
+        const QStringList lines = window.lines;
+        QTest::qWait(800); // past the attempt's wait: nothing more of the scan
+        QCOMPARE(window.lines, lines);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(allOK.count(), 0);
+        QCOMPARE(ended.count(), 0);
+        QCOMPARE(module->receivedFrames().size(), probesHeard);
+        QCOMPARE(window.portIndex, 0);
+        QCOMPARE(window.rateIndex, 5);
+        QCOMPARE(window.station, -1);
+        QVERIFY(!comm->PortOpen());
+    }
+
+    // The detector on its own, cancelled while an attempt lets events run (after it closed the
+    // port, before it opens it again): the attempt goes no further, and nothing follows.
+    void detectorCancelledMidAttempt()
+    {
+        SimulatedModule* module = addModule(1, 9600);
+        QVERIFY(module);
+        cComm* comm = openPorts();
+        cAutoComm detector(cAutoComm::Plan{{9600}, 1, 2});
+        int starts = 0;
+        connect(&detector, &cAutoComm::StartDetect, this, [&] {
+            ++starts;
+            QTimer::singleShot(0, &detector, &cAutoComm::Cancel);
+        });
+        QSignalSpy cancelled(&detector, &cAutoComm::Cancelled);
+        QSignalSpy ended(&detector, &cAutoComm::EndDetect);
+        QSignalSpy allOK(&detector, &cAutoComm::AllOK);
+        QTimer timer;
+        detector.InitComm(comm, &timer, *FrameFromCommandText(ProbeCommandText()));
+        detector.StartAutoDetect();
+        QVERIFY(cancelled.wait(5000));
+        QVERIFY(!comm->PortOpen());
+        QVERIFY(!timer.isActive());
+        QVERIFY(detector.ScanState() == cAutoComm::State::Idle);
+        QTest::qWait(500);
+        QCOMPARE(starts, 1);
+        QCOMPARE(cancelled.count(), 1);
+        QCOMPARE(ended.count(), 0);
+        QCOMPARE(allOK.count(), 0);
+        QVERIFY(module->receivedFrames().isEmpty()); // the probe was never written
+        detector.Cancel();                           // no scan runs: nothing happens
+        QCOMPARE(cancelled.count(), 1);
     }
 
     // The window may go away while the scan lets events run in the middle of an attempt.

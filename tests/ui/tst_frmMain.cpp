@@ -3,6 +3,7 @@
 // that come before any traffic.
 
 #include "catalogue.h"
+#include "controls.h"
 #include "uitest.h"
 
 #include <QFontInfo>
@@ -30,6 +31,10 @@ private slots:
     void places();
     void fonts_data();
     void fonts();
+    void growsWithTheFontResolution_data();
+    void growsWithTheFontResolution();
+    void fitsTheScreen_data();
+    void fitsTheScreen();
     void chineseTextHasAFont();
     void titleLabel();
     void initialFields();
@@ -206,6 +211,93 @@ void TestFrmMain::fonts()
     QCOMPARE(font.bold(), bold);
     const QStringList families{"SimSun", "宋体", "AR PL UMing CN", "Noto Serif CJK SC", "WenQuanYi Micro Hei"};
     QCOMPARE(font.families(), families);
+}
+
+// Where the screen has room, the window grows with the font resolution: 1.5 times at 144 dpi,
+// the point sizes as they are (the resolution enlarges them already).
+void TestFrmMain::growsWithTheFontResolution_data()
+{
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QRect>("frame3");
+    QTest::newRow("96 dpi: the described window")
+        << 96.0 << QSize(636, 568) << QRect(231, 135, 177, 300);
+    // 9540 x 8520 twips at 10 a pixel; Frame3 at 3465, 2025, 2655 x 4500.
+    QTest::newRow("144 dpi") << 144.0 << QSize(954, 852) << QRect(347, 203, 266, 450);
+    QTest::newRow("120 dpi") << 120.0 << QSize(795, 710) << QRect(289, 169, 221, 375);
+}
+
+void TestFrmMain::growsWithTheFontResolution()
+{
+    QFETCH(double, dpi);
+    QFETCH(QSize, client);
+    QFETCH(QRect, frame3);
+    Window w;
+    w.screen = ScreenArea{QRect(0, 0, 2560, 1400), dpi};
+    frmMain& window = w.make();
+    window.show();
+    QCOMPARE(window.clientArea()->size(), client);
+    QCOMPARE(w.control("Frame3")->geometry(), frame3);
+    QCOMPARE(w.control("Label5")->font().pointSizeF(), 27.75);
+    QCOMPARE(w.control("CH1")->font().pointSizeF(), 14.25);
+    QCOMPARE(window.scale().fonts, 1.0);
+}
+
+// Where the grown window would not fit the screen's free area (a 1366 x 768 screen with its
+// taskbar), it is fitted to it, places and fonts by one factor, and opens wholly on it.
+void TestFrmMain::fitsTheScreen_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<bool>("full");
+    const QRect laptop(0, 0, 1366, 728);
+    QTest::newRow("144 dpi") << laptop << 144.0 << false;
+    QTest::newRow("144 dpi, all functions") << laptop << 144.0 << true;
+    QTest::newRow("taskbar on top") << QRect(0, 40, 1366, 728) << 144.0 << false;
+    QTest::newRow("96 dpi, all functions on a narrow screen")
+        << QRect(0, 0, 1024, 728) << 96.0 << true;
+    // Qt's own scaling at 144 dpi: 96 dpi on a screen of 1366 x 728 / 1.5 device-independent
+    // pixels.
+    QTest::newRow("scaled by Qt") << QRect(0, 0, 910, 485) << 96.0 << false;
+}
+
+void TestFrmMain::fitsTheScreen()
+{
+    QFETCH(QRect, available);
+    QFETCH(double, dpi);
+    QFETCH(bool, full);
+    Window w;
+    w.screen = ScreenArea{available, dpi};
+    frmMain& window = w.make();
+    window.setFullView(full);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QVERIFY2(available.contains(window.frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3 x %4")
+                            .arg(window.frameGeometry().x())
+                            .arg(window.frameGeometry().y())
+                            .arg(window.frameGeometry().width())
+                            .arg(window.frameGeometry().height())));
+    // It uses the room it has: no more than a few pixels to spare in one direction.
+    const int spareWidth = available.width() - window.frameGeometry().width();
+    const int spareHeight = available.height() - window.frameGeometry().height();
+    QVERIFY2(std::min(spareWidth, spareHeight) <= 4,
+             qPrintable(QStringLiteral("%1 x %2 to spare").arg(spareWidth).arg(spareHeight)));
+    // Proportions kept: the client area's width to height as 9540 (or the full width) to 8520
+    // twips, to a pixel; the fonts shrink by the factor the places do.
+    const QSize client = window.clientArea()->size();
+    const int widthTwips = full ? 16230 : 9540;
+    QVERIFY(std::abs(client.width() * 8520 - client.height() * widthTwips) <= widthTwips);
+    const WindowScale scale = window.scale();
+    QVERIFY(scale.fonts < 1.0);
+    QCOMPARE(scale.pixels, scale.fonts * dpi / 96.0);
+    QCOMPARE(w.control("Label5")->font().pointSizeF(), 27.75 * scale.fonts);
+    QCOMPARE(w.control("txtMonitor")->font().pointSizeF(), 9.0 * scale.fonts);
+    const QWidget* frame3 = w.control("Frame3");
+    QCOMPARE(frame3->width(), ScaledPixels(2655, scale.pixels));
+    if (full)
+        QVERIFY(window.clientArea()->rect().contains(w.control("Frame4")->geometry()));
 }
 
 void TestFrmMain::chineseTextHasAFont()

@@ -6,6 +6,7 @@
 #include "uitest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
@@ -14,6 +15,8 @@
 
 using namespace vx16t;
 using namespace vx16t::test;
+
+Q_DECLARE_METATYPE(std::optional<vx16t::ScreenArea>)
 
 class TestMenu : public QObject {
     Q_OBJECT
@@ -28,6 +31,7 @@ private slots:
 
     void menusAboveTheWindow();
     void allFunctionsShowsTheHiddenPanels();
+    void allFunctionsOffIsTheDescribedWindow_data();
     void allFunctionsOffIsTheDescribedWindow();
     void allFunctionsIsRemembered();
     void hiddenPanelsWorkWhenShown();
@@ -54,6 +58,7 @@ void TestMenu::menusAboveTheWindow()
 void TestMenu::allFunctionsShowsTheHiddenPanels()
 {
     Window w;
+    w.screen = ScreenArea{QRect(0, 0, 1920, 1040), 96}; // room for the widened window as it is
     frmMain& window = w.make();
     window.show();
     menuOf(window)->allFunctions()->setChecked(true);
@@ -73,23 +78,47 @@ void TestMenu::allFunctionsShowsTheHiddenPanels()
     QCOMPARE(frame1->size(), QSize(377, 73)); // (4200 + 1335 + 120) x 1095 twips
 }
 
+void TestMenu::allFunctionsOffIsTheDescribedWindow_data()
+{
+    QTest::addColumn<std::optional<ScreenArea>>("screen");
+    // The platform's screen (800 x 800) is too narrow for the widened window, which is fitted
+    // down to it; unchecked, the window is the described one again at its own scale.
+    QTest::newRow("platform screen") << std::optional<ScreenArea>{};
+    QTest::newRow("1366 x 728 at 144 dpi")
+        << std::optional<ScreenArea>{ScreenArea{QRect(0, 0, 1366, 728), 144}};
+}
+
 void TestMenu::allFunctionsOffIsTheDescribedWindow()
 {
+    QFETCH(std::optional<ScreenArea>, screen);
+    // The monitor's caret steady, so that two grabs can be compared.
+    QApplication::setCursorFlashTime(0);
     Window plain;
+    plain.screen = screen;
     frmMain& described = plain.make();
     described.show();
-    const QImage before = described.clientArea()->grab().toImage();
+    QVERIFY(QTest::qWaitForWindowExposed(&described));
+    QApplication::processEvents(); // the monitor lays its text out once it is shown
+    const QImage before = described.grab().toImage();
 
     Window w;
+    w.screen = screen;
     frmMain& window = w.make();
     window.show();
+    const WindowScale scale = window.scale();
     menuOf(window)->allFunctions()->setChecked(true);
+    QVERIFY(window.scale().pixels <= scale.pixels);
     menuOf(window)->allFunctions()->setChecked(false);
+    QApplication::processEvents();
     QCOMPARE(window.size(), described.size());
+    QVERIFY(window.scale() == scale);
     for (const char* name : {"Frame4", "Frame6", "Command1"})
         QVERIFY2(!w.control(name)->isVisible(), name);
-    QCOMPARE(w.control("Frame1")->size(), QSize(254, 73)); // 3810 x 1095 twips
-    QCOMPARE(window.clientArea()->grab().toImage(), before);
+    QCOMPARE(w.control("Frame1")->size(), plain.control("Frame1")->size());
+    if (!screen)
+        QCOMPARE(w.control("Frame1")->size(), QSize(254, 73)); // 3810 x 1095 twips
+    // The same pixels as the window that never showed all functions, menu bar included.
+    QCOMPARE(window.grab().toImage(), before);
 }
 
 void TestMenu::allFunctionsIsRemembered()

@@ -2,10 +2,14 @@
 // simulated modules on pseudo-terminals as COM5 and COM7 and no other port in use.
 
 #include "QtSioLibrary.h"
+#include "ScanProgressWindow.h"
 #include "SimulatedModule.h"
 #include "catalogue.h"
+#include "frmMainMenu.h"
 #include "uitest.h"
 
+#include <QAction>
+#include <QProgressBar>
 #include <QTimer>
 
 using namespace std::chrono_literals;
@@ -151,9 +155,11 @@ private slots:
         Window& w = *m_w;
         auto* scanButton = w.control<QPushButton>("Command1");
         scanButton->click();
-        QTRY_VERIFY_WITH_TIMEOUT(monitorLines(w).contains("开始检测: COM-5, 波特率 = 300"), kScanPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(monitorLines(w).contains("开始检测: COM-5, 波特率 = 300"),
+                                 kScanPatience);
         m_modules[0]->stop();
-        QTRY_VERIFY_WITH_TIMEOUT(monitorLines(w).contains("串口已断开: COM-5, 波特率 = 300"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(monitorLines(w).contains("串口已断开: COM-5, 波特率 = 300"),
+                                 10000);
         QCOMPARE(panelEnabled(w), kPanelLocked);
         QVERIFY(w.window->oAC());
 
@@ -161,17 +167,113 @@ private slots:
         QVERIFY(w.log.notices.isEmpty());
         const QStringList lines = monitorLines(w);
         const auto lost = lines.indexOf("串口已断开: COM-5, 波特率 = 300");
-        QCOMPARE(lines.mid(lost - 1, 3), (QStringList{"开始检测: COM-5, 波特率 = 300",
-                                                      "串口已断开: COM-5, 波特率 = 300",
-                                                      "完成检测: COM-5, 波特率 = 300, 通讯超时"}));
+        QCOMPARE(lines.mid(lost - 1, 3),
+                 (QStringList{"开始检测: COM-5, 波特率 = 300", "串口已断开: COM-5, 波特率 = 300",
+                              "完成检测: COM-5, 波特率 = 300, 通讯超时"}));
         QCOMPARE(lines.filter("串口已断开").size(), 1);
-        QVERIFY(!lines.contains("开始检测: COM-5, 波特率 = 600")); // the lost port's rates are skipped
+        QVERIFY(
+            !lines.contains("开始检测: COM-5, 波特率 = 600")); // the lost port's rates are skipped
         QVERIFY(lines.contains("完成检测: COM-7, 波特率 = 9600, 通讯正常"));
         QCOMPARE(w.list("ComboPort")->currentText(), QString("COM7"));
         QCOMPARE(w.list("Combt")->currentText(), QString("9600"));
         QCOMPARE(panelEnabled(w), kPanelClosed);
         QTest::qWait(200); // no late message either
         QVERIFY(w.log.notices.isEmpty());
+    }
+
+    // With all functions shown, the scan shows where it stands in a window of its own over the
+    // main window: the attempt, the attempts done of those planned. A find fills the target
+    // station with the station the module answered at; the progress window goes at the end.
+    void progressShownAndStationTaken()
+    {
+        Window& w = *m_w;
+        w.window->findChild<frmMainMenu*>()->allFunctions()->setChecked(true);
+        w.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        w.text("Slaveaddr")->setText("9");
+        w.click("Command1");
+        auto* progress = w.window->findChild<ScanProgressWindow*>("scanProgress");
+        QVERIFY(progress);
+        QVERIFY(progress->isVisible());
+        QVERIFY(progress->stopButton()->isEnabled());
+        QCOMPARE(progress->stopButton()->text(), QString("停止"));
+        auto* attempts = progress->findChild<QProgressBar*>("scanAttempts");
+        QVERIFY(attempts);
+        // COM1 to COM4 open nowhere: one attempt each, their other ten rates dropped from the
+        // 16 x 11 planned.
+        QTRY_COMPARE_WITH_TIMEOUT(progress->attemptText(), QString("正在检测: COM-5, 波特率 = 300"),
+                                  kScanPatience);
+        QCOMPARE(attempts->text(), QString("4 / 136 次"));
+        QCOMPARE(attempts->value(), 4);
+        QCOMPARE(attempts->maximum(), 136);
+        QTRY_COMPARE_WITH_TIMEOUT(progress->attemptText(), QString("正在检测: COM-5, 波特率 = 600"),
+                                  kScanPatience);
+        QCOMPARE(attempts->text(), QString("5 / 136 次"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!w.window->oAC(), kScanPatience);
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(w.list("ComboPort")->currentText(), QString("COM5"));
+        QCOMPARE(w.list("Combt")->currentText(), QString("9600"));
+        QCOMPARE(w.text("Slaveaddr")->text(), QString("1"));
+        QCOMPARE(panelEnabled(w), kPanelClosed);
+        QVERIFY(w.log.notices.isEmpty());
+    }
+
+    // "停止", or closing the progress window, ends the scan at once: the port panel as after a
+    // scan that found nothing, one line in the monitor, and nothing more of the scan after it.
+    // A new scan can start right away.
+    void stopRestoresThePanel_data()
+    {
+        QTest::addColumn<bool>("byClosing");
+        QTest::newRow("停止") << false;
+        QTest::newRow("progress window closed") << true;
+    }
+
+    void stopRestoresThePanel()
+    {
+        QFETCH(bool, byClosing);
+        Window& w = *m_w;
+        w.window->findChild<frmMainMenu*>()->allFunctions()->setChecked(true);
+        w.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        w.list("ComboPort")->setCurrentIndex(1); // COM7
+        w.list("Combt")->setCurrentIndex(3);     // 2400
+        w.click("Command1");
+        auto* progress = w.window->findChild<ScanProgressWindow*>("scanProgress");
+        QVERIFY(progress);
+        // COM5's first attempt waits 1350 ms for a reply.
+        QTRY_VERIFY_WITH_TIMEOUT(monitorLines(w).contains("开始检测: COM-5, 波特率 = 300"),
+                                 kScanPatience);
+        const QStringList before = monitorLines(w);
+        const int probesBefore = static_cast<int>(m_modules[0]->receivedFrames().size());
+
+        if (byClosing)
+            progress->close();
+        else
+            progress->stopButton()->click();
+        // At once, without waiting for the attempt's time-out.
+        QVERIFY(!w.window->oAC());
+        QCOMPARE(panelEnabled(w), kPanelClosed);
+        QVERIFY(!progress->isVisible());
+        QVERIFY(!w.window->oComm()->PortOpen());
+        QStringList expected = before;
+        expected.insert(expected.size() - 1, "检测已停止"); // before the text's last, empty line
+        QCOMPARE(monitorLines(w), expected);
+        QCOMPARE(w.list("ComboPort")->currentText(), QString("COM7"));
+        QCOMPARE(w.list("Combt")->currentText(), QString("2400"));
+
+        QTest::qWait(1600); // past what the attempt would have waited
+        QCOMPARE(monitorLines(w), expected);
+        QCOMPARE(m_modules[0]->receivedFrames().size(), probesBefore);
+        QVERIFY(m_modules[1]->receivedFrames().isEmpty());
+        QVERIFY(w.log.notices.isEmpty());
+
+        w.click("Command1");
+        QVERIFY(w.window->oAC());
+        QVERIFY(progress->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(monitorLines(w).count("开始检测: COM-1, 波特率 = 300"), 2, 5000);
+        progress->stopButton()->click();
+        QCOMPARE(panelEnabled(w), kPanelClosed);
     }
 
     // Closing the window while a scan runs ends it quietly.

@@ -116,13 +116,20 @@ public:
     HoldableTicks ticks;
     NoticeLog log;
     PortMap portMap;
+    // The screen the window fits itself to; none: the platform's.
+    std::optional<ScreenArea> screen;
     std::unique_ptr<frmMain> window;
 
     explicit Window(QSet<int> ports = {1}) { sio.ports = std::move(ports); }
 
     frmMain& make()
     {
-        window = std::make_unique<frmMain>(frmMainServices{sio, ticks, portMap, log.hook()});
+        frmMainServices services{sio, ticks, portMap, log.hook()};
+        if (screen)
+            services.screenArea = [area = *screen] {
+                return area;
+            };
+        window = std::make_unique<frmMain>(std::move(services));
         return *window;
     }
     template <typename T = QWidget> T* control(const char* name) const
