@@ -5,6 +5,7 @@
 #include "rtu.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace vx16t {
 
@@ -34,6 +35,8 @@ LineQueue::LineQueue(cComm& comm, TickCounter& ticks, QTimer* pollTimer, QObject
         connect(pollTimer, &QTimer::timeout, this, &LineQueue::afterPoll);
     connect(&m_comm, &cComm::OnComm, this, &LineQueue::onComm);
     connect(&m_comm, &cComm::PortLost, this, &LineQueue::onPortLost);
+    connect(&m_comm, &cComm::PortClosed, this, &LineQueue::onPortLost);
+    connect(&m_comm, &cComm::InputPolled, this, &LineQueue::afterPoll);
 }
 
 LineQueue::~LineQueue()
@@ -42,6 +45,13 @@ LineQueue::~LineQueue()
     m_gate.stop();
     m_deadline.stop();
     m_settle.stop();
+    setPromptInput(false);
+}
+
+void LineQueue::setPromptInput(bool on)
+{
+    if (m_comm.PromptInput() != on)
+        m_comm.SetPromptInput(on);
 }
 
 milliseconds LineQueue::ReplyTimeout(ByteView frame, Framing framing, std::int32_t baud)
@@ -71,6 +81,7 @@ void LineQueue::submit(Request request)
 void LineQueue::standAside()
 {
     m_standingAside = true;
+    setPromptInput(false);
     m_gate.stop();
     m_deadline.stop();
     m_settle.stop();
@@ -106,6 +117,7 @@ void LineQueue::drain()
     const Bytes got = m_comm.GetData();
     m_rx.insert(m_rx.end(), got.begin(), got.end());
     m_lastRxTick = m_ticks.now();
+    m_lastRxAt = std::chrono::steady_clock::now();
     m_everReceived = true;
 }
 
@@ -181,23 +193,30 @@ void LineQueue::openGate()
     if (m_state != State::Gate)
         return;
     const std::int32_t rate = Global::BaudRateOfCode(m_comm.BaudCode());
+    // The silence between frames is a time on the line, kept to the microsecond on the steady
+    // clock from the moment the last byte was taken (it came no later): 9600 baud, 4010 us.
+    std::chrono::microseconds silenceLeft{0};
+    if (m_everReceived)
+        silenceLeft =
+            InterFrameSilence(rate) - std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::steady_clock::now() - m_lastRxAt);
     std::int64_t remaining = 0;
-    if (m_everReceived) {
-        // 9600 baud: 4010 us of silence, 5 whole ms.
-        const std::int64_t silence = ceilMs(InterFrameSilence(rate).count());
-        remaining = silence - elapsedSince(m_lastRxTick);
-    }
     if (m_quiet.count() > 0) {
         // Quiet since the failure and since the last byte, whichever came later.
         const std::uint32_t sinceFailure = elapsedSince(m_quietFromTick);
         const std::uint32_t sinceByte = m_everReceived ? elapsedSince(m_lastRxTick) : sinceFailure;
-        remaining =
-            std::max<std::int64_t>(remaining, m_quiet.count() - std::min(sinceFailure, sinceByte));
+        remaining = m_quiet.count() - std::min(sinceFailure, sinceByte);
     }
+    // The timer waits whole milliseconds; the last fraction of the silence is slept here, well
+    // under a millisecond, instead of rounding it up to one.
+    remaining = std::max<std::int64_t>(
+        remaining, std::chrono::duration_cast<milliseconds>(silenceLeft).count());
     if (remaining > 0) {
         m_gate.start(milliseconds{remaining});
         return;
     }
+    if (silenceLeft.count() > 0)
+        std::this_thread::sleep_for(silenceLeft);
     m_quiet = milliseconds{0};
     write();
 }
@@ -224,6 +243,8 @@ void LineQueue::write()
     m_timeout = ReplyTimeout(request.frame, request.framing, m_rate);
     m_extended = false;
     m_writeTick = m_ticks.now();
+    // A reply of known length is taken the moment it is complete, not at the next poll tick.
+    setPromptInput(request.framing == Framing::ExpectedLength);
     const bool written = m_comm.SendData(request.frame);
     m_state = State::AwaitingReply;
     if (request.sent)
@@ -283,6 +304,7 @@ void LineQueue::complete()
 
 void LineQueue::finish(Reply reply)
 {
+    setPromptInput(false);
     m_gate.stop();
     m_deadline.stop();
     m_settle.stop();

@@ -9,7 +9,8 @@
 //     bytes are taken `settle` after the latest such end, so that a reply in two parts closer
 //     together than that is taken whole.
 //   - ExpectedLength: the reply ends as soon as it holds the bytes the request asks for (the
-//     exception reply's 5 once its function byte shows the exception bit).
+//     exception reply's 5 once its function byte shows the exception bit); while such a request
+//     is out, bytes are taken as they come (cComm::SetPromptInput), not only on poll ticks.
 // Between requests the line keeps 3.5 characters of silence; after a request that got no reply,
 // a stale one, or one its client found bad, it must have been quiet for that request's reply
 // time-out before the next one is written.
@@ -35,11 +36,11 @@ public:
     enum class Framing : std::uint8_t { QuietGap, ExpectedLength };
 
     enum class Outcome : std::uint8_t {
-        Reply,     // bytes came: the client judges them
-        NoReply,   // nothing came within the reply time-out
-        Stale,     // bytes complete sooner than request and reply could cross the line
+        Reply,      // bytes came: the client judges them
+        NoReply,    // nothing came within the reply time-out
+        Stale,      // bytes complete sooner than request and reply could cross the line
         NotSent,    // the write failed
-        PortClosed, // the port closed or was lost before the request was done
+        PortClosed, // the port was closed or lost before the request was done
         Cancelled,  // the queue stood aside for someone else before the request was done
     };
 
@@ -115,6 +116,7 @@ private:
     void finish(Reply reply);
     void reportStray();
     void onPortLost();
+    void setPromptInput(bool on);
     std::uint32_t elapsedSince(std::uint32_t tick);
 
     cComm& m_comm;
@@ -136,6 +138,7 @@ private:
     Bytes m_rx; // bytes taken from the port object's store since the last write or report
     bool m_everReceived = false;
     std::uint32_t m_lastRxTick = 0;
+    std::chrono::steady_clock::time_point m_lastRxAt; // m_lastRxTick to the microsecond
     std::uint32_t m_writeTick = 0;
     std::int32_t m_rate = 0;
     std::chrono::milliseconds m_timeout{0};

@@ -232,6 +232,12 @@ std::int32_t QtSioLibrary::sio_flush(std::int32_t port, std::int32_t func)
     return kSioOk;
 }
 
+void QtSioLibrary::watchInput(std::int32_t port, std::function<void()> arrived)
+{
+    if (OpenPort* p = find(port))
+        p->line->watchInput(std::move(arrived));
+}
+
 std::int32_t QtSioLibrary::sio_getbaud(std::int32_t port)
 {
     OpenPort* p = find(port);

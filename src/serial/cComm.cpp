@@ -76,7 +76,7 @@ cComm::~cComm()
 {
     if (m_oTimer)
         m_oTimer->stop();
-    CloseComm();
+    closePort();
 }
 
 void cComm::InitObject(QTimer* oFrmTimer)
@@ -169,8 +169,36 @@ bool cComm::ConfigurePort()
 
 void cComm::CloseComm()
 {
+    const bool wasOpen = m_PortOpen;
+    closePort();
+    if (wasOpen)
+        emit PortClosed();
+}
+
+void cComm::closePort()
+{
     m_library.sio_close(m_PortNo);
     m_PortOpen = false;
+}
+
+void cComm::SetPromptInput(bool on)
+{
+    m_promptInput = on;
+    std::function<void()> arrived;
+    // Through the event loop: the library may tell of bytes from within the poll's own read.
+    if (on)
+        arrived = [this] {
+            QMetaObject::invokeMethod(this, &cComm::promptPoll, Qt::QueuedConnection);
+        };
+    m_library.watchInput(m_PortNo, std::move(arrived));
+}
+
+void cComm::promptPoll()
+{
+    if (!m_promptInput || !m_PortOpen)
+        return;
+    poll();
+    emit InputPolled();
 }
 
 bool cComm::SendData(const Bytes& arrData)
@@ -215,7 +243,7 @@ void cComm::poll()
 void cComm::noticeLostPort()
 {
     // Closed once, here; the poll timer keeps ticking and reads nothing from the closed port.
-    CloseComm();
+    closePort();
     emit PortLost();
 }
 

@@ -70,6 +70,12 @@ public:
     // cannot spoil the next reply. A reception under way ends with them: no OnComm follows for
     // bytes nobody will see.
     void DiscardPending();
+    // While on, bytes that reach the open port are taken at once, by a poll outside the timer
+    // followed by InputPolled, besides the timer's polls; for a reader that knows when its reply
+    // is complete and should not wait for the next tick. The quiet gap is measured as ever. Off
+    // at first; a library that cannot tell when bytes come leaves it to the timer.
+    void SetPromptInput(bool on);
+    bool PromptInput() const { return m_promptInput; }
 
     std::int32_t DataLen() const { return m_DataLen; }
     bool PortOpen() const { return m_PortOpen; }
@@ -88,11 +94,17 @@ signals:
     void OnSend(const vx16t::Bytes& SendBytes);
     // The open port was lost (adapter unplugged, peer gone). Raised once; the port is closed.
     void PortLost();
+    // CloseComm closed the open port (not raised for a lost port, nor at destruction).
+    void PortClosed();
+    // A poll outside the timer took what had come (SetPromptInput).
+    void InputPolled();
 
 private:
     void poll(); // one tick of the poll timer
     bool ConfigurePort();
     void noticeLostPort();
+    void closePort();
+    void promptPoll();
 
     SioLibrary& m_library;
     TickCounter& m_ticks;
@@ -106,6 +118,7 @@ private:
     std::int32_t m_QuietGap = kQuietGapMs;
     std::int32_t m_DataLen = 0;
     bool m_PortOpen = false;
+    bool m_promptInput = false;
     OpenError m_LastOpenError = OpenError::None;
 
     // Line settings; the constructor gives them their first values from the line tables.

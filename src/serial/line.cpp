@@ -383,6 +383,14 @@ bool Line::waitForInput(int timeoutMs)
     return true;
 }
 
+void Line::watchInput(std::function<void()> arrived)
+{
+    QObject::disconnect(m_inputWatch);
+    m_inputWatch = {};
+    if (arrived && m_io)
+        m_inputWatch = QObject::connect(m_io, &QIODevice::readyRead, m_io, std::move(arrived));
+}
+
 void Line::onSerialError(QSerialPort::SerialPortError error)
 {
     if (m_lost || (error != QSerialPort::ResourceError && error != QSerialPort::ReadError))

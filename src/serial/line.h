@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QSerialPort>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -102,6 +103,9 @@ public:
     // Waits until bytes are there (true), the time is up or the line is lost (false). An empty
     // read caused by another reader of the device does not end the wait.
     bool waitForInput(int timeoutMs);
+    // `arrived` runs each time bytes reach the line (also from within a read that finds them);
+    // empty: none. Replaces the one before.
+    void watchInput(std::function<void()> arrived);
 
     // The device failed: adapter unplugged, peer gone. Noticed once; stays so until destruction.
     bool isLost() const { return m_lost; }
@@ -127,6 +131,7 @@ private:
     bool m_lost = false;
     QByteArray m_leftover; // received before the loss, not yet read
     QString m_errorString;
+    QMetaObject::Connection m_inputWatch;
 };
 
 } // namespace vx16t

@@ -4,6 +4,7 @@
 // QtSioLibrary serves them over QSerialPort; tests put a fake in its place.
 
 #include <cstdint>
+#include <functional>
 
 namespace vx16t {
 
@@ -54,6 +55,15 @@ public:
     {
         (void)port;
         return false;
+    }
+    // Not a call of the vendor's library either: `arrived` runs whenever bytes reach the open
+    // port, as soon as the event loop sees them, until the port closes or another call replaces
+    // it (empty: none). A library that cannot tell does nothing; the reader's polls find the
+    // bytes all the same.
+    virtual void watchInput(std::int32_t port, std::function<void()> arrived)
+    {
+        (void)port;
+        (void)arrived;
     }
 };
 

@@ -101,7 +101,7 @@ struct SimulatedLine::Impl {
     std::vector<sim::ModuleState> modules;
     sim::SeededRandom noise;
     Misbehaviour misbehaviour;
-    std::chrono::milliseconds turnaround{2};
+    std::chrono::microseconds turnaround{2ms};
     bool wireTiming = true;
     QList<QByteArray> received;
     QList<QByteArray> sent;
@@ -622,10 +622,10 @@ std::optional<std::uint16_t> SimulatedLine::listenRtuOverTcp(std::uint16_t port,
     return m_impl->listen(this, sim::TcpServer::Framing::Rtu, m_impl->rtuTcp, port, error);
 }
 
-void SimulatedLine::setTurnaround(std::chrono::milliseconds turnaround)
+void SimulatedLine::setTurnaround(std::chrono::microseconds turnaround)
 {
     std::lock_guard lock(m_impl->mutex);
-    m_impl->turnaround = std::max(turnaround, 0ms);
+    m_impl->turnaround = std::max<std::chrono::microseconds>(turnaround, 0us);
 }
 
 void SimulatedLine::setWireTiming(bool on)

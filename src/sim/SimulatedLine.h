@@ -155,8 +155,9 @@ public:
     std::optional<std::uint16_t> listenModbusTcp(std::uint16_t port, QString* error = nullptr);
     std::optional<std::uint16_t> listenRtuOverTcp(std::uint16_t port, QString* error = nullptr);
 
-    // Timing of replies: the turnaround after a request, and whether wire time is added.
-    void setTurnaround(std::chrono::milliseconds turnaround);
+    // Timing of replies: the turnaround after a request (to the microsecond, so that it can be
+    // the line's 3.5 characters), and whether wire time is added.
+    void setTurnaround(std::chrono::microseconds turnaround);
     void setWireTiming(bool on);
 
     void setMisbehaviour(const Misbehaviour& misbehaviour);

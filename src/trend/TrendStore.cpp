@@ -31,7 +31,7 @@ TrendStore::TrendStore(std::size_t capacity)
         // cap / size blocks span the ring, one more each for the partial blocks at its two ends.
         Level level;
         level.blockSize = size;
-        level.slots.resize(static_cast<std::size_t>(cap / size + 2));
+        level.blocks.resize(static_cast<std::size_t>(cap / size + 2));
         m_levels.push_back(std::move(level));
     }
 }
@@ -103,8 +103,8 @@ void TrendStore::append(const PollResult& poll)
     const Summaries s = summaryOf(p);
     for (Level& level : m_levels) {
         const std::int64_t id = n / level.blockSize;
-        Block& block = level.slots[static_cast<std::size_t>(
-            id % static_cast<std::int64_t>(level.slots.size()))];
+        Block& block = level.blocks[static_cast<std::size_t>(
+            id % static_cast<std::int64_t>(level.blocks.size()))];
         if (block.id != id)
             block = Block{id, {}};
         for (std::size_t c = 0; c < s.size(); ++c)
@@ -190,8 +190,8 @@ void TrendStore::summarise(std::int64_t from, std::int64_t to, Summaries& into) 
             if (i % size != 0 || i + size > to)
                 break;
             const std::int64_t id = i / size;
-            const Block& b = level.slots[static_cast<std::size_t>(
-                id % static_cast<std::int64_t>(level.slots.size()))];
+            const Block& b = level.blocks[static_cast<std::size_t>(
+                id % static_cast<std::int64_t>(level.blocks.size()))];
             if (b.id != id)
                 break;
             block = &b.channels;

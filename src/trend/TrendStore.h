@@ -121,7 +121,7 @@ private:
     };
     struct Level {
         std::int64_t blockSize = 0;
-        std::vector<Block> slots; // block id modulo slots.size()
+        std::vector<Block> blocks; // block id modulo blocks.size(); not "slots", which Qt defines
     };
 
     static void merge(Summary& into, const Summary& from);

@@ -4,6 +4,7 @@
 #include "RtuSearchLine.h"
 #include "frmMain.h"
 #include "frmMainReport.h"
+#include "frmMainTrend.h"
 #include "maker.h"
 #include "settingsfile.h"
 
@@ -31,6 +32,12 @@ frmMainMenu::frmMainMenu(frmMain& window) : QObject(&window), m_window(window)
     m_saveReport =
         m_file->addAction(QStringLiteral("保存模块报告..."), m_report, &frmMainReport::start);
     m_saveReport->setObjectName("actSaveReport");
+    m_trend = new frmMainTrend(window);
+    m_record = m_file->addAction(QStringLiteral("开始记录"), this, &frmMainMenu::onRecord);
+    m_record->setObjectName("actRecord");
+    connect(m_trend, &frmMainTrend::recordingChanged, this, [this](bool recording) {
+        m_record->setText(recording ? QStringLiteral("停止记录") : QStringLiteral("开始记录"));
+    });
     m_file->addSeparator();
     QAction* quit = m_file->addAction(QStringLiteral("退出"), &window, &QWidget::close);
     quit->setObjectName("actQuit");
@@ -43,6 +50,8 @@ frmMainMenu::frmMainMenu(frmMain& window) : QObject(&window), m_window(window)
     m_monitorTimestamps = m_tools->addAction(QStringLiteral("监视记录显示时间"));
     m_monitorTimestamps->setObjectName("actMonitorTimestamps");
     m_monitorTimestamps->setCheckable(true);
+    m_showTrend = m_tools->addAction(QStringLiteral("实时曲线"), m_trend, &frmMainTrend::showTrend);
+    m_showTrend->setObjectName("actTrend");
     m_tools->addSeparator();
     m_busSearch =
         m_tools->addAction(QStringLiteral("搜索总线上的模块..."), this, &frmMainMenu::onBusSearch);
@@ -163,6 +172,21 @@ void frmMainMenu::onBusSearch()
     m_busSearchWindow->show();
     m_busSearchWindow->raise();
     m_busSearchWindow->activateWindow();
+}
+
+void frmMainMenu::onRecord()
+{
+    if (m_trend->isRecording()) {
+        m_trend->stopRecording();
+        return;
+    }
+    const QString suggested = QDir::home().filePath(
+        QStringLiteral("vx16t-trend-%1.csv")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    const QString path = QFileDialog::getSaveFileName(
+        &m_window, QStringLiteral("开始记录"), suggested, QStringLiteral("CSV 文件 (*.csv)"));
+    if (!path.isEmpty())
+        m_trend->startRecording(path); // says itself what kept it from starting
 }
 
 void frmMainMenu::onAbout()

@@ -1,8 +1,9 @@
 #pragma once
 // The menu bar of the main window: everything beyond the described window opens from here.
-// "文件" saves the monitor's text and the module's report (frmMainReport.h); "工具" shows all
-// functions, stamps monitor lines with their time and opens the bus search; "帮助" tells the
-// version. View choices are remembered in the settings file.
+// "文件" saves the monitor's text and the module's report (frmMainReport.h) and records the
+// live trend; "工具" shows all functions, stamps monitor lines with their time, opens the live
+// trend and the bus search; "帮助" tells the version. View choices are remembered in the
+// settings file.
 
 #include <QObject>
 #include <QPointer>
@@ -16,6 +17,7 @@ namespace vx16t {
 class BusSearchWindow;
 class frmMain;
 class frmMainReport;
+class frmMainTrend;
 
 class frmMainMenu : public QObject {
     Q_OBJECT
@@ -35,6 +37,9 @@ public:
     BusSearchWindow* busSearchWindow() const;
     QAction* saveReport() const { return m_saveReport; }
     frmMainReport* report() const { return m_report; }
+    QAction* showTrend() const { return m_showTrend; }
+    QAction* record() const { return m_record; }
+    frmMainTrend& trend() const { return *m_trend; }
 
     // Writes the monitor's text to `path` as UTF-8; an empty text when done, else what failed.
     QString saveMonitorTo(const QString& path) const;
@@ -43,6 +48,7 @@ private:
     void onSaveMonitor();
     void onAbout();
     void onBusSearch();
+    void onRecord();
     void remember(const char* key, bool value) const;
 
     frmMain& m_window;
@@ -56,6 +62,9 @@ private:
     QAction* m_monitorTimestamps = nullptr;
     QAction* m_busSearch = nullptr;
     QPointer<BusSearchWindow> m_busSearchWindow;
+    frmMainTrend* m_trend = nullptr;
+    QAction* m_showTrend = nullptr;
+    QAction* m_record = nullptr; // "开始记录", "停止记录" while recording
 };
 
 } // namespace vx16t

@@ -562,7 +562,7 @@ void TestArguments::settingsFileThatCannotBeParsed()
     QVERIFY2(problem->contains("vx16t.ini"), qPrintable(*problem));
 
     // A port given as a path uses no port map: nothing to tell.
-    write("[Ports\nCOM5=/dev/ttyUSB33\n");
+    write("[Ports\nCOM5=/dev/ttyUSB333\n");
     QVERIFY(parse("--port /dev/ttyUSB3 read temps").warning.isEmpty());
 
     write("[Ports]\nCOM5=/dev/ttyUSB3\n");

@@ -15,6 +15,8 @@
 using namespace vx16t;
 using namespace std::chrono_literals;
 
+Q_DECLARE_METATYPE(vx16t::LineQueue::Outcome)
+
 namespace {
 
 constexpr std::int32_t kPort = 1;
@@ -146,6 +148,49 @@ private slots:
         QCOMPARE(seen.replies[0].size(), std::size_t(length));
         QVERIFY(CheckCRC(seen.replies[0], FrameCount(seen.replies[0])));
         QCOMPARE(seen.quietGapsAtDone, 0);
+        QVERIFY(!m_queue->busy());
+    }
+
+    // While a reply of known length is out, bytes are taken as they come, not on the poll
+    // timer's ticks: with the timer stopped it is still answered, and a quiet-gap request is not.
+    void lengthReplyTakenWithoutTicks_data()
+    {
+        QTest::addColumn<bool>("quietGap");
+        QTest::addColumn<LineQueue::Outcome>("outcome");
+        QTest::newRow("length") << false << LineQueue::Outcome::Reply;
+        QTest::newRow("quiet gap") << true << LineQueue::Outcome::NoReply;
+    }
+    void lengthReplyTakenWithoutTicks()
+    {
+        QFETCH(bool, quietGap);
+        QFETCH(LineQueue::Outcome, outcome);
+        m_timer->stop();
+        QObject client;
+        Seen seen;
+        m_queue->submit(
+            request("01 03 00 28 00 08",
+                    quietGap ? LineQueue::Framing::QuietGap : LineQueue::Framing::ExpectedLength,
+                    seen, &client));
+        QTRY_COMPARE_WITH_TIMEOUT(seen.outcomes.size(), qsizetype{1}, kPatience);
+        QCOMPARE(seen.outcomes[0], outcome);
+        if (outcome == LineQueue::Outcome::Reply)
+            QCOMPARE(seen.replies[0].size(), std::size_t{21});
+        QVERIFY(!m_comm->PromptInput());
+    }
+
+    // Closing the port ends the request on the line at once, not at its time-out.
+    void closingThePortEndsTheRequest()
+    {
+        SimulatedModule::Misbehaviour late;
+        late.lateBy = 2s;
+        m_sim->setMisbehaviour(late);
+        QObject client;
+        Seen seen;
+        m_queue->submit(
+            request("01 03 00 28 00 08", LineQueue::Framing::ExpectedLength, seen, &client));
+        QVERIFY(m_queue->busy());
+        m_comm->CloseComm();
+        QCOMPARE(seen.outcomes, QList<LineQueue::Outcome>{LineQueue::Outcome::PortClosed});
         QVERIFY(!m_queue->busy());
     }
 

@@ -502,6 +502,29 @@ private slots:
         QCOMPARE(m_comm->GetData(), Bytes{'a'});
     }
 
+    // PortClosed tells of a close on purpose, once: not for a port that was not open, not for a
+    // lost one, not at destruction.
+    void portClosedOnlyForAnOpenPort()
+    {
+        QSignalSpy closed(m_comm.get(), &cComm::PortClosed);
+        m_comm->CloseComm();
+        QCOMPARE(closed.count(), 0);
+        openPort3();
+        m_comm->CloseComm();
+        m_comm->CloseComm();
+        QCOMPARE(closed.count(), 1);
+        openPort3();
+        m_sio->lost = true;
+        pollAfter(50);
+        QVERIFY(!m_comm->PortOpen());
+        m_comm->CloseComm();
+        QCOMPARE(closed.count(), 1);
+        m_sio->lost = false;
+        openPort3();
+        m_comm.reset();
+        QCOMPARE(closed.count(), 1);
+    }
+
     void destructionStopsTimerAndCloses()
     {
         openPort3();

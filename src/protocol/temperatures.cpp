@@ -1,0 +1,35 @@
+#include "temperatures.h"
+
+#include "catalogue.h"
+#include "modbus.h"
+
+#include <variant>
+
+namespace vx16t {
+
+Bytes TemperaturesRequest(std::uint8_t station)
+{
+    const Operation* op = FindOperation(kFunctionReadHolding, reg::kTempFirst, reg::kChannels);
+    // The text's station byte is replaced, so any readable station will do for the handler.
+    FieldValues fields;
+    fields.setText(Field::Slaveaddr, "0");
+    const HandlerResult result = RunHandler(*op, fields);
+    return *FrameForStation(std::get<Request>(result).commandText, station);
+}
+
+TemperaturesReply JudgeTemperatures(ByteView request, ByteView reply)
+{
+    const ReplyCheck check = CheckReply(request, reply);
+    TemperaturesReply judged;
+    judged.fault = check.fault;
+    judged.exceptionCode = check.exceptionCode;
+    if (check.fault == ReplyFault::None && check.registers.size() != judged.tenths.size())
+        judged.fault = ReplyFault::WrongByteCount; // a read of other registers
+    if (judged.fault != ReplyFault::None)
+        return judged;
+    for (std::size_t c = 0; c < judged.tenths.size(); ++c)
+        judged.tenths[c] = static_cast<std::int16_t>(check.registers[c]);
+    return judged;
+}
+
+} // namespace vx16t

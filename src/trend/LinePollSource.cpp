@@ -1,0 +1,100 @@
+#include "LinePollSource.h"
+
+#include "temperatures.h"
+
+#include <QDateTime>
+
+namespace vx16t {
+
+namespace {
+
+// What a complete reply that failed the read's checks counts as: CRC, station, function or byte
+// count wrong are all a reply the trend cannot use, shown as a failed check.
+PollResult resultOf(const Bytes& request, const LineQueue::Reply& reply)
+{
+    PollResult result;
+    result.timeMs = QDateTime::currentMSecsSinceEpoch();
+    if (reply.outcome != LineQueue::Outcome::Reply) // silent, too early, or not written
+        return result;
+    const TemperaturesReply judged = JudgeTemperatures(request, reply.bytes);
+    switch (judged.fault) {
+    case ReplyFault::None:
+        result.kind = PollKind::Ok;
+        result.tenths = judged.tenths;
+        break;
+    case ReplyFault::Exception:
+        result.kind = PollKind::Exception;
+        result.exceptionCode = judged.exceptionCode;
+        break;
+    case ReplyFault::Incomplete:
+        result.kind = PollKind::NoReply;
+        break;
+    default:
+        result.kind = PollKind::BadCrc;
+        break;
+    }
+    return result;
+}
+
+} // namespace
+
+LinePollSource::LinePollSource(cComm& comm, LineQueue& line, QObject* parent)
+    : TrendSource(parent), m_comm(&comm), m_line(&line)
+{
+    connect(&comm, &cComm::PortClosed, this, [this] { stop(TrendStopReason::PortClosed); });
+    connect(&comm, &cComm::PortLost, this, [this] { stop(TrendStopReason::PortLost); });
+    connect(&line, &QObject::destroyed, this, [this] { stop(TrendStopReason::PortClosed); });
+}
+
+LinePollSource::~LinePollSource() = default;
+
+void LinePollSource::requestPoll()
+{
+    if (!m_comm || !m_line || !m_comm->PortOpen() || (m_lineTaken && m_lineTaken())) {
+        emit stopped(TrendStopReason::PortClosed);
+        return;
+    }
+    m_ticket = std::make_unique<QObject>();
+    LineQueue::Request request;
+    request.frame = TemperaturesRequest(m_station);
+    request.framing = LineQueue::Framing::ExpectedLength;
+    request.client = m_ticket.get();
+    request.done = [this, frame = request.frame](const LineQueue::Reply& reply) {
+        bool verdict = true;
+        onDone(frame, reply, verdict);
+        return verdict;
+    };
+    m_line->submit(std::move(request));
+}
+
+bool LinePollSource::cancelPoll()
+{
+    m_ticket.reset();
+    return true;
+}
+
+void LinePollSource::onDone(const Bytes& request, const LineQueue::Reply& reply, bool& verdict)
+{
+    m_ticket.reset();
+    switch (reply.outcome) {
+    case LineQueue::Outcome::PortClosed:
+        return;                         // the port object's PortClosed or PortLost tells why
+    case LineQueue::Outcome::Cancelled: // the scan took the port
+        stop(TrendStopReason::PortClosed);
+        return;
+    default:
+        break;
+    }
+    const PollResult result = resultOf(request, reply);
+    // A reply that failed its check keeps the line quiet before the next request.
+    verdict = result.kind == PollKind::Ok || result.kind == PollKind::Exception;
+    emit pollResult(result);
+}
+
+void LinePollSource::stop(TrendStopReason reason)
+{
+    m_ticket.reset(); // whatever is still queued is not answered
+    emit stopped(reason);
+}
+
+} // namespace vx16t

@@ -1,0 +1,122 @@
+#include "frmMainTrend.h"
+
+#include "LinePollSource.h"
+#include "TrendRecorder.h"
+#include "TrendWindow.h"
+#include "catalogue.h"
+#include "frmMain.h"
+#include "modbus.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace vx16t {
+
+frmMainTrend::frmMainTrend(frmMain& window) : QObject(&window), m_window(window) {}
+
+frmMainTrend::~frmMainTrend() = default;
+
+void frmMainTrend::warn(const QString& text)
+{
+    // Window-modal and not waited for: the trend and the window's requests go on meanwhile.
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("实时曲线"), text, QMessageBox::Ok,
+        m_trend && m_trend->isVisible() ? static_cast<QWidget*>(m_trend.get()) : &m_window);
+    box->setObjectName("trendMessage");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+std::optional<std::uint8_t> frmMainTrend::station()
+{
+    const auto* field = m_window.findChild<QLineEdit*>(QStringLiteral("Slaveaddr"));
+    const std::optional<std::int32_t> number =
+        field ? ReadWholeNumber(field->text().toStdString()) : std::nullopt;
+    if (!number || *number < 0 || *number > kHighestStation) {
+        warn(QStringLiteral("站地址 的内容不是可用的数值，\r\n请输入 0~%1 之间的数。")
+                 .arg(int{kHighestStation}));
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(*number);
+}
+
+void frmMainTrend::ensureTrend()
+{
+    if (m_trend)
+        return;
+    m_source = std::make_unique<LinePollSource>(*m_window.oComm(), *m_window.lineQueue());
+    m_recorder = std::make_unique<TrendRecorder>(*m_source);
+    connect(m_recorder.get(), &TrendRecorder::recordingChanged, this,
+            &frmMainTrend::recordingChanged);
+    connect(m_recorder.get(), &TrendRecorder::failed, this,
+            [this](const QString& path, const QString& reason) {
+                warn(QStringLiteral("记录已停止，无法写入 %1：%2\r\n实时曲线继续采集。")
+                         .arg(QDir::toNativeSeparators(path), reason));
+            });
+    m_source->setLineTaken([this] { return m_window.oAC() != nullptr; });
+    m_trend = std::make_unique<TrendWindow>(*m_source, &m_window);
+    // A closed trend window polls no more: its recording ends with it rather than stay open
+    // without rows.
+    m_trend->installEventFilter(this);
+}
+
+bool frmMainTrend::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_trend.get() && event->type() == QEvent::Close)
+        stopRecording();
+    return QObject::eventFilter(watched, event);
+}
+
+bool frmMainTrend::showTrend()
+{
+    if (!m_window.oComm() || !m_window.lineQueue())
+        return false; // the window has closed
+    const std::optional<std::uint8_t> polled = station();
+    if (!polled)
+        return false;
+    ensureTrend();
+    m_source->setStation(*polled);
+    m_recorder->setStation(*polled);
+    m_trend->setStation(*polled);
+    m_trend->show();
+    m_trend->raise();
+    m_trend->activateWindow();
+    const cComm* comm = m_window.oComm();
+    if (!m_trend->isPolling() && comm && comm->PortOpen())
+        m_trend->start();
+    return true;
+}
+
+QString frmMainTrend::startRecording(const QString& path)
+{
+    const cComm* comm = m_window.oComm();
+    if (!comm || !comm->PortOpen()) {
+        const QString text = QStringLiteral("串口未打开!");
+        warn(text);
+        return text;
+    }
+    if (!showTrend())
+        return QStringLiteral("站地址");
+    if (const QString failure = m_recorder->start(path, m_source->station()); !failure.isEmpty()) {
+        const QString text =
+            QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), failure);
+        warn(text);
+        return text;
+    }
+    return {};
+}
+
+void frmMainTrend::stopRecording()
+{
+    if (m_recorder)
+        m_recorder->stop();
+}
+
+bool frmMainTrend::isRecording() const
+{
+    return m_recorder && m_recorder->isRecording();
+}
+
+} // namespace vx16t

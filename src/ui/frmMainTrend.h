@@ -1,0 +1,59 @@
+#pragma once
+// The live trend and its recording, opened from the main window's menus: the trend window polls
+// the eight temperatures of the station in the window's station field over the window's own line
+// (its LineQueue), between the window's own requests; the recording writes every poll of it to a
+// CSV file. Starting a recording starts the trend when it is not polling; closing the trend
+// window ends the recording.
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace vx16t {
+
+class frmMain;
+class LinePollSource;
+class TrendRecorder;
+class TrendWindow;
+
+class frmMainTrend : public QObject {
+    Q_OBJECT
+public:
+    explicit frmMainTrend(frmMain& window);
+    ~frmMainTrend() override;
+
+    // Shows the trend window (made at the first call) for the station in the station field and
+    // starts it polling unless the port is closed; false, with a message, when the field holds no
+    // station.
+    bool showTrend();
+    // Starts a recording into `path`, and the trend with it; an empty text when recording, else
+    // what kept it from starting (also shown to the technician).
+    QString startRecording(const QString& path);
+    void stopRecording();
+    bool isRecording() const;
+
+    TrendWindow* trendWindow() const { return m_trend.get(); }
+    TrendRecorder* recorder() const { return m_recorder.get(); }
+
+signals:
+    void recordingChanged(bool recording);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::optional<std::uint8_t> station();
+    void ensureTrend();
+    void warn(const QString& text);
+
+    frmMain& m_window;
+    // Declared in this order so that the window (which withdraws its pending poll when it goes)
+    // and the recorder go before the source.
+    std::unique_ptr<LinePollSource> m_source;
+    std::unique_ptr<TrendRecorder> m_recorder;
+    std::unique_ptr<TrendWindow> m_trend;
+};
+
+} // namespace vx16t

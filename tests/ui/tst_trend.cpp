@@ -1,0 +1,222 @@
+// The live trend and its recording from the window's menus, against the simulated module on a
+// pseudo-terminal: a press while the trend polls is served between two polls, each reply going
+// to its own client only; a recording starts the trend; closing or losing the port stops it.
+
+#include "LineQueue.h"
+#include "QtSioLibrary.h"
+#include "SimulatedModule.h"
+#include "TrendRecorder.h"
+#include "TrendWindow.h"
+#include "frmMainMenu.h"
+#include "frmMainTrend.h"
+#include "temperatures.h"
+#include "uitest.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+
+using namespace std::chrono_literals;
+using namespace vx16t;
+using namespace vx16t::test;
+
+namespace {
+
+constexpr int kPatience = 10000; // ms: generous, for a busy machine under the sanitizers
+constexpr std::array<std::int16_t, 8> kReported{253, 250, 5, -5, 0, 1000, 0, -2000};
+
+QByteArray toQByteArray(const Bytes& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+} // namespace
+
+class TestTrend : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pressIsServedBetweenTwoPolls();
+    void recordingStartsTheTrend();
+    void recordingNeedsAnOpenPort();
+    void portClosedOrLostStopsTheTrend_data();
+    void portClosedOrLostStopsTheTrend();
+
+private:
+    frmMainTrend& trend() const { return m_window->findChild<frmMainMenu*>()->trend(); }
+    QAction* action(const char* name) const { return m_window->findChild<QAction*>(name); }
+    QString field(const char* name) const { return m_window->findChild<QLineEdit*>(name)->text(); }
+    QString monitor() const
+    {
+        return m_window->findChild<QPlainTextEdit*>("txtMonitor")->toPlainText();
+    }
+    QString trendState() const
+    {
+        return trend().trendWindow()->findChild<QLabel*>("labState")->text();
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<SimulatedModule> m_module;
+    std::unique_ptr<QtSioLibrary> m_library;
+    SteadyTickCounter m_ticks;
+    NoticeLog m_log;
+    std::unique_ptr<frmMain> m_window;
+};
+
+void TestTrend::initTestCase()
+{
+    privateConfigHome();
+    QVERIFY(m_dir.isValid());
+}
+
+void TestTrend::init()
+{
+    clearSettings();
+    m_module = std::make_unique<SimulatedModule>(5);
+    m_module->setDriftInterval(0ms);
+    for (int ch = 1; ch <= 8; ++ch) {
+        m_module->setOffset(ch, 0);
+        m_module->setRawTemperature(ch, kReported[std::size_t(ch - 1)]);
+    }
+    QString error;
+    QVERIFY2(m_module->start(&error), qPrintable(error));
+    const QString link = m_dir.filePath(QStringLiteral("COM1"));
+    QVERIFY2(m_module->link(link, &error), qPrintable(error));
+    PortMap map;
+    map.setDevice(1, link);
+    m_library = std::make_unique<QtSioLibrary>(map);
+    m_window = std::make_unique<frmMain>(frmMainServices{*m_library, m_ticks, map, m_log.hook()});
+    auto* ports = m_window->findChild<QComboBox*>("ComboPort");
+    ports->setCurrentIndex(ports->findText(QStringLiteral("COM1")));
+    m_window->findChild<QComboBox*>("Combt")->setCurrentText(QStringLiteral("9600"));
+    m_window->findChild<QPushButton*>("cmdOpenPort")->click();
+    QVERIFY(m_window->oComm()->PortOpen());
+    m_window->findChild<QLineEdit*>("Slaveaddr")->setText(QStringLiteral("1"));
+    m_window->findChild<QPlainTextEdit*>("txtMonitor")->setPlainText(QString());
+}
+
+void TestTrend::cleanup()
+{
+    m_window.reset();
+    m_library.reset();
+    m_module.reset();
+}
+
+void TestTrend::pressIsServedBetweenTwoPolls()
+{
+    // Each reply comes 100 ms late, so that a poll is surely on the line when the button is
+    // pressed; the press then waits for it, and the next poll waits for the press.
+    SimulatedModule::Misbehaviour late;
+    late.lateBy = 100ms;
+    m_module->setMisbehaviour(late);
+    for (const char* name : {"CH2", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8"})
+        m_window->findChild<QLineEdit*>(name)->setText(QStringLiteral("x"));
+    action("actTrend")->trigger();
+    TrendWindow* window = trend().trendWindow();
+    QVERIFY(window && window->isVisible() && window->isPolling());
+    window->setIntervalIndex(0); // as fast as the line allows
+    const TrendStore& store = window->store();
+    QTRY_VERIFY_WITH_TIMEOUT(store.counts().polls >= 2, kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->lineQueue()->busy(), kPatience);
+    const std::int64_t pollsBefore = store.counts().polls;
+    m_window->findChild<QPushButton*>("Command8")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(field("CH1"), QStringLiteral("25.3"), kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(store.counts().polls >= pollsBefore + 3, kPatience);
+    window->pause();
+
+    // On the line: polls, the press once, polls again.
+    const QByteArray poll = toQByteArray(TemperaturesRequest(1));
+    const QByteArray press = frameOf("01 03 00 28 00 01");
+    const QList<QByteArray> frames = m_module->receivedFrames();
+    const qsizetype at = frames.indexOf(press);
+    QVERIFY(at > 0 && at + 1 < frames.size());
+    QCOMPARE(frames.count(press), qsizetype{1});
+    QCOMPARE(frames[at - 1], poll);
+    QCOMPARE(frames[at + 1], poll);
+    for (const QByteArray& frame : frames)
+        QVERIFY(frame == poll || frame == press);
+
+    // The press's reply went to its field only, the polls' replies to the trend only.
+    const TrendCounts& counts = store.counts();
+    QCOMPARE(counts.noReplies + counts.badCrc + counts.exceptions, 0);
+    for (std::size_t i = 0; i < store.size(); ++i) {
+        QCOMPARE(store.at(i).kind, PollKind::Ok);
+        for (std::size_t c = 0; c < 8; ++c)
+            QCOMPARE(store.at(i).tenths[c], kReported[c]);
+    }
+    for (const char* name : {"CH2", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8"})
+        QCOMPARE(field(name), QStringLiteral("x"));
+    QCOMPARE(monitor().count(QStringLiteral("发送: ")), 1);
+    QCOMPARE(monitor().count(QStringLiteral("接收: ")), 1);
+    QVERIFY(!monitor().contains(hexText(poll)));
+    QVERIFY(!monitor().contains(QStringLiteral("收到无效数据")));
+}
+
+void TestTrend::recordingStartsTheTrend()
+{
+    QVERIFY(!trend().trendWindow());
+    const QString path = m_dir.filePath(QStringLiteral("trend.csv"));
+    QCOMPARE(trend().startRecording(path), QString());
+    TrendWindow* window = trend().trendWindow();
+    QVERIFY(window && window->isVisible() && window->isPolling());
+    QCOMPARE(action("actRecord")->text(), QStringLiteral("停止记录"));
+    window->setIntervalIndex(2); // 0.2 s
+    QTRY_VERIFY_WITH_TIMEOUT(trend().recorder()->rows() >= 3, kPatience);
+    action("actRecord")->trigger(); // stops
+    QCOMPARE(action("actRecord")->text(), QStringLiteral("开始记录"));
+    QVERIFY(!trend().isRecording());
+    QVERIFY(window->isPolling()); // the trend goes on
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size() - 1, qsizetype(trend().recorder()->rows()));
+    QCOMPARE(lines[1].split(',').mid(2),
+             QStringList({"1", "25.3", "25.0", "0.5", "-0.5", "0.0", "100.0", "0.0", "-200.0"}));
+}
+
+void TestTrend::recordingNeedsAnOpenPort()
+{
+    m_window->findChild<QPushButton*>("cmdClosePort")->click();
+    QCOMPARE(trend().startRecording(m_dir.filePath(QStringLiteral("closed.csv"))),
+             QStringLiteral("串口未打开!"));
+    QVERIFY(!trend().isRecording());
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("closed.csv"))));
+    auto* box = m_window->findChild<QMessageBox*>("trendMessage");
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("串口未打开!"));
+}
+
+void TestTrend::portClosedOrLostStopsTheTrend_data()
+{
+    QTest::addColumn<bool>("lost");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("closed") << false << QStringLiteral("已停止：端口已关闭");
+    QTest::newRow("lost") << true << QStringLiteral("已停止：端口已丢失");
+}
+
+void TestTrend::portClosedOrLostStopsTheTrend()
+{
+    QFETCH(bool, lost);
+    QFETCH(QString, state);
+    action("actTrend")->trigger();
+    TrendWindow* window = trend().trendWindow();
+    window->setIntervalIndex(0);
+    QTRY_VERIFY_WITH_TIMEOUT(window->store().counts().polls >= 2, kPatience);
+    if (lost)
+        m_module->stop();
+    else
+        m_window->findChild<QPushButton*>("cmdClosePort")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isPolling(), kPatience);
+    QCOMPARE(trendState(), state);
+    const std::int64_t polls = window->store().counts().polls;
+    QTest::qWait(200);
+    QCOMPARE(window->store().counts().polls, polls);
+}
+
+QTEST_MAIN(TestTrend)
+#include "tst_trend.moc"
