@@ -20,6 +20,9 @@ vx16t_test_packages=(mbpoll clang libclang-rt-14-dev)
 vx16t_test_packages+=(dpkg-dev file lintian desktop-file-utils appstream)
 # pdftotext reads back the text of a report's PDF; pdftoppm renders its pages to look at them.
 vx16t_test_packages+=(poppler-utils)
+# socat is the generic TCP-to-serial relay a technician sets up by hand: the tests put the
+# simulated module behind it.
+vx16t_test_packages+=(socat)
 # A window needs a display; on a machine without one, run.sh uses a virtual one.
 vx16t_run_packages=(xvfb xauth)
 

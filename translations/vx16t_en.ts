@@ -144,20 +144,12 @@
         <translation>scan: ports to try, default 1-16</translation>
     </message>
     <message>
-        <source>scan: 波特率列表</source>
-        <translation>scan: rates to try</translation>
-    </message>
-    <message>
         <source>。请用 --help 查看用法。</source>
         <translation>; see --help.</translation>
     </message>
     <message>
         <source>--%1 只用于 watch。</source>
         <translation>--%1 is for watch only.</translation>
-    </message>
-    <message>
-        <source>--%1 只用于 scan。</source>
-        <translation>--%1 is for scan only.</translation>
     </message>
     <message>
         <source>--baud %1: 应为 %2 之一。</source>
@@ -400,24 +392,12 @@
         <translation>the report is written to %1; %2 of its reads failed: %3.</translation>
     </message>
     <message>
-        <source>缺少命令: read, set, restart, watch, scan, report 或 ports。</source>
-        <translation>no command: read, set, restart, watch, scan, report or ports; see --help.</translation>
-    </message>
-    <message>
-        <source>未知命令 %1: 可用 read, set, restart, watch, scan, ports。</source>
-        <translation>unknown command %1: read, set, restart, watch, scan or ports.</translation>
-    </message>
-    <message>
         <source>本机的串口及其状态</source>
         <translation>this machine's ports and their states</translation>
     </message>
     <message>
         <source>串口: COMn (经端口映射)、设备路径，或网关 tcp://HOST:PORT、mbtcp://HOST:PORT</source>
         <translation>Serial port: COMn (through the port map), a device path, or a gateway tcp://HOST:PORT, mbtcp://HOST:PORT</translation>
-    </message>
-    <message>
-        <source>read | set | restart | watch | scan | report | ports, 见下</source>
-        <translation>read | set | restart | watch | scan | report | ports, see below</translation>
     </message>
     <message>
         <source>ports: --format 应为 text 或 json。</source>
@@ -458,6 +438,106 @@
     <message>
         <source>网关报告站 %1 没有应答 (异常 %2: %3)，%4。请检查站地址、网关的线路设置 (波特率、停止位、校验) 和接线。</source>
         <translation>the gateway reports no reply from station %1 (exception %2: %3), %4. Check the station address, the gateway's line settings (baud rate, stop bits, parity) and the wiring.</translation>
+    </message>
+    <message>
+        <source>缺少命令: read, set, restart, watch, scan, scan-bus, report 或 ports。</source>
+        <translation>no command: read, set, restart, watch, scan, scan-bus, report or ports; see --help.</translation>
+    </message>
+    <message>
+        <source>未知命令 %1: 可用 read, set, restart, watch, scan, scan-bus, report, ports。</source>
+        <translation>unknown command %1: read, set, restart, watch, scan, scan-bus, report or ports.</translation>
+    </message>
+    <message>
+        <source>--stations %1: 站地址应为 1~247，如 1-247、1,5,17 或 1-10,20 (站地址 0 是广播地址，不询问)。</source>
+        <translation>--stations %1: stations are 1 to 247, like 1-247, 1,5,17 or 1-10,20 (station 0 is the broadcast address and is not asked).</translation>
+    </message>
+    <message>
+        <source>询问线上每个站地址</source>
+        <translation>every station on the line</translation>
+    </message>
+    <message>
+        <source>scan, scan-bus: 波特率列表; scan-bus 默认 --baud, all 为模块的所有波特率</source>
+        <translation>scan, scan-bus: rates to try; scan-bus: by default --baud, all for every rate of the module</translation>
+    </message>
+    <message>
+        <source>scan-bus: 要询问的站地址, 默认 1-247</source>
+        <translation>scan-bus: stations to ask, default 1-247</translation>
+    </message>
+    <message>
+        <source>read | set | restart | watch | scan | scan-bus | report | ports, 见下</source>
+        <translation>read | set | restart | watch | scan | scan-bus | report | ports, see below</translation>
+    </message>
+    <message>
+        <source>--ports 只用于 scan。</source>
+        <translation>--ports is for scan only.</translation>
+    </message>
+    <message>
+        <source>--bauds 只用于 scan 和 scan-bus。</source>
+        <translation>--bauds is for scan and scan-bus only.</translation>
+    </message>
+    <message>
+        <source>--stations 只用于 scan-bus。</source>
+        <translation>--stations is for scan-bus only.</translation>
+    </message>
+    <message>
+        <source>scan-bus 询问 --stations 中的每个站地址, 不用 --station。</source>
+        <translation>scan-bus asks every station of --stations; it takes no --station.</translation>
+    </message>
+    <message>
+        <source>站 %1 %2: </source>
+        <translation>station %1 %2: </translation>
+    </message>
+    <message>
+        <source>模块 ID %1, CH1 %2</source>
+        <translation>module ID %1, CH1 %2</translation>
+    </message>
+    <message>
+        <source>- (未读到 CH1)</source>
+        <translation>- (CH1 not read)</translation>
+    </message>
+    <message>
+        <source>冲突: 多个模块同时应答或应答受损, 未解码; 请检查是否有两个模块使用同一站地址</source>
+        <translation>collision: several modules answered at once or the reply was damaged, not decoded; check whether two modules share the station address</translation>
+    </message>
+    <message>
+        <source>异常应答 %1: %2</source>
+        <translation>exception reply %1: %2</translation>
+    </message>
+    <message>
+        <source>%1: 串口不支持该波特率, 跳过</source>
+        <translation>%1: rate refused by the port, skipped</translation>
+    </message>
+    <message>
+        <source>注意: %1 是网络端口，线路设置由网关决定，只搜索一次。</source>
+        <translation>note: %1 is a network port; the gateway keeps its own line settings, so it is searched once.</translation>
+    </message>
+    <message>
+        <source>正在搜索 %1 (%2): 站地址 %3 (%4 个), 最长约 %5 秒。</source>
+        <translation>searching %1 (%2): stations %3 (%4 of them), at most about %5 s.</translation>
+    </message>
+    <message>
+        <source>串口 %1 已断开或无法写入, 搜索中止。请检查串口线或 USB 转换器。</source>
+        <translation>the serial port %1 was lost or cannot be written; search ended. Check the cable or the USB adapter.</translation>
+    </message>
+    <message>
+        <source>搜索完成: 找到 %1 个模块。</source>
+        <translation>Search finished: %1 modules found.</translation>
+    </message>
+    <message>
+        <source>搜索完成: 没有找到模块。</source>
+        <translation>Search finished: no module found.</translation>
+    </message>
+    <message>
+        <source>有站地址应答, 但没有一个可用的应答: 请检查站地址是否重复。</source>
+        <translation>stations answered, but no answer was usable: check for repeated station addresses.</translation>
+    </message>
+    <message>
+        <source>没有找到模块: 请检查接线、模块供电, 以及波特率、停止位、校验和站地址范围。</source>
+        <translation>no module answered: check the wiring, the module's power, the baud rate, stop bits, parity and the station range.</translation>
+    </message>
+    <message>
+        <source>网络端口 %1 的连接已断开。请检查网关是否开机以及网络连接。</source>
+        <translation>the connection to the network port %1 was lost. Check that the gateway is on, and the network.</translation>
     </message>
 </context>
 <context>
@@ -1176,6 +1256,30 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>无法打开串口：%1</source>
         <translation>Cannot open the serial port: %1</translation>
     </message>
+    <message>
+        <source>主窗口正在使用此串口：开始搜索时，主窗口将关闭它，搜索独占该串口。</source>
+        <translation>The main window is using this port: the search closes it there and has the port to itself.</translation>
+    </message>
+    <message>
+        <source>%1 是网络端口，线路设置由网关决定：只搜索一次。</source>
+        <translation>%1 is a network port; the gateway keeps its own line settings: searched once.</translation>
+    </message>
+    <message>
+        <source>主窗口已关闭 %1，供搜索使用。搜索结束后，请在主窗口中重新打开串口。</source>
+        <translation>The main window closed %1 for the search. Open the port again in the main window when the search has ended.</translation>
+    </message>
+    <message>
+        <source>站地址 %1 上有多个模块同时应答，不能用于主窗口：请只接一个模块，改好它的站地址后再搜索。</source>
+        <translation>Several modules answer at station %1, which cannot go to the main window: connect one module, change its station address, then search again.</translation>
+    </message>
+    <message>
+        <source>已把站地址 %1、波特率 %2 用于主窗口。</source>
+        <translation>Station %1 and baud rate %2 are now the main window's.</translation>
+    </message>
+    <message>
+        <source>搜索已停止，找到 %1 个模块。</source>
+        <translation>Search stopped, %1 modules found.</translation>
+    </message>
 </context>
 <context>
     <name>vx16t::ScanProgressWindow</name>
@@ -1583,6 +1687,18 @@ Network port: set by the gateway; the choice here does not apply</translation>
     <message>
         <source>CSV 文件 (*.csv)</source>
         <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>搜索总线上的模块...</source>
+        <translation>Search the bus for modules...</translation>
+    </message>
+    <message>
+        <source>未选择串口</source>
+        <translation>No port chosen</translation>
+    </message>
+    <message>
+        <source>请先在主窗口中选择串口和波特率。</source>
+        <translation>Choose the port and baud rate in the main window first.</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "arguments.h"
 
 #include "Global.h"
+#include "bussearch.h"
 #include "language.h"
 #include "modbus.h"
 #include "portlist.h"
@@ -282,7 +283,7 @@ Command planCommand(const QStringList& words, bool force)
 {
     if (words.isEmpty())
         throw UsageError{QCoreApplication::translate(
-            "cli", "缺少命令: read, set, restart, watch, scan, report 或 ports。")};
+            "cli", "缺少命令: read, set, restart, watch, scan, scan-bus, report 或 ports。")};
     Command command;
     const QString& verb = words.front();
     if (verb == QLatin1String("read")) {
@@ -310,13 +311,19 @@ Command planCommand(const QStringList& words, bool force)
     } else if (verb == QLatin1String("scan")) {
         expectArgs(words, 1, QStringLiteral("scan [--ports 1-16] [--bauds 9600,19200]"));
         command.verb = Command::Verb::Scan;
+    } else if (verb == QLatin1String("scan-bus")) {
+        expectArgs(words, 1,
+                   QStringLiteral("scan-bus [--stations 1-247] [--bauds 9600,19200|all]"));
+        command.verb = Command::Verb::ScanBus;
     } else if (verb == QLatin1String("ports")) {
         expectArgs(words, 1, QStringLiteral("ports [--format text|json]"));
         command.verb = Command::Verb::Ports;
     } else {
-        throw UsageError{QCoreApplication::translate(
-                             "cli", "未知命令 %1: 可用 read, set, restart, watch, scan, ports。")
-                             .arg(verb)};
+        throw UsageError{
+            QCoreApplication::translate(
+                "cli",
+                "未知命令 %1: 可用 read, set, restart, watch, scan, scan-bus, report, ports。")
+                .arg(verb)};
     }
     const bool setsOffsets = command.verb == Command::Verb::Set && command.set.readBack &&
                              command.set.readBack->block.kind == ValueKind::Tenths;
@@ -387,6 +394,17 @@ QList<qint32> scanBauds(const QString& text)
     return bauds;
 }
 
+std::vector<std::uint8_t> busStations(const QString& text)
+{
+    const auto stations = ParseStationList(text.toStdString());
+    if (!stations)
+        throw UsageError{
+            QCoreApplication::translate("cli", "--stations %1: 站地址应为 1~247，如 1-247、1,5,17 "
+                                               "或 1-10,20 (站地址 0 是广播地址，不询问)。")
+                .arg(text)};
+    return *stations;
+}
+
 QString helpText(const QCommandLineParser& parser)
 {
     return parser.helpText() + QLatin1Char('\n') + QCoreApplication::translate("cli", "命令:") +
@@ -399,6 +417,9 @@ QString helpText(const QCommandLineParser& parser)
                           "  restart\n"
                           "  watch [--interval MS] [--count N]\n"
                           "  scan [--ports 1-16] [--bauds 300,600,...]\n"
+                          "  scan-bus [--stations 1-247] [--bauds 9600,...|all]  ") +
+           QCoreApplication::translate("cli", "询问线上每个站地址") +
+           QStringLiteral("\n"
                           "  report --format html|json|pdf --output FILE\n"
                           "  ports [--format text|json]   ") +
            QCoreApplication::translate("cli", "本机的串口及其状态") + QStringLiteral("\n\n") +
@@ -438,6 +459,14 @@ std::optional<QString> SettingsProblem()
     return QCoreApplication::translate("cli",
                                        "设置文件 %1 无法读取, 其中的 [%2] 端口映射未被读取。")
         .arg(file.fileName(), QString::fromLatin1(settings::kPortsSection));
+}
+
+QList<qint32> ModuleScanBauds()
+{
+    QList<qint32> bauds;
+    for (const std::int32_t rate : ModuleRates())
+        bauds << rate;
+    return bauds;
 }
 
 QList<qint32> DefaultScanBauds()
@@ -500,8 +529,13 @@ ParseResult ParseArguments(const QStringList& arguments)
          QStringLiteral("N"), QStringLiteral("0")},
         {QStringLiteral("ports"), QCoreApplication::translate("cli", "scan: 端口范围, 默认 1-16"),
          QStringLiteral("LIST"), QStringLiteral("1-16")},
-        {QStringLiteral("bauds"), QCoreApplication::translate("cli", "scan: 波特率列表"),
+        {QStringLiteral("bauds"),
+         QCoreApplication::translate(
+             "cli", "scan, scan-bus: 波特率列表; scan-bus 默认 --baud, all 为模块的所有波特率"),
          QStringLiteral("LIST")},
+        {QStringLiteral("stations"),
+         QCoreApplication::translate("cli", "scan-bus: 要询问的站地址, 默认 1-247"),
+         QStringLiteral("LIST"), QStringLiteral("1-247")},
         {QStringLiteral("output"),
          QCoreApplication::translate("cli",
                                      "report: 报告文件; --format html|json|pdf, 默认按文件后缀"),
@@ -510,8 +544,8 @@ ParseResult ParseArguments(const QStringList& arguments)
     });
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QCoreApplication::translate("cli",
-                                    "read | set | restart | watch | scan | report | ports, 见下"));
+        QCoreApplication::translate(
+            "cli", "read | set | restart | watch | scan | scan-bus | report | ports, 见下"));
 
     ParseResult result;
     if (!parser.parse(args)) {
@@ -543,16 +577,22 @@ ParseResult ParseArguments(const QStringList& arguments)
         options.command = planCommand(words, parser.isSet(QStringLiteral("force")));
         const bool watching = options.command.verb == Command::Verb::Watch;
         const bool scanning = options.command.verb == Command::Verb::Scan;
+        const bool searchingBus = options.command.verb == Command::Verb::ScanBus;
         for (const char* name : {"interval", "count"}) {
             if (!watching && parser.isSet(QString::fromLatin1(name)))
                 throw UsageError{QCoreApplication::translate("cli", "--%1 只用于 watch。")
                                      .arg(QString::fromLatin1(name))};
         }
-        for (const char* name : {"ports", "bauds"}) {
-            if (!scanning && parser.isSet(QString::fromLatin1(name)))
-                throw UsageError{QCoreApplication::translate("cli", "--%1 只用于 scan。")
-                                     .arg(QString::fromLatin1(name))};
-        }
+        if (!scanning && parser.isSet(QStringLiteral("ports")))
+            throw UsageError{QCoreApplication::translate("cli", "--ports 只用于 scan。")};
+        if (!scanning && !searchingBus && parser.isSet(QStringLiteral("bauds")))
+            throw UsageError{
+                QCoreApplication::translate("cli", "--bauds 只用于 scan 和 scan-bus。")};
+        if (!searchingBus && parser.isSet(QStringLiteral("stations")))
+            throw UsageError{QCoreApplication::translate("cli", "--stations 只用于 scan-bus。")};
+        if (searchingBus && parser.isSet(QStringLiteral("station")))
+            throw UsageError{QCoreApplication::translate(
+                "cli", "scan-bus 询问 --stations 中的每个站地址, 不用 --station。")};
 
         const QString baud = restored(parser.value(QStringLiteral("baud")));
         const auto rate = lineRate(baud);
@@ -640,6 +680,15 @@ ParseResult ParseArguments(const QStringList& arguments)
                 throw UsageError{QCoreApplication::translate(
                     "cli", "请用 --port 指定串口，如 --port COM1 或 --port /dev/ttyUSB0。")};
             options.device = ResolvePort(options.port);
+        }
+        if (searchingBus) {
+            options.busStationsText = parser.value(QStringLiteral("stations")).trimmed();
+            options.busStations = busStations(options.busStationsText);
+            const QString bauds = parser.value(QStringLiteral("bauds")).trimmed();
+            options.scanBauds =
+                !parser.isSet(QStringLiteral("bauds")) ? QList<qint32>{options.line.baud}
+                : bauds.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0 ? ModuleScanBauds()
+                                                                                : scanBauds(bauds);
         }
         if (usesPortMap)
             result.warning = settingsProblem.value_or(QString());

@@ -188,8 +188,15 @@ int Session::judge(const Bytes& frame, const Exchange& exchange, ReplyCheck& che
     const int station = m_options.station;
     switch (exchange.outcome) {
     case Exchange::Outcome::PortLost:
-        message = QCoreApplication::translate("cli", "串口 %1 已断开。请检查串口线或 USB 转换器。")
-                      .arg(m_options.device);
+        // A network port has no cable or adapter of ours: its gateway or the network went away.
+        if (Line::isNetworkName(m_options.device))
+            message = QCoreApplication::translate(
+                          "cli", "网络端口 %1 的连接已断开。请检查网关是否开机以及网络连接。")
+                          .arg(m_options.device);
+        else
+            message =
+                QCoreApplication::translate("cli", "串口 %1 已断开。请检查串口线或 USB 转换器。")
+                    .arg(m_options.device);
         return kExitUsage;
     case Exchange::Outcome::WriteFailed:
         message = QCoreApplication::translate("cli", "向 %1 写入失败。请检查串口。").arg(where());
