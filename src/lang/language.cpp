@@ -54,11 +54,8 @@ Language LanguageOf(const QStringList& uiLanguages)
 
 LanguageChoice ChooseLanguage(const QStringList& arguments)
 {
-    const QLocale system = QLocale::system();
-    // Under the C/POSIX locale Qt reports the C locale, whose preferred languages read "en-US".
-    LanguageChoice choice{system.language() == QLocale::C ? Language::Chinese
-                                                          : LanguageOf(system.uiLanguages()),
-                          std::nullopt};
+    // Under the C/POSIX locale the preferred languages read "C".
+    LanguageChoice choice{LanguageOf(QLocale::system().uiLanguages()), std::nullopt};
     if (const auto value = languageArgument(arguments)) {
         if (const auto named = languageNamed(*value))
             choice.language = *named;
