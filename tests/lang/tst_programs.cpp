@@ -32,6 +32,13 @@ void tst_Programs::language_data()
     QTest::newRow("cli zh_CN") << cli << "zh_CN.UTF-8" << noPort << 1
                                << "请用 --port 指定串口，如 --port COM1 或 --port /dev/ttyUSB0。"
                                << "needed";
+    // LANGUAGE, the user's list of preferred languages, comes before the locale's own.
+    QTest::newRow("cli LANGUAGE zh")
+        << cli << "de_DE.UTF-8|zh_CN:en" << noPort << 1 << "请用 --port"
+        << "needed";
+    QTest::newRow("cli LANGUAGE en")
+        << cli << "zh_CN.UTF-8|en_GB:zh_CN" << noPort << 1 << "--port is needed"
+        << "请用";
     QTest::newRow("cli C") << cli << "C.UTF-8" << noPort << 1 << "请用 --port 指定串口"
                            << "needed";
     QTest::newRow("cli --lang en")
@@ -84,8 +91,12 @@ void tst_Programs::language()
     QFETCH(QString, never);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), locale);
-    environment.remove(QStringLiteral("LANGUAGE"));
+    // "LOCALE" or "LOCALE|LANGUAGE".
+    environment.insert(QStringLiteral("LC_ALL"), locale.section('|', 0, 0));
+    if (locale.contains('|'))
+        environment.insert(QStringLiteral("LANGUAGE"), locale.section('|', 1));
+    else
+        environment.remove(QStringLiteral("LANGUAGE"));
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     QProcess process;
     process.setProcessEnvironment(environment);
