@@ -61,7 +61,7 @@
     </message>
     <message>
         <source>--ports &quot;%1&quot;: 没有要检测的端口。</source>
-        <translation>--ports "%1": no port to scan.</translation>
+        <translation>--ports &quot;%1&quot;: no port to scan.</translation>
     </message>
     <message>
         <source>--bauds %1: 应为以逗号分隔的波特率，可用 %2。</source>
@@ -69,7 +69,7 @@
     </message>
     <message>
         <source>--bauds &quot;%1&quot;: 没有要检测的波特率。</source>
-        <translation>--bauds "%1": no rate to scan.</translation>
+        <translation>--bauds &quot;%1&quot;: no rate to scan.</translation>
     </message>
     <message>
         <source>命令:</source>
@@ -129,7 +129,7 @@
     </message>
     <message>
         <source>set offset(s): 写入模块设置范围 -12.8~12.7 之外的偏移值</source>
-        <translation>set offset(s): write an offset outside the module's range -12.8~12.7</translation>
+        <translation>set offset(s): write an offset outside the module&apos;s range -12.8~12.7</translation>
     </message>
     <message>
         <source>watch: 读取间隔毫秒, 默认 1000</source>
@@ -185,7 +185,7 @@
     </message>
     <message>
         <source>模块没有保持写入的值: %1。请检查值是否在模块的范围内。</source>
-        <translation>the module did not keep the written value: %1. Check that the value is within the module's range.</translation>
+        <translation>the module did not keep the written value: %1. Check that the value is within the module&apos;s range.</translation>
     </message>
     <message>
         <source>已保存。模块在重启后使用新的设置 (vx16t-cli restart)。</source>
@@ -229,7 +229,7 @@
     </message>
     <message>
         <source>没有找到模块: 请检查接线、模块供电，以及端口范围和波特率列表。</source>
-        <translation>no module answered: check the wiring, the module's power, the port range and the rate list.</translation>
+        <translation>no module answered: check the wiring, the module&apos;s power, the port range and the rate list.</translation>
     </message>
     <message>
         <source>无法写出结果: %1。</source>
@@ -357,7 +357,7 @@
     </message>
     <message>
         <source>偏移值 %1: 超出模块的设置范围 -12.8~12.7; 确需写入请加 --force。</source>
-        <translation>offset %1: outside the module's range -12.8 to 12.7; --force writes it anyway.</translation>
+        <translation>offset %1: outside the module&apos;s range -12.8 to 12.7; --force writes it anyway.</translation>
     </message>
     <message>
         <source>退出码: 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 应答错误或设置未保持, 4 异常应答, 5 报告已写入但其中有读取失败</source>
@@ -365,7 +365,7 @@
     </message>
     <message>
         <source>report: 报告文件; --format html|json|pdf, 默认按文件后缀</source>
-        <translation>report: the report's file; --format html|json|pdf, by default from the file's suffix</translation>
+        <translation>report: the report&apos;s file; --format html|json|pdf, by default from the file&apos;s suffix</translation>
     </message>
     <message>
         <source>report 需要 --output FILE。</source>
@@ -393,7 +393,7 @@
     </message>
     <message>
         <source>本机的串口及其状态</source>
-        <translation>this machine's ports and their states</translation>
+        <translation>this machine&apos;s ports and their states</translation>
     </message>
     <message>
         <source>串口: COMn (经端口映射)、设备路径，或网关 tcp://HOST:PORT、mbtcp://HOST:PORT</source>
@@ -417,7 +417,7 @@
     </message>
     <message>
         <source>无法打开网络端口 %1: %2。请检查网关的地址和端口、网关是否开机以及网络连接。</source>
-        <translation>cannot open the network port %1: %2. Check the gateway's address and port, that it is on, and the network.</translation>
+        <translation>cannot open the network port %1: %2. Check the gateway&apos;s address and port, that it is on, and the network.</translation>
     </message>
     <message>
         <source>请检查网关、网关的线路设置 (波特率、停止位、校验)、站地址和接线</source>
@@ -437,7 +437,7 @@
     </message>
     <message>
         <source>网关报告站 %1 没有应答 (异常 %2: %3)，%4。请检查站地址、网关的线路设置 (波特率、停止位、校验) 和接线。</source>
-        <translation>the gateway reports no reply from station %1 (exception %2: %3), %4. Check the station address, the gateway's line settings (baud rate, stop bits, parity) and the wiring.</translation>
+        <translation>the gateway reports no reply from station %1 (exception %2: %3), %4. Check the station address, the gateway&apos;s line settings (baud rate, stop bits, parity) and the wiring.</translation>
     </message>
     <message>
         <source>缺少命令: read, set, restart, watch, scan, scan-bus, report 或 ports。</source>
@@ -533,7 +533,7 @@
     </message>
     <message>
         <source>没有找到模块: 请检查接线、模块供电, 以及波特率、停止位、校验和站地址范围。</source>
-        <translation>no module answered: check the wiring, the module's power, the baud rate, stop bits, parity and the station range.</translation>
+        <translation>no module answered: check the wiring, the module&apos;s power, the baud rate, stop bits, parity and the station range.</translation>
     </message>
     <message>
         <source>网络端口 %1 的连接已断开。请检查网关是否开机以及网络连接。</source>
@@ -663,7 +663,7 @@
     </message>
     <message>
         <source>界面语言: zh (中文) 或 en (English)，默认按系统语言。</source>
-        <translation>Language: zh (中文) or en (English); by default the system's.</translation>
+        <translation>Language: zh (中文) or en (English); by default the system&apos;s.</translation>
     </message>
 </context>
 <context>
@@ -710,7 +710,7 @@ Add the current user to the group %1: %2, then log in again.</translation>
         <source>
 %1 的组也无读写权限，请管理员修改设备权限 (udev 规则)。</source>
         <translation>
-The group of %1 may not read and write it either: an administrator must change the device's permissions (udev rule).</translation>
+The group of %1 may not read and write it either: an administrator must change the device&apos;s permissions (udev rule).</translation>
     </message>
     <message>
         <source>网络: Modbus TCP 网关</source>
@@ -1133,7 +1133,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>--id 只设置一个模块的 ID；用 --stations 时每个模块的 ID 由种子得出</source>
-        <translation>--id sets one module's identifier; with --stations each module has its own from the seed</translation>
+        <translation>--id sets one module&apos;s identifier; with --stations each module has its own from the seed</translation>
     </message>
     <message>
         <source>--open 应为通道 1~8</source>
@@ -1163,7 +1163,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>--port-map 应为 COMn=DEVICE，而不是 &quot;%1&quot;</source>
-        <translation>--port-map wants COMn=DEVICE, not "%1"</translation>
+        <translation>--port-map wants COMn=DEVICE, not &quot;%1&quot;</translation>
     </message>
 </context>
 <context>
@@ -1274,7 +1274,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>已把站地址 %1、波特率 %2 用于主窗口。</source>
-        <translation>Station %1 and baud rate %2 are now the main window's.</translation>
+        <translation>Station %1 and baud rate %2 are now the main window&apos;s.</translation>
     </message>
     <message>
         <source>搜索已停止，找到 %1 个模块。</source>
