@@ -629,7 +629,9 @@ private slots:
             reporter.cancel();
         QVERIFY(finished.count() == 1 || finished.wait(5000));
 
-        QCOMPARE(window.lines.last(), ScanLog::CancelledLine());
+        // The whole log on failure: an attempt that ended before the cancel says how it ended.
+        QVERIFY2(window.lines.last() == ScanLog::CancelledLine(),
+                 qPrintable(window.lines.join(QStringLiteral(" | "))));
         QCOMPARE(window.lines.filter(ScanLog::CancelledLine()).size(), 1);
         QCOMPARE(window.lockChanges, (QList<bool>{true, false}));
         QVERIFY(!reporter.isScanning());
