@@ -4,7 +4,20 @@
 
 namespace vx16t {
 
-BusSearch::BusSearch(SearchLine& line, BusSearchPlan plan) : m_line(line), m_plan(std::move(plan)) {}
+namespace {
+
+// A port gone, or one that takes no more writes: what follows would be reported as silence.
+bool lineFailed(const SearchExchange& exchange)
+{
+    return exchange.outcome == SearchExchange::Outcome::PortLost ||
+           exchange.outcome == SearchExchange::Outcome::WriteFailed;
+}
+
+} // namespace
+
+BusSearch::BusSearch(SearchLine& line, BusSearchPlan plan) : m_line(line), m_plan(std::move(plan))
+{
+}
 
 int BusSearch::planned() const
 {
@@ -24,7 +37,7 @@ BusSearchEnd BusSearch::run(const std::atomic<bool>& cancel)
             progress.done += static_cast<int>(m_plan.stations.size());
             continue;
         }
-        const auto timeout = SearchReplyTimeout(baud, m_plan.margin);
+        const auto timeout = m_plan.timeout.value_or(SearchReplyTimeout(baud, m_plan.margin));
         const auto quiet = InterFrameSilence(baud);
         for (const std::uint8_t station : m_plan.stations) {
             progress.station = station;
@@ -37,17 +50,18 @@ BusSearchEnd BusSearch::run(const std::atomic<bool>& cancel)
             const Bytes request = IdentifierRequest(station);
             const SearchExchange asked = m_line.exchange(request, timeout, quiet);
             ++progress.done;
-            if (asked.outcome == SearchExchange::Outcome::PortLost)
+            if (lineFailed(asked))
                 return BusSearchEnd::PortLost;
             const SearchReply reply = JudgeSearchReply(request, asked.received);
             if (reply.answer == SearchAnswer::Silent)
                 continue;
 
-            BusSearchFind find{station, baud, reply.answer, reply.value, std::nullopt, reply.exceptionCode};
+            BusSearchFind find{station,     baud,         reply.answer,
+                               reply.value, std::nullopt, reply.exceptionCode};
             if (reply.answer == SearchAnswer::Module) {
                 const Bytes tempRequest = FirstTemperatureRequest(station);
                 const SearchExchange temp = m_line.exchange(tempRequest, timeout, quiet);
-                if (temp.outcome == SearchExchange::Outcome::PortLost)
+                if (lineFailed(temp))
                     return BusSearchEnd::PortLost;
                 const SearchReply tempReply = JudgeSearchReply(tempRequest, temp.received);
                 if (tempReply.answer == SearchAnswer::Module)

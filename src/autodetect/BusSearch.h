@@ -39,16 +39,20 @@ public:
 struct BusSearchPlan {
     std::vector<std::uint8_t> stations;
     std::vector<std::int32_t> bauds;
-    // Beyond the request, the reply and the 3.5-character silence: the module's own turnaround,
-    // measured against the simulated module (see the bench).
-    std::chrono::microseconds margin{20'000};
+    // Beyond the request, the reply and the 3.5-character silence: the module's turnaround and
+    // what the adapter and the system add. The simulated module's replies come 2-3 ms after
+    // their wire time, up to 9 ms on a busy machine (bench_bussearch); a USB adapter may hold
+    // received bytes for its 16 ms latency timer. 30 ms covers both: 51 ms a station at 9600.
+    std::chrono::microseconds margin{30'000};
+    // When set, every request waits this long instead, whatever the rate.
+    std::optional<std::chrono::microseconds> timeout{};
 };
 
 struct BusSearchFind {
     std::uint8_t station = 0;
     std::int32_t baud = 0;
-    SearchAnswer answer = SearchAnswer::Module; // Module, Collision or Exception
-    std::uint16_t identifier = 0;               // Module
+    SearchAnswer answer = SearchAnswer::Module;   // Module, Collision or Exception
+    std::uint16_t identifier = 0;                 // Module
     std::optional<std::int16_t> firstTemperature; // tenths of a degree; empty when not read
     std::uint8_t exceptionCode = 0;               // Exception
 };
@@ -60,6 +64,7 @@ struct BusSearchProgress {
     std::int32_t baud = 0;
 };
 
+// PortLost: the port went away or refused a write; the stations after it were not asked.
 enum class BusSearchEnd : std::uint8_t { Finished, Cancelled, PortLost };
 
 class BusSearch {

@@ -1,6 +1,7 @@
 #include "arguments.h"
 
 #include "Global.h"
+#include "bussearch.h"
 #include "modbus.h"
 #include "portlist.h"
 #include "portmap.h"
@@ -285,8 +286,8 @@ SetPlan planSet(const QStringList& words, bool force)
 Command planCommand(const QStringList& words, bool force)
 {
     if (words.isEmpty())
-        throw UsageError{QStringLiteral(
-            "缺少命令: read, set, restart, watch, scan, report 或 ports。(no command; see --help)")};
+        throw UsageError{QStringLiteral("缺少命令: read, set, restart, watch, scan, scan-bus, "
+                                        "report 或 ports。(no command; see --help)")};
     Command command;
     const QString& verb = words.front();
     if (verb == QLatin1String("read")) {
@@ -314,14 +315,17 @@ Command planCommand(const QStringList& words, bool force)
     } else if (verb == QLatin1String("scan")) {
         expectArgs(words, 1, QStringLiteral("scan [--ports 1-16] [--bauds 9600,19200]"));
         command.verb = Command::Verb::Scan;
+    } else if (verb == QLatin1String("scan-bus")) {
+        expectArgs(words, 1,
+                   QStringLiteral("scan-bus [--stations 1-247] [--bauds 9600,19200|all]"));
+        command.verb = Command::Verb::ScanBus;
     } else if (verb == QLatin1String("ports")) {
         expectArgs(words, 1, QStringLiteral("ports [--format text|json]"));
         command.verb = Command::Verb::Ports;
     } else {
-        throw UsageError{
-            QStringLiteral(
-                "未知命令 %1: 可用 read, set, restart, watch, scan, ports。(unknown command)")
-                .arg(verb)};
+        throw UsageError{QStringLiteral("未知命令 %1: 可用 read, set, restart, watch, scan, "
+                                        "scan-bus, report, ports。(unknown command)")
+                             .arg(verb)};
     }
     const bool setsOffsets = command.verb == Command::Verb::Set && command.set.readBack &&
                              command.set.readBack->block.kind == ValueKind::Tenths;
@@ -393,6 +397,17 @@ QList<qint32> scanBauds(const QString& text)
     return bauds;
 }
 
+std::vector<std::uint8_t> busStations(const QString& text)
+{
+    const auto stations = ParseStationList(text.toStdString());
+    if (!stations)
+        throw UsageError{
+            QStringLiteral("--stations %1: 站地址应为 1~247，如 1-247、1,5,17 或 1-10,20 "
+                           "(站地址 0 是广播地址，不询问)。(stations are 1 to 247)")
+                .arg(text)};
+    return *stations;
+}
+
 QString helpText(const QCommandLineParser& parser)
 {
     return parser.helpText() +
@@ -406,6 +421,8 @@ QString helpText(const QCommandLineParser& parser)
                "  restart\n"
                "  watch [--interval MS] [--count N]\n"
                "  scan [--ports 1-16] [--bauds 300,600,...]\n"
+               "  scan-bus [--stations 1-247] [--bauds 9600,...|all]  "
+               "询问线上每个站地址 (every station on the line)\n"
                "  report --format html|json|pdf --output FILE\n"
                "  ports [--format text|json]   本机的串口及其状态 (this machine's ports)\n"
                "\n退出码 (exit codes): 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 "
@@ -443,6 +460,14 @@ std::optional<QString> SettingsProblem()
     return QStringLiteral("设置文件 %1 无法读取, 其中的 [%2] 端口映射未被读取。(the settings file "
                           "cannot be read; its port map is not used)")
         .arg(file.fileName(), QString::fromLatin1(settings::kPortsSection));
+}
+
+QList<qint32> ModuleScanBauds()
+{
+    QList<qint32> bauds;
+    for (const std::int32_t rate : ModuleRates())
+        bauds << rate;
+    return bauds;
 }
 
 QList<qint32> DefaultScanBauds()
@@ -505,8 +530,13 @@ ParseResult ParseArguments(const QStringList& arguments)
          QStringLiteral("N"), QStringLiteral("0")},
         {QStringLiteral("ports"), QStringLiteral("scan: 端口范围 (ports to try), 默认 1-16"),
          QStringLiteral("LIST"), QStringLiteral("1-16")},
-        {QStringLiteral("bauds"), QStringLiteral("scan: 波特率列表 (rates to try)"),
+        {QStringLiteral("bauds"),
+         QStringLiteral("scan, scan-bus: 波特率列表 (rates to try); scan-bus 默认 --baud, all "
+                        "为模块的所有波特率"),
          QStringLiteral("LIST")},
+        {QStringLiteral("stations"),
+         QStringLiteral("scan-bus: 要询问的站地址 (stations to ask), 默认 1-247"),
+         QStringLiteral("LIST"), QStringLiteral("1-247")},
         {QStringLiteral("output"),
          QStringLiteral(
              "report: 报告文件 (the report's file); --format html|json|pdf, 默认按文件后缀"),
@@ -514,7 +544,8 @@ ParseResult ParseArguments(const QStringList& arguments)
     });
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral("read | set | restart | watch | scan | report | ports, 见下 (see below)"));
+        QStringLiteral(
+            "read | set | restart | watch | scan | scan-bus | report | ports, 见下 (see below)"));
 
     ParseResult result;
     if (!parser.parse(args)) {
@@ -546,16 +577,24 @@ ParseResult ParseArguments(const QStringList& arguments)
         options.command = planCommand(words, parser.isSet(QStringLiteral("force")));
         const bool watching = options.command.verb == Command::Verb::Watch;
         const bool scanning = options.command.verb == Command::Verb::Scan;
+        const bool searchingBus = options.command.verb == Command::Verb::ScanBus;
         for (const char* name : {"interval", "count"}) {
             if (!watching && parser.isSet(QString::fromLatin1(name)))
                 throw UsageError{QStringLiteral("--%1 只用于 watch。(--%1 is for watch only)")
                                      .arg(QString::fromLatin1(name))};
         }
-        for (const char* name : {"ports", "bauds"}) {
-            if (!scanning && parser.isSet(QString::fromLatin1(name)))
-                throw UsageError{QStringLiteral("--%1 只用于 scan。(--%1 is for scan only)")
-                                     .arg(QString::fromLatin1(name))};
-        }
+        if (!scanning && parser.isSet(QStringLiteral("ports")))
+            throw UsageError{QStringLiteral("--ports 只用于 scan。(--ports is for scan only)")};
+        if (!scanning && !searchingBus && parser.isSet(QStringLiteral("bauds")))
+            throw UsageError{QStringLiteral(
+                "--bauds 只用于 scan 和 scan-bus。(--bauds is for scan and scan-bus only)")};
+        if (!searchingBus && parser.isSet(QStringLiteral("stations")))
+            throw UsageError{
+                QStringLiteral("--stations 只用于 scan-bus。(--stations is for scan-bus only)")};
+        if (searchingBus && parser.isSet(QStringLiteral("station")))
+            throw UsageError{
+                QStringLiteral("scan-bus 询问 --stations 中的每个站地址, 不用 --station。"
+                               "(scan-bus asks the stations of --stations)")};
 
         const QString baud = restored(parser.value(QStringLiteral("baud")));
         const auto rate = lineRate(baud);
@@ -646,6 +685,15 @@ ParseResult ParseArguments(const QStringList& arguments)
                 throw UsageError{QStringLiteral("请用 --port 指定串口，如 --port COM1 或 --port "
                                                 "/dev/ttyUSB0。(--port is needed)")};
             options.device = ResolvePort(options.port);
+        }
+        if (searchingBus) {
+            options.busStationsText = parser.value(QStringLiteral("stations")).trimmed();
+            options.busStations = busStations(options.busStationsText);
+            const QString bauds = parser.value(QStringLiteral("bauds")).trimmed();
+            options.scanBauds =
+                !parser.isSet(QStringLiteral("bauds")) ? QList<qint32>{options.line.baud}
+                : bauds.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0 ? ModuleScanBauds()
+                                                                                : scanBauds(bauds);
         }
         if (usesPortMap)
             result.warning = settingsProblem.value_or(QString());

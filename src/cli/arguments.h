@@ -47,7 +47,7 @@ struct SetPlan {
 };
 
 struct Command {
-    enum class Verb { Read, Set, Watch, Scan, Report, Ports } verb = Verb::Read;
+    enum class Verb { Read, Set, Watch, Scan, ScanBus, Report, Ports } verb = Verb::Read;
     QList<PlannedRead> reads; // Read and Watch
     SetPlan set;              // Set, restart included
 };
@@ -73,7 +73,9 @@ struct Options {
     enum class ReportFormat { Html, Json, Pdf } reportFormat = ReportFormat::Html;
     QString output;
     QList<ScanTarget> scanTargets;
-    QList<qint32> scanBauds;
+    QList<qint32> scanBauds; // scan and scan-bus
+    QString busStationsText; // scan-bus: the stations as given, "1-247"
+    std::vector<std::uint8_t> busStations;
     Command command;
 };
 
@@ -97,6 +99,9 @@ QString ResolvePort(const QString& port);
 // What is wrong with the settings file that holds the port map, or nothing when it reads (or
 // does not exist). Qt reads the file once while it is unchanged: ask before the port map is used.
 std::optional<QString> SettingsProblem();
+
+// The rates scan-bus tries for "--bauds all": every rate a module can be set to.
+QList<qint32> ModuleScanBauds();
 
 // The rates the scan tries on each port, slowest first (the scan's own list, 56000 included:
 // the port refuses it and the scan goes on).

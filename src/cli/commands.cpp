@@ -1,6 +1,8 @@
 #include "commands.h"
 
+#include "BusSearch.h"
 #include "ModuleReport.h"
+#include "RtuSearchLine.h"
 #include "modbus.h"
 #include "output.h"
 #include "portlist.h"
@@ -18,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -304,6 +307,171 @@ int runScan(const Options& options, Session& session, Output& out)
     return kExitNoReply;
 }
 
+const char* answerName(SearchAnswer answer)
+{
+    switch (answer) {
+    case SearchAnswer::Module:
+        return "module";
+    case SearchAnswer::Collision:
+        return "collision";
+    case SearchAnswer::Exception:
+        return "exception";
+    case SearchAnswer::Silent:
+        break;
+    }
+    return "silent";
+}
+
+void writeBusFind(Output& out, Format format, const BusSearchFind& find)
+{
+    const bool module = find.answer == SearchAnswer::Module;
+    const auto ch1 =
+        find.firstTemperature
+            ? std::optional(ShowValue(ValueKind::Temperature,
+                                      static_cast<std::uint16_t>(*find.firstTemperature)))
+            : std::nullopt;
+    const QString exception =
+        QStringLiteral("%1").arg(find.exceptionCode, 2, 16, QLatin1Char('0')).toUpper();
+    switch (format) {
+    case Format::Text: {
+        QString line = QStringLiteral("站 %1 %2: ").arg(find.station).arg(find.baud);
+        if (module)
+            line += QStringLiteral("模块 (module) ID %1, CH1 %2")
+                        .arg(find.identifier)
+                        .arg(ch1 ? ch1->text : QStringLiteral("- (未读到 CH1)"));
+        else if (find.answer == SearchAnswer::Collision)
+            line += QStringLiteral("冲突 (collision): 多个模块同时应答或应答受损, 未解码; "
+                                   "请检查是否有两个模块使用同一站地址");
+        else
+            line +=
+                QStringLiteral("异常应答 %1 (exception): %2")
+                    .arg(exception,
+                         QString::fromUtf8(ExceptionName(find.exceptionCode).data(),
+                                           qsizetype(ExceptionName(find.exceptionCode).size())));
+        out.text(line + '\n');
+        break;
+    }
+    case Format::Csv:
+        out.csvRow({QString::number(find.station), QString::number(find.baud),
+                    QString::fromLatin1(answerName(find.answer)),
+                    module ? QString::number(find.identifier) : QString(),
+                    ch1 ? ch1->csv : QString(),
+                    find.answer == SearchAnswer::Exception ? exception : QString()});
+        break;
+    case Format::Json: {
+        QJsonObject object{
+            {QStringLiteral("station"), find.station},
+            {QStringLiteral("baud"), find.baud},
+            {QStringLiteral("result"), QString::fromLatin1(answerName(find.answer))}};
+        if (module) {
+            object.insert(QStringLiteral("id"), find.identifier);
+            object.insert(QStringLiteral("ch1"), ch1 ? ch1->json : QJsonValue(QJsonValue::Null));
+        }
+        if (find.answer == SearchAnswer::Exception)
+            object.insert(QStringLiteral("exception"), exception);
+        out.json(object);
+        break;
+    }
+    }
+}
+
+void writeRefusedRate(Output& out, Format format, qint32 baud)
+{
+    switch (format) {
+    case Format::Text:
+        out.text(QStringLiteral("%1: 串口不支持该波特率, 跳过 (rate refused)\n").arg(baud));
+        break;
+    case Format::Csv:
+        out.csvRow({QString(), QString::number(baud), QStringLiteral("rate-refused"), QString(),
+                    QString(), QString()});
+        break;
+    case Format::Json:
+        out.json({{QStringLiteral("baud"), baud},
+                  {QStringLiteral("result"), QStringLiteral("rate-refused")}});
+        break;
+    }
+}
+
+// Every station of --stations at every rate of --bauds, each find written as it comes.
+int runScanBus(const Options& options, Session& session, Output& out)
+{
+    if (const int code = session.open(); code != kExitOk)
+        return code;
+    BusSearchPlan plan;
+    plan.stations = options.busStations;
+    plan.bauds.assign(options.scanBauds.begin(), options.scanBauds.end());
+    if (session.client().isNetwork() && plan.bauds.size() > 1) {
+        // A gateway keeps its own rate: a second rate would ask the same modules again.
+        plan.bauds.resize(1);
+        session.complain(QStringLiteral("注意: %1 是网络端口，线路设置由网关决定，只搜索一次。"
+                                        "(a gateway keeps its own rate: one search)")
+                             .arg(options.device));
+    }
+    if (options.timeoutGiven)
+        plan.timeout = milliseconds(options.timeoutMs);
+    if (options.format == Format::Csv)
+        out.csvRow({QStringLiteral("station"), QStringLiteral("baud"), QStringLiteral("result"),
+                    QStringLiteral("id"), QStringLiteral("ch1"), QStringLiteral("exception")});
+
+    RtuSearchLine line(session.client());
+    BusSearch search(line, plan);
+    std::atomic<bool> stop{false};
+    int modules = 0;
+    int others = 0;
+    search.onFind([&](const BusSearchFind& find) {
+        (find.answer == SearchAnswer::Module ? modules : others) += 1;
+        writeBusFind(out, options.format, find);
+        if (out.failed())
+            stop = true;
+    });
+    search.onRateRefused([&](std::int32_t baud) {
+        writeRefusedRate(out, options.format, baud);
+        if (out.failed())
+            stop = true;
+    });
+    std::int32_t rateTold = 0;
+    search.onProgress([&](const BusSearchProgress& progress) {
+        if (progress.station == 0 || progress.baud == rateTold)
+            return;
+        // A search takes seconds a rate: the technician is told what is under way, and how long
+        // it takes at most.
+        rateTold = progress.baud;
+        LineSettings settings = options.line;
+        settings.baud = progress.baud;
+        const auto each = plan.timeout.value_or(SearchReplyTimeout(progress.baud, plan.margin));
+        const auto most =
+            duration_cast<seconds>(each * static_cast<int>(plan.stations.size()) + 999ms);
+        session.complain(
+            QStringLiteral("正在搜索 %1 (%2): 站地址 %3 (%4 个), 最长约 %5 秒。(searching)")
+                .arg(options.device, LineSettingsText(settings), options.busStationsText)
+                .arg(plan.stations.size())
+                .arg(most.count()));
+    });
+    const BusSearchEnd end = search.run(stop);
+    if (out.failed())
+        return kExitUsage;
+    if (end == BusSearchEnd::PortLost) {
+        session.complain(QStringLiteral("串口 %1 已断开或无法写入, 搜索中止。请检查串口线或 USB "
+                                        "转换器。(the port was lost)")
+                             .arg(options.device));
+        return kExitUsage;
+    }
+    if (options.format == Format::Text)
+        out.text(modules > 0 ? QStringLiteral("搜索完成: 找到 %1 个模块。(%1 found)\n").arg(modules)
+                             : QStringLiteral("搜索完成: 没有找到模块。(no module found)\n"));
+    if (modules > 0)
+        return kExitOk;
+    if (others > 0) {
+        session.complain(QStringLiteral("有站地址应答, 但没有一个可用的应答: 请检查站地址是否重复。"
+                                        "(answers, but none usable)"));
+        return kExitBadReply;
+    }
+    session.complain(
+        QStringLiteral("没有找到模块: 请检查接线、模块供电, 以及波特率、停止位、校验和站地址范围。"
+                       "(no module answered)"));
+    return kExitNoReply;
+}
+
 // What stops a report before it is written: the file cannot be made, told once.
 QString reportFileProblem(const QString& path)
 {
@@ -430,6 +598,8 @@ int runCommand(const Options& options, Session& session, Output& out)
         return runPorts(options, session, out);
     if (options.command.verb == Command::Verb::Scan)
         return runScan(options, session, out);
+    if (options.command.verb == Command::Verb::ScanBus)
+        return runScanBus(options, session, out);
     if (const int code = session.open(); code != kExitOk)
         return code;
     switch (options.command.verb) {
@@ -440,6 +610,7 @@ int runCommand(const Options& options, Session& session, Output& out)
     case Command::Verb::Watch:
         return runWatch(options, session, out);
     case Command::Verb::Scan:
+    case Command::Verb::ScanBus:
     case Command::Verb::Report:
     case Command::Verb::Ports:
         break;

@@ -1,6 +1,6 @@
 #pragma once
-// The commands of vx16t-cli: read, set (restart included), watch and scan, each over a session and
-// writing its results in the chosen format.
+// The commands of vx16t-cli: read, set (restart included), watch, scan and scan-bus, each over a
+// session and writing its results in the chosen format.
 
 #include "arguments.h"
 #include "frame.h"

@@ -43,13 +43,20 @@ std::optional<int> readNumber(std::string_view text)
 
 } // namespace
 
-Bytes IdentifierRequest(std::uint8_t station) { return singleRead(reg::kRandomId, station); }
+Bytes IdentifierRequest(std::uint8_t station)
+{
+    return singleRead(reg::kRandomId, station);
+}
 
-Bytes FirstTemperatureRequest(std::uint8_t station) { return singleRead(reg::kTempFirst, station); }
+Bytes FirstTemperatureRequest(std::uint8_t station)
+{
+    return singleRead(reg::kTempFirst, station);
+}
 
 std::chrono::microseconds SearchReplyTimeout(std::int32_t baud, std::chrono::microseconds margin)
 {
-    const auto onTheLine = CharacterTime(baud) * static_cast<int>(kSingleReadRequestBytes + kSingleReadReplyBytes);
+    const auto onTheLine =
+        CharacterTime(baud) * static_cast<int>(kSingleReadRequestBytes + kSingleReadReplyBytes);
     return onTheLine + InterFrameSilence(baud) + margin;
 }
 
@@ -63,12 +70,29 @@ SearchReply JudgeSearchReply(ByteView request, ByteView received)
     const ReplyCheck check = CheckReply(request, received);
     switch (check.fault) {
     case ReplyFault::None:
-        return {SearchAnswer::Module, check.registers.empty() ? std::uint16_t{0} : check.registers.front()};
+        return {SearchAnswer::Module,
+                check.registers.empty() ? std::uint16_t{0} : check.registers.front()};
     case ReplyFault::Exception:
+        // A gateway's own exceptions say that no module answered it.
+        if (check.exceptionCode ==
+                static_cast<std::uint8_t>(ModbusException::GatewayPathUnavailable) ||
+            check.exceptionCode ==
+                static_cast<std::uint8_t>(ModbusException::GatewayTargetFailedToRespond))
+            return {};
         return {SearchAnswer::Exception, 0, check.exceptionCode};
     default:
         return {SearchAnswer::Collision};
     }
+}
+
+std::vector<std::int32_t> ModuleRates()
+{
+    std::vector<std::int32_t> rates;
+    for (std::size_t code = 0; code < kBaudCodeEntries.size(); ++code) {
+        if (kBaudCodeEntries[code].rate > 0 && static_cast<int>(code) != kBaudCode43000)
+            rates.push_back(kBaudCodeEntries[code].rate);
+    }
+    return rates;
 }
 
 std::optional<std::vector<std::uint8_t>> ParseStationList(std::string_view text)
@@ -79,8 +103,10 @@ std::optional<std::vector<std::uint8_t>> ParseStationList(std::string_view text)
         const std::string_view piece = text.substr(0, comma);
         const auto dash = piece.find('-');
         const auto first = readNumber(piece.substr(0, dash));
-        const auto last = dash == std::string_view::npos ? first : readNumber(piece.substr(dash + 1));
-        if (!first || !last || *first < kFirstSearchStation || *last > kLastSearchStation || *last < *first)
+        const auto last =
+            dash == std::string_view::npos ? first : readNumber(piece.substr(dash + 1));
+        if (!first || !last || *first < kFirstSearchStation || *last > kLastSearchStation ||
+            *last < *first)
             return std::nullopt;
         for (int s = *first; s <= *last; ++s)
             stations.insert(static_cast<std::uint8_t>(s));

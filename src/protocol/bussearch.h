@@ -41,8 +41,13 @@ struct SearchReply {
 };
 
 // Judges everything received after `request` up to the time-out. More bytes than one reply, a
-// wrong CRC, another station or a wrong byte count is a collision; never decoded.
+// wrong CRC, another station or a wrong byte count is a collision; never decoded. A gateway's
+// exception 0A or 0B (no path, no answer from the station) is silence.
 SearchReply JudgeSearchReply(ByteView request, ByteView received);
+
+// Every rate a module can be set to, slowest first: the rates of the baud-rate code list but
+// 43000, which the window's list never keeps (the PC side lacks it).
+std::vector<std::int32_t> ModuleRates();
 
 // The stations of a list text: numbers and ranges separated by commas, "1-247", "1,5,17",
 // "1-10,20". Each station 1..247, ascending and without repeats in the result. std::nullopt for

@@ -8,8 +8,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPointer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -30,7 +30,9 @@ QString answerText(const BusSearchFind& find)
     case SearchAnswer::Collision:
         return QStringLiteral("冲突：多个应答同时到达或数据受损");
     case SearchAnswer::Exception:
-        return QStringLiteral("异常应答 %1").arg(find.exceptionCode, 2, 16, QLatin1Char('0')).toUpper();
+        return QStringLiteral("异常应答 %1")
+            .arg(find.exceptionCode, 2, 16, QLatin1Char('0'))
+            .toUpper();
     case SearchAnswer::Silent:
         break;
     }
@@ -49,7 +51,8 @@ QString temperatureText(const std::optional<std::int16_t>& tenths)
 } // namespace
 
 BusSearchWindow::BusSearchWindow(LineSource source, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_source(std::move(source)), m_cancel(std::make_shared<std::atomic<bool>>(false))
+    : QWidget(parent, Qt::Window), m_source(std::move(source)),
+      m_cancel(std::make_shared<std::atomic<bool>>(false))
 {
     setObjectName("BusSearchWindow");
     setWindowTitle(QStringLiteral("搜索总线上的模块"));
@@ -69,11 +72,17 @@ BusSearchWindow::BusSearchWindow(LineSource source, QWidget* parent)
     m_progress->setObjectName("searchProgress");
     m_status = new QLabel(this);
     m_status->setObjectName("searchStatus");
+    m_portNote = new QLabel(this);
+    m_portNote->setObjectName("searchPortNote");
+    m_portNote->setWordWrap(true);
     m_table = new QTableWidget(0, kColumns, this);
     m_table->setObjectName("searchFinds");
-    m_table->setHorizontalHeaderLabels(
-        {QStringLiteral("站地址"), QStringLiteral("波特率"), QStringLiteral("ID"), QStringLiteral("CH1(℃)"), QStringLiteral("状态")});
+    m_table->setHorizontalHeaderLabels({QStringLiteral("站地址"), QStringLiteral("波特率"),
+                                        QStringLiteral("ID"), QStringLiteral("CH1(℃)"),
+                                        QStringLiteral("状态")});
     m_table->horizontalHeader()->setStretchLastSection(true);
+    for (int column = kStation; column < kState; ++column)
+        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -89,6 +98,7 @@ BusSearchWindow::BusSearchWindow(LineSource source, QWidget* parent)
     options->addWidget(m_stop);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_line);
+    layout->addWidget(m_portNote);
     layout->addLayout(options);
     layout->addWidget(m_progress);
     layout->addWidget(m_status);
@@ -97,32 +107,45 @@ BusSearchWindow::BusSearchWindow(LineSource source, QWidget* parent)
 
     connect(m_start, &QPushButton::clicked, this, &BusSearchWindow::start);
     connect(m_stop, &QPushButton::clicked, this, &BusSearchWindow::stop);
-    connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { pickRow(row); });
+    connect(m_table, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { pickRow(row); });
     setRunning(false);
-    m_line->setText(m_source().label);
+    showLine(m_source());
 }
 
 BusSearchWindow::~BusSearchWindow()
 {
     stop();
-    if (m_thread) {
-        m_thread->wait();
-        delete m_thread;
-    }
+    joinThread();
 }
 
-std::vector<std::int32_t> BusSearchWindow::ModuleRates()
+void BusSearchWindow::joinThread()
 {
-    std::vector<std::int32_t> rates;
-    for (std::size_t code = 0; code < kBaudCodeEntries.size(); ++code) {
-        // 43000 is a code the module lists but this tool never keeps (the PC side lacks it).
-        if (kBaudCodeEntries[code].rate > 0 && static_cast<int>(code) != kBaudCode43000)
-            rates.push_back(kBaudCodeEntries[code].rate);
-    }
-    return rates;
+    if (!m_thread)
+        return;
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
 }
 
-QString BusSearchWindow::statusText() const { return m_status->text(); }
+void BusSearchWindow::showLine(const Line& line)
+{
+    m_line->setText(line.label);
+    m_portNote->setText(line.release
+                            ? QStringLiteral("主窗口正在使用此串口：开始搜索时，主窗口将关闭它，"
+                                             "搜索独占该串口。")
+                            : QString());
+}
+
+QString BusSearchWindow::statusText() const
+{
+    return m_status->text();
+}
+
+QString BusSearchWindow::portNoteText() const
+{
+    return m_portNote->text();
+}
 
 void BusSearchWindow::setRunning(bool running)
 {
@@ -137,19 +160,21 @@ bool BusSearchWindow::start()
     if (m_thread)
         return false;
     const Line line = m_source();
-    m_line->setText(line.label);
+    showLine(line);
     if (!line.opener) {
         m_status->setText(line.refusal);
         return false;
     }
     const auto stations = ParseStationList(m_stations->text().toStdString());
     if (!stations) {
-        m_status->setText(QStringLiteral("站地址应为 1~247 之间的数或范围，例如 1-247 或 1,5,17。"));
+        m_status->setText(
+            QStringLiteral("站地址应为 1~247 之间的数或范围，例如 1-247 或 1,5,17。"));
         return false;
     }
     BusSearchPlan plan;
     plan.stations = *stations;
-    plan.bauds = m_allRates->isChecked() ? ModuleRates() : std::vector<std::int32_t>{line.baud};
+    plan.bauds = m_allRates->isChecked() && !line.ownRate ? ModuleRates()
+                                                          : std::vector<std::int32_t>{line.baud};
 
     m_table->setRowCount(0);
     m_found = 0;
@@ -158,6 +183,16 @@ bool BusSearchWindow::start()
     m_status->setText(QStringLiteral("正在打开 %1 ...").arg(line.label));
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     setRunning(true);
+    if (m_allRates->isChecked() && line.ownRate)
+        m_portNote->setText(
+            QStringLiteral("%1 是网络端口，线路设置由网关决定：只搜索一次。").arg(line.label));
+    if (line.release) {
+        // One opener of a device at a time: the main window lets go of it for the search.
+        line.release();
+        m_portNote->setText(
+            QStringLiteral("主窗口已关闭 %1，供搜索使用。搜索结束后，请在主窗口中重新打开串口。")
+                .arg(line.label));
+    }
 
     // The thread owns the line and the engine; results come back as queued calls.
     const auto cancel = m_cancel;
@@ -165,16 +200,34 @@ bool BusSearchWindow::start()
     m_thread = QThread::create([self, cancel, plan, opener = line.opener]() mutable {
         QString error;
         const std::unique_ptr<SearchLine> searchLine = opener(&error);
-        const auto post = [self](auto call) { QMetaObject::invokeMethod(self, std::move(call), Qt::QueuedConnection); };
+        const auto post = [self](auto call) {
+            QMetaObject::invokeMethod(self, std::move(call), Qt::QueuedConnection);
+        };
         if (!searchLine) {
-            post([self, error] { if (self) self->onEnded(BusSearchEnd::PortLost, error); });
+            post([self, error] {
+                if (self)
+                    self->onEnded(BusSearchEnd::PortLost, error);
+            });
             return;
         }
         BusSearch search(*searchLine, std::move(plan));
-        search.onFind([&](const BusSearchFind& find) { post([self, find] { if (self) self->addFind(find); }); });
-        search.onProgress([&](const BusSearchProgress& p) { post([self, p] { if (self) self->showProgress(p); }); });
+        search.onFind([&](const BusSearchFind& find) {
+            post([self, find] {
+                if (self)
+                    self->addFind(find);
+            });
+        });
+        search.onProgress([&](const BusSearchProgress& p) {
+            post([self, p] {
+                if (self)
+                    self->showProgress(p);
+            });
+        });
         const BusSearchEnd end = search.run(*cancel);
-        post([self, end] { if (self) self->onEnded(end, {}); });
+        post([self, end] {
+            if (self)
+                self->onEnded(end, {});
+        });
     });
     m_thread->start();
     return true;
@@ -197,9 +250,12 @@ void BusSearchWindow::addFind(const BusSearchFind& find)
     };
     cell(kStation, QString::number(find.station))->setData(Qt::UserRole, find.station);
     cell(kRate, QString::number(find.baud))->setData(Qt::UserRole, find.baud);
-    cell(kIdentifier, find.answer == SearchAnswer::Module ? QString::number(find.identifier) : QString());
+    cell(kIdentifier,
+         find.answer == SearchAnswer::Module ? QString::number(find.identifier) : QString());
     cell(kFirstTemperature, temperatureText(find.firstTemperature));
-    cell(kState, answerText(find));
+    QTableWidgetItem* state = cell(kState, answerText(find));
+    state->setData(Qt::UserRole, static_cast<int>(find.answer));
+    state->setToolTip(state->text());
     if (find.answer == SearchAnswer::Module)
         ++m_found;
 }
@@ -217,11 +273,7 @@ void BusSearchWindow::showProgress(const BusSearchProgress& progress)
 
 void BusSearchWindow::onEnded(BusSearchEnd end, const QString& openError)
 {
-    if (m_thread) {
-        m_thread->wait();
-        delete m_thread;
-        m_thread = nullptr;
-    }
+    joinThread();
     setRunning(false);
     const QString found = QStringLiteral("找到 %1 个模块。").arg(m_found);
     switch (end) {
@@ -243,13 +295,31 @@ void BusSearchWindow::pickRow(int row)
 {
     const QTableWidgetItem* station = m_table->item(row, kStation);
     const QTableWidgetItem* rate = m_table->item(row, kRate);
-    if (station && rate)
-        emit picked(station->data(Qt::UserRole).toInt(), rate->data(Qt::UserRole).toInt());
+    const QTableWidgetItem* state = m_table->item(row, kState);
+    if (!station || !rate || !state)
+        return;
+    if (state->data(Qt::UserRole).toInt() == static_cast<int>(SearchAnswer::Collision)) {
+        m_status->setText(
+            QStringLiteral("站地址 %1 上有多个模块同时应答，不能用于主窗口：请只接一个模块，"
+                           "改好它的站地址后再搜索。")
+                .arg(station->data(Qt::UserRole).toInt()));
+        return;
+    }
+    const int stationNumber = station->data(Qt::UserRole).toInt();
+    const int baud = rate->data(Qt::UserRole).toInt();
+    m_status->setText(
+        QStringLiteral("已把站地址 %1、波特率 %2 用于主窗口。").arg(stationNumber).arg(baud));
+    emit picked(stationNumber, baud);
 }
 
 void BusSearchWindow::closeEvent(QCloseEvent* event)
 {
-    stop();
+    if (m_thread) {
+        stop();
+        joinThread(); // the request under way ends; no further one starts
+        setRunning(false);
+        m_status->setText(QStringLiteral("搜索已停止，找到 %1 个模块。").arg(m_found));
+    }
     QWidget::closeEvent(event);
 }
 

@@ -2,13 +2,13 @@
 // "搜索总线上的模块": a window of its own that asks every station of a range, at the chosen rate
 // or at every rate a module can run at, for its identifier, and lists every module that answers
 // as it is found, with progress and a way to stop. Picking a row hands its station and rate to
-// the main window. The search runs on a thread of its own over a line it opens itself.
+// the main window. The search runs on a thread of its own over a line it opens itself; a port
+// that the main window holds open is closed there first, and the window says so.
 
 #include "BusSearch.h"
 
 #include <QString>
 #include <QWidget>
-
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -31,17 +31,23 @@ public:
     using LineOpener = std::function<std::unique_ptr<SearchLine>(QString* error)>;
     // What the main window's port panel holds when the search starts: the line's name as the
     // technician reads it ("COM1 9600 8N1"), the rate, and an opener for it. Empty opener: the
-    // search cannot start, and `refusal` says why.
+    // search cannot start, and `refusal` says why. `release` is set while the main window holds
+    // the port open: it closes the port there, before the search opens it.
     struct Line {
         QString label;
         std::int32_t baud = 0;
         LineOpener opener;
         QString refusal;
+        std::function<void()> release;
+        // A gateway keeps its own rate: "所有波特率" would ask the same modules again.
+        bool ownRate = false;
     };
     using LineSource = std::function<Line()>;
 
     explicit BusSearchWindow(LineSource source, QWidget* parent = nullptr);
     ~BusSearchWindow() override; // stops a search under way and waits for its thread
+    BusSearchWindow(const BusSearchWindow&) = delete;
+    BusSearchWindow& operator=(const BusSearchWindow&) = delete;
 
     // Starts a search over the stations typed (1-247 by default); false with a message in the
     // status line when it cannot start.
@@ -51,9 +57,8 @@ public:
 
     QTableWidget* table() const { return m_table; }
     QString statusText() const;
-
-    // The rates every search tries with "所有波特率": each rate a module can be set to.
-    static std::vector<std::int32_t> ModuleRates();
+    // What the search did to the main window's port, or will do when it starts.
+    QString portNoteText() const;
 
 signals:
     // A row was picked: the main window's target station and rate.
@@ -62,9 +67,12 @@ signals:
     void finished(vx16t::BusSearchEnd end);
 
 protected:
+    // Closing the window stops the search and waits for its thread.
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void joinThread();
+    void showLine(const Line& line);
     void addFind(const BusSearchFind& find);
     void showProgress(const BusSearchProgress& progress);
     void onEnded(BusSearchEnd end, const QString& openError);
@@ -79,6 +87,7 @@ private:
     QPushButton* m_stop = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_portNote = nullptr;
     QTableWidget* m_table = nullptr;
 
     QThread* m_thread = nullptr;

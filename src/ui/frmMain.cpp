@@ -744,6 +744,11 @@ void frmMain::onOpenPort()
                           .arg(PortName(port), m_portMap.device(port)));
 }
 
+void frmMain::releasePort()
+{
+    onClosePort();
+}
+
 void frmMain::onClosePort()
 {
     if (m_oComm)

@@ -140,6 +140,9 @@ public:
     // Makes `station` the target station and `baud` the port panel's rate (when the port is
     // closed; an open port keeps the rate it runs at).
     void useStation(int station, std::int32_t baud);
+    // Closes the port as the close button does, the panel as after a close: for a window of its
+    // own that needs the line for itself (the bus search).
+    void releasePort();
 
     // The station the target station field addresses, 0..247; std::nullopt once the technician
     // has been told that the field holds no such station (as a press would tell it).

@@ -1,5 +1,7 @@
 #include "frmMainMenu.h"
 
+#include "BusSearchWindow.h"
+#include "RtuSearchLine.h"
 #include "frmMain.h"
 #include "frmMainReport.h"
 #include "frmMainTrend.h"
@@ -50,6 +52,10 @@ frmMainMenu::frmMainMenu(frmMain& window) : QObject(&window), m_window(window)
     m_monitorTimestamps->setCheckable(true);
     m_showTrend = m_tools->addAction(QStringLiteral("实时曲线"), m_trend, &frmMainTrend::showTrend);
     m_showTrend->setObjectName("actTrend");
+    m_tools->addSeparator();
+    m_busSearch =
+        m_tools->addAction(QStringLiteral("搜索总线上的模块..."), this, &frmMainMenu::onBusSearch);
+    m_busSearch->setObjectName("actBusSearch");
 
     m_help = bar->addMenu(QStringLiteral("帮助"));
     m_help->setObjectName("menuHelp");
@@ -107,6 +113,65 @@ void frmMainMenu::onSaveMonitor()
         QMessageBox::warning(
             &m_window, QStringLiteral("保存监视记录"),
             QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), failure));
+}
+
+namespace {
+
+// The line settings of the port panel's entries: stop bits "1", "2"; parity "NONE", "ODD", "EVEN".
+LineSettings panelLineSettings(const frmMain::PortChoice& choice)
+{
+    LineSettings line;
+    line.baud = choice.baud;
+    line.stopBits = choice.stopIndex == 1 ? QSerialPort::TwoStop : QSerialPort::OneStop;
+    line.parity = choice.parityIndex == 1   ? QSerialPort::OddParity
+                  : choice.parityIndex == 2 ? QSerialPort::EvenParity
+                                            : QSerialPort::NoParity;
+    return line;
+}
+
+} // namespace
+
+BusSearchWindow* frmMainMenu::busSearchWindow() const
+{
+    return m_busSearchWindow;
+}
+
+void frmMainMenu::onBusSearch()
+{
+    if (!m_busSearchWindow) {
+        // Read at every start: the port and rate chosen in the main window at that moment.
+        const auto source = [this] {
+            const frmMain::PortChoice choice = m_window.portChoice();
+            const LineSettings lineSettings = panelLineSettings(choice);
+            BusSearchWindow::Line line;
+            line.baud = choice.baud;
+            if (choice.port <= 0 || choice.device.isEmpty()) {
+                line.label = QStringLiteral("未选择串口");
+                line.refusal = QStringLiteral("请先在主窗口中选择串口和波特率。");
+                return line;
+            }
+            line.label = QStringLiteral("COM%1 (%2) %3")
+                             .arg(choice.port)
+                             .arg(choice.device, LineSettingsText(lineSettings));
+            line.opener = [device = choice.device,
+                           lineSettings](QString* error) -> std::unique_ptr<SearchLine> {
+                return RtuSearchLine::open(device, lineSettings, error);
+            };
+            line.ownRate = vx16t::Line::isNetworkName(choice.device);
+            if (choice.open)
+                line.release = [this] {
+                    m_window.releasePort();
+                };
+            return line;
+        };
+        m_busSearchWindow = new BusSearchWindow(source, &m_window);
+        m_busSearchWindow->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_busSearchWindow, &BusSearchWindow::picked, &m_window,
+                [this](int station, std::int32_t baud) { m_window.useStation(station, baud); });
+    }
+    m_busSearchWindow->show();
+    m_busSearchWindow->raise();
+    m_busSearchWindow->activateWindow();
 }
 
 void frmMainMenu::onRecord()

@@ -1,10 +1,12 @@
 #pragma once
 // The menu bar of the main window: everything beyond the described window opens from here.
 // "文件" saves the monitor's text and the module's report (frmMainReport.h) and records the
-// live trend; "工具" shows all functions, stamps monitor lines with their time and opens the
-// live trend; "帮助" tells the version. View choices are remembered in the settings file.
+// live trend; "工具" shows all functions, stamps monitor lines with their time, opens the live
+// trend and the bus search; "帮助" tells the version. View choices are remembered in the
+// settings file.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QAction;
@@ -12,6 +14,7 @@ class QMenu;
 
 namespace vx16t {
 
+class BusSearchWindow;
 class frmMain;
 class frmMainReport;
 class frmMainTrend;
@@ -29,6 +32,9 @@ public:
     QAction* allFunctions() const { return m_allFunctions; }
     QAction* monitorTimestamps() const { return m_monitorTimestamps; }
     QAction* saveMonitor() const { return m_saveMonitor; }
+    QAction* busSearch() const { return m_busSearch; }
+    // The bus search window while it is open; null otherwise.
+    BusSearchWindow* busSearchWindow() const;
     QAction* saveReport() const { return m_saveReport; }
     frmMainReport* report() const { return m_report; }
     QAction* showTrend() const { return m_showTrend; }
@@ -41,6 +47,7 @@ public:
 private:
     void onSaveMonitor();
     void onAbout();
+    void onBusSearch();
     void onRecord();
     void remember(const char* key, bool value) const;
 
@@ -53,6 +60,8 @@ private:
     frmMainReport* m_report = nullptr; // a child of the window
     QAction* m_allFunctions = nullptr;
     QAction* m_monitorTimestamps = nullptr;
+    QAction* m_busSearch = nullptr;
+    QPointer<BusSearchWindow> m_busSearchWindow;
     frmMainTrend* m_trend = nullptr;
     QAction* m_showTrend = nullptr;
     QAction* m_record = nullptr; // "开始记录", "停止记录" while recording

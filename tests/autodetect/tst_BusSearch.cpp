@@ -7,7 +7,6 @@
 #include "ModuleState.h"
 
 #include <QTest>
-
 #include <memory>
 #include <set>
 
@@ -22,7 +21,8 @@ public:
     std::vector<std::unique_ptr<sim::ModuleState>> modules;
     std::int32_t baud = 0;
     std::set<std::int32_t> refusedBauds;
-    int lostAfter = -1; // requests until the port is lost; -1 never
+    int lostAfter = -1; // requests until the port fails; -1 never
+    SearchExchange::Outcome failure = SearchExchange::Outcome::PortLost;
     int requests = 0;
     std::vector<std::chrono::microseconds> timeouts;
 
@@ -53,7 +53,7 @@ public:
     {
         timeouts.push_back(timeout);
         if (lostAfter >= 0 && requests++ >= lostAfter)
-            return {SearchExchange::Outcome::PortLost, {}};
+            return {failure, {}};
         SearchExchange result;
         for (auto& module : modules) {
             if (module->activeRate() != baud)
@@ -103,6 +103,8 @@ Run search(ModulesOnALine& line, BusSearchPlan plan, int cancelAfter = -1)
 
 } // namespace
 
+Q_DECLARE_METATYPE(vx16t::SearchExchange::Outcome)
+
 class TestBusSearchEngine : public QObject {
     Q_OBJECT
 private slots:
@@ -111,6 +113,7 @@ private slots:
     void everyRateOfThePlan();
     void refusedRateIsSkipped();
     void cancelStopsBeforeTheNextRequest();
+    void lostPortEndsTheSearch_data();
     void lostPortEndsTheSearch();
     void timeoutFollowsTheRate();
 };
@@ -191,10 +194,20 @@ void TestBusSearchEngine::cancelStopsBeforeTheNextRequest()
     QCOMPARE(line.timeouts.size(), std::size_t{10});
 }
 
+void TestBusSearchEngine::lostPortEndsTheSearch_data()
+{
+    QTest::addColumn<SearchExchange::Outcome>("failure");
+    QTest::newRow("port lost") << SearchExchange::Outcome::PortLost;
+    // A port that takes no more writes is not a line of silent stations.
+    QTest::newRow("write failed") << SearchExchange::Outcome::WriteFailed;
+}
+
 void TestBusSearchEngine::lostPortEndsTheSearch()
 {
+    QFETCH(SearchExchange::Outcome, failure);
     ModulesOnALine line;
     line.lostAfter = 4;
+    line.failure = failure;
     const Run run = search(line, {allStations(), {9600, 19200}});
     QCOMPARE(run.end, BusSearchEnd::PortLost);
     QCOMPARE(line.timeouts.size(), std::size_t{5});

@@ -47,6 +47,8 @@ private slots:
     void readBack();
     void helpAndVersion();
     void scanTargets();
+    void scanBusPlan_data();
+    void scanBusPlan();
     void emptyScanLists_data();
     void emptyScanLists();
     void lineRatesOfTheTable_data();
@@ -154,6 +156,23 @@ void TestArguments::usageErrors_data()
                                        << "--ports";
     QTest::newRow("--bauds not numbers") << "--bauds fast scan"
                                          << "--bauds";
+    QTest::newRow("--bauds outside the scans") << "--port /dev/null --bauds 9600 read temps"
+                                               << "scan-bus";
+    QTest::newRow("--stations outside scan-bus") << "--port /dev/null --stations 1-3 read temps"
+                                                 << "scan-bus";
+    QTest::newRow("scan-bus without a port") << "scan-bus"
+                                             << "--port";
+    QTest::newRow("scan-bus never asks station 0") << "--port /dev/null --stations 0-5 scan-bus"
+                                                   << "--stations";
+    QTest::newRow("--stations 248") << "--port /dev/null --stations 240-248 scan-bus"
+                                    << "--stations";
+    QTest::newRow("--stations backwards") << "--port /dev/null --stations 9-2 scan-bus"
+                                          << "--stations";
+    QTest::newRow("--station with scan-bus") << "--port /dev/null --station 3 scan-bus"
+                                             << "--stations";
+    QTest::newRow("--bauds of scan-bus outside the table")
+        << "--port /dev/null --bauds 9600,56000 scan-bus"
+        << "--bauds";
 }
 
 void TestArguments::usageErrors()
@@ -352,8 +371,9 @@ void TestArguments::helpAndVersion()
     QVERIFY(!help.options);
     QCOMPARE(help.exitCode, int(kExitOk));
     for (const char* word :
-         {"--port", "--station", "read temps", "set offset CH VALUE", "watch", "scan", "退出码",
-          "report --format html|json|pdf --output FILE", "5 报告已写入但其中有读取失败"})
+         {"--port", "--station", "read temps", "set offset CH VALUE", "watch", "scan", "scan-bus",
+          "--stations", "退出码", "report --format html|json|pdf --output FILE",
+          "5 报告已写入但其中有读取失败"})
         QVERIFY2(help.out.contains(QString::fromUtf8(word)), word);
     const ParseResult version = parse("--version");
     QCOMPARE(version.exitCode, int(kExitOk));
@@ -382,6 +402,46 @@ void TestArguments::scanTargets()
     // The window's scan list, slowest first; 56000 stays in, for the port to refuse.
     QCOMPARE(defaults.options->scanBauds,
              (QList<qint32>{300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 56000, 57600, 115200}));
+}
+
+void TestArguments::scanBusPlan_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("stations");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<QList<qint32>>("bauds");
+    QTest::newRow("every station at the port's rate")
+        << "--port /dev/null scan-bus" << 247 << 1 << 247 << QList<qint32>{9600};
+    QTest::newRow("--baud") << "--port /dev/null --baud 19200 scan-bus" << 247 << 1 << 247
+                            << QList<qint32>{19200};
+    QTest::newRow("a list of stations")
+        << "--port /dev/null --stations 17,5,1-2 scan-bus" << 4 << 1 << 17 << QList<qint32>{9600};
+    QTest::newRow("--bauds") << "--port /dev/null --bauds 19200,4800 scan-bus" << 247 << 1 << 247
+                             << QList<qint32>{19200, 4800};
+    // Every rate of the module's list but 43000, which the window never keeps; 56000 is tried
+    // for the port to refuse.
+    QTest::newRow("--bauds all") << "--port /dev/null --bauds ALL --stations 9 scan-bus" << 1 << 9
+                                 << 9 << QList<qint32>{1200,  2400,  4800,  9600,  19200,
+                                                       38400, 56000, 57600, 115200};
+}
+
+void TestArguments::scanBusPlan()
+{
+    QFETCH(QString, line);
+    QFETCH(int, stations);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(QList<qint32>, bauds);
+    const ParseResult result = parse(line);
+    QVERIFY2(result.options, qPrintable(result.error));
+    const Options& o = *result.options;
+    QCOMPARE(o.command.verb, Command::Verb::ScanBus);
+    QCOMPARE(o.device, QStringLiteral("/dev/null"));
+    QCOMPARE(int(o.busStations.size()), stations);
+    QCOMPARE(int(o.busStations.front()), first);
+    QCOMPARE(int(o.busStations.back()), last);
+    QCOMPARE(o.scanBauds, bauds);
 }
 
 void TestArguments::emptyScanLists_data()

@@ -162,6 +162,22 @@ private slots:
                                .arg(address));
     }
 
+    // The gateway answers for every station: those it has no module at (exception 0B) are silent,
+    // and its one line is searched once whatever rates are asked.
+    void scanBusThroughAGateway()
+    {
+        const Result r = cli({"--port", "COM5", "scan-bus", "--stations", "1-4", "--bauds", "all",
+                              "--format", "json"});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        const QJsonObject find = QJsonDocument::fromJson(lines[0].toUtf8()).object();
+        QCOMPARE(find["station"].toInt(), 1);
+        QCOMPARE(find["result"].toString(), QStringLiteral("module"));
+        QVERIFY2(r.err.contains(QStringLiteral("只搜索一次")), qPrintable(r.err));
+        QCOMPARE(r.err.count(QStringLiteral("正在搜索")), 1);
+    }
+
     void aGatewayThatIsNotThere_data()
     {
         QTest::addColumn<QString>("port");

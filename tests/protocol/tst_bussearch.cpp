@@ -13,7 +13,10 @@ Q_DECLARE_METATYPE(vx16t::SearchAnswer)
 
 namespace {
 
-Bytes hex(const char* text) { return GetByteArrForHexString(text, " ").value(); }
+Bytes hex(const char* text)
+{
+    return GetByteArrForHexString(text, " ").value();
+}
 
 } // namespace
 
@@ -36,7 +39,8 @@ void TestBusSearch::requests_data()
     QTest::addColumn<Bytes>("expected");
     QTest::newRow("ID of station 1") << IdentifierRequest(1) << hex("01 03 00 21 00 01 D4 00");
     QTest::newRow("ID of station 247") << IdentifierRequest(247) << hex("F7 03 00 21 00 01 C0 96");
-    QTest::newRow("CH1 of station 5") << FirstTemperatureRequest(5) << hex("05 03 00 28 00 01 05 86");
+    QTest::newRow("CH1 of station 5")
+        << FirstTemperatureRequest(5) << hex("05 03 00 28 00 01 05 86");
 }
 
 void TestBusSearch::requests()
@@ -76,10 +80,18 @@ void TestBusSearch::judge_data()
     QTest::addColumn<int>("value");
     const Bytes id1 = IdentifierRequest(1);
     QTest::newRow("nothing") << id1 << Bytes{} << SearchAnswer::Silent << 0;
-    QTest::newRow("the module") << id1 << hex("01 03 02 12 34 B5 33") << SearchAnswer::Module << 0x1234;
+    QTest::newRow("the module") << id1 << hex("01 03 02 12 34 B5 33") << SearchAnswer::Module
+                                << 0x1234;
     QTest::newRow("exception") << id1 << hex("01 83 02 C0 F1") << SearchAnswer::Exception << 0;
-    QTest::newRow("CRC spoilt") << id1 << hex("01 03 02 12 35 B5 33") << SearchAnswer::Collision << 0;
-    QTest::newRow("another station") << id1 << hex("02 03 02 12 34 F1 33") << SearchAnswer::Collision << 0;
+    // A gateway answers for a station that did not: there is no module behind it.
+    QTest::newRow("gateway: target failed to respond")
+        << id1 << hex("01 83 0B 00 F7") << SearchAnswer::Silent << 0;
+    QTest::newRow("gateway: path unavailable")
+        << id1 << hex("01 83 0A C1 37") << SearchAnswer::Silent << 0;
+    QTest::newRow("CRC spoilt") << id1 << hex("01 03 02 12 35 B5 33") << SearchAnswer::Collision
+                                << 0;
+    QTest::newRow("another station")
+        << id1 << hex("02 03 02 12 34 F1 33") << SearchAnswer::Collision << 0;
     QTest::newRow("two replies one after the other")
         << id1 << hex("01 03 02 12 34 B5 33 01 03 02 12 34 B5 33") << SearchAnswer::Collision << 0;
     QTest::newRow("cut short") << id1 << hex("01 03 02 12") << SearchAnswer::Collision << 0;
@@ -106,7 +118,8 @@ void TestBusSearch::stationLists_data()
     QTest::addColumn<QList<int>>("stations");
     QTest::newRow("one") << "5" << true << QList<int>{5};
     QTest::newRow("list") << "1,5,17" << true << QList<int>{1, 5, 17};
-    QTest::newRow("range and list, unordered, repeated") << "20, 1-3 ,2" << true << QList<int>{1, 2, 3, 20};
+    QTest::newRow("range and list, unordered, repeated")
+        << "20, 1-3 ,2" << true << QList<int>{1, 2, 3, 20};
     QTest::newRow("edges") << "1,247" << true << QList<int>{1, 247};
     QTest::newRow("station 0 is never asked") << "0-5" << false << QList<int>{};
     QTest::newRow("beyond 247") << "240-248" << false << QList<int>{};

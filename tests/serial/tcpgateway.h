@@ -1,7 +1,7 @@
 #pragma once
 // A serial device server in transparent mode, for tests: listens on 127.0.0.1 and relays the
 // bytes of one TCP connection to a serial device and back, at line settings of its own. Runs on
-// a thread of its own, so that a caller that blocks (the command-line tool's transport) does not
+// a thread of its own, so that a caller that blocks (the expected-length client) does not
 // stall it.
 
 #include <QHostAddress>

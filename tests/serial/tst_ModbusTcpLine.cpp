@@ -65,9 +65,9 @@ class tst_ModbusTcpLine : public QObject {
     // One exchange through the command-line tool's transport on `device`.
     static Bytes throughTheClient(const QString& device, const Bytes& frame)
     {
-        cli::RtuClient client;
+        RtuClient client;
         QString reason;
-        if (!client.open(device, cli::LineSettings{}, &reason)) {
+        if (!client.open(device, LineSettings{}, &reason)) {
             qWarning() << reason;
             return {};
         }

@@ -1,5 +1,5 @@
 // Modules behind a network gateway (tcp://HOST:PORT): the window's port object and the
-// command-line tool's transport read the simulated module through a transparent TCP gateway on
+// expected-length client read the simulated module through a transparent TCP gateway on
 // loopback; a gateway that goes away is one lost port; one that is not there is a clear error.
 // And the command-line tool tells a busy port in plain words.
 
@@ -118,15 +118,14 @@ private slots:
 
     void theCommandLineReadsThroughTheGateway()
     {
-        cli::RtuClient client;
+        RtuClient client;
         QString reason;
-        QVERIFY2(client.open(m_gateway->address(), cli::LineSettings{}, &reason),
-                 qPrintable(reason));
+        QVERIFY2(client.open(m_gateway->address(), LineSettings{}, &reason), qPrintable(reason));
         QVERIFY(client.isNetwork());
         QVERIFY(client.setBaudRate(19200)); // nothing to set on the gateway
         for (int i = 0; i < 3; ++i) {
-            const cli::Exchange exchange = client.transact(readChannel1(), std::chrono::seconds(2));
-            QCOMPARE(exchange.outcome, cli::Exchange::Outcome::Complete);
+            const Exchange exchange = client.transact(readChannel1(), std::chrono::seconds(2));
+            QCOMPARE(exchange.outcome, Exchange::Outcome::Complete);
             QCOMPARE(valueOf(exchange.reply), std::optional<std::int16_t>(m_sim->temperature(1)));
         }
     }
@@ -145,13 +144,12 @@ private slots:
 
     void theCommandLineSeesTheGatewayGo()
     {
-        cli::RtuClient client;
+        RtuClient client;
         QString reason;
-        QVERIFY2(client.open(m_gateway->address(), cli::LineSettings{}, &reason),
-                 qPrintable(reason));
+        QVERIFY2(client.open(m_gateway->address(), LineSettings{}, &reason), qPrintable(reason));
         m_gateway->stop();
-        const cli::Exchange exchange = client.transact(readChannel1(), std::chrono::seconds(2));
-        QCOMPARE(exchange.outcome, cli::Exchange::Outcome::PortLost);
+        const Exchange exchange = client.transact(readChannel1(), std::chrono::seconds(2));
+        QCOMPARE(exchange.outcome, Exchange::Outcome::PortLost);
     }
 
     void aGatewayThatIsNotThere_data()
@@ -189,11 +187,11 @@ private slots:
         QCOMPARE(m_comm->LastOpenError(), why);
         QCOMPARE(m_comm->PortOpen(), false);
 
-        cli::RtuClient client;
+        RtuClient client;
         QString reason;
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!client.open(address, cli::LineSettings{}, &reason));
+        QVERIFY(!client.open(address, LineSettings{}, &reason));
         QVERIFY2(reason.contains(words), qPrintable(reason));
         // Within the connect time-out, with slack for a loaded machine.
         QVERIFY2(clock.elapsed() < Line::kConnectTimeoutMs + 2000,
@@ -209,13 +207,13 @@ private slots:
         map.setDevice(1, peer.slavePath());
         QtSioLibrary holder(map); // the window holds the port
         QCOMPARE(holder.sio_open(1), kSioOk);
-        cli::RtuClient client;
+        RtuClient client;
         QString reason;
-        QVERIFY(!client.open(peer.slavePath(), cli::LineSettings{}, &reason));
+        QVERIFY(!client.open(peer.slavePath(), LineSettings{}, &reason));
         QCOMPARE(reason,
                  QStringLiteral("串口被其他程序占用 (the port is in use by another program)"));
         holder.sio_close(1);
-        QVERIFY2(client.open(peer.slavePath(), cli::LineSettings{}, &reason), qPrintable(reason));
+        QVERIFY2(client.open(peer.slavePath(), LineSettings{}, &reason), qPrintable(reason));
     }
 };
 

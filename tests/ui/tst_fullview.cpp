@@ -121,7 +121,11 @@ private slots:
         expected[channel - 1] = code;
 
         m_w->list(row.list)->setCurrentIndex(code);
+        const auto heard = m_module->receivedFrames().size();
         clickOnWindow(row.set);
+        // The write must have reached the module before its value is changed below: CH8's code
+        // is the one the module starts with, so its types alone cannot show that.
+        QTRY_COMPARE_WITH_TIMEOUT(m_module->receivedFrames().size(), heard + 1, kReplyPatience);
         QTRY_COMPARE_WITH_TIMEOUT(moduleTypes(), expected, kReplyPatience);
 
         const int changed = (code + 3) % 8;

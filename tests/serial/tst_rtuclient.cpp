@@ -1,4 +1,4 @@
-// The command-line tool's transport on a real pseudo-terminal, against a far end that answers on
+// The expected-length client on a real pseudo-terminal, against a far end that answers on
 // a script: the quiet line before each request, cleared input, and replies too soon to be their
 // request's.
 
@@ -14,10 +14,10 @@
 using namespace std::chrono;
 using namespace std::chrono_literals;
 using vx16t::Bytes;
-using vx16t::cli::Exchange;
-using vx16t::cli::LineEvent;
-using vx16t::cli::LineSettings;
-using vx16t::cli::RtuClient;
+using vx16t::Exchange;
+using vx16t::LineEvent;
+using vx16t::LineSettings;
+using vx16t::RtuClient;
 
 namespace {
 
@@ -84,6 +84,7 @@ private slots:
     void silenceBeforeEachRequest();
     void bytesBetweenExchangesAreDropped();
     void settleAfterOpenDropsWhatCameBefore();
+    void secondAnswerIsCollected();
 
 private:
     void open(qint32 baud);
@@ -236,6 +237,30 @@ void TestRtuClient::settleAfterOpenDropsWhatCameBefore()
     far.join();
     QCOMPARE(bytesOf(exchange.reply), bytesOf(kOwnReply));
     QCOMPARE(m_log.value(0).first, LineEvent::Stray);
+}
+
+void TestRtuClient::secondAnswerIsCollected()
+{
+    // Two modules at one station, the second a little after the first: the reply ends at its
+    // length, and what follows before the line falls quiet is the second answer.
+    open(9600);
+    Peer peer(*m_pty);
+    std::thread far([&] {
+        if (!peer.read(kRequest.size()))
+            return;
+        std::this_thread::sleep_until(peer.lastRead() + 40ms);
+        peer.write(kOwnReply);
+        std::this_thread::sleep_for(1ms);
+        peer.write(kOlderReply);
+    });
+    const Exchange exchange = m_client.transact(kRequest, 500ms);
+    const Bytes second = m_client.collectUntilQuiet(vx16t::InterFrameSilence(9600), 500ms);
+    far.join();
+    QCOMPARE(bytesOf(exchange.reply), bytesOf(kOwnReply));
+    QCOMPARE(bytesOf(second), bytesOf(kOlderReply));
+    QVERIFY(m_log.contains({LineEvent::Received, kOlderReply}));
+    // On a quiet line there is nothing more.
+    QVERIFY(m_client.collectUntilQuiet(vx16t::InterFrameSilence(9600), 500ms).empty());
 }
 
 QTEST_GUILESS_MAIN(TestRtuClient)

@@ -1,5 +1,6 @@
 #pragma once
-// The command-line tool's own transport: one request, then its reply, as fast as the line allows.
+// The expected-length client of a line, for the command-line tool and the bus search: one request,
+// then its reply, as fast as the line allows.
 // A reply is complete when it has the length that its request calls for (or an exception reply's
 // five bytes). A request goes out only on a quiet line (the inter-frame silence, and after a failed
 // exchange the whole reply time-out), on input cleared at every level; a reply complete sooner
@@ -15,7 +16,7 @@
 #include <memory>
 #include <optional>
 
-namespace vx16t::cli {
+namespace vx16t {
 
 struct LineSettings {
     qint32 baud = 9600;
@@ -72,24 +73,34 @@ public:
     // is extended by the time request and reply take on the line, so slow rates do not cut a
     // reply short. Bytes while waiting, and a complete reply that came sooner than
     // MinimumExchangeMicros, are logged as stray and never decoded.
-    Exchange transact(const Bytes& request, std::chrono::milliseconds timeout);
+    Exchange transact(const Bytes& request, std::chrono::microseconds timeout);
+
+    // Reads what else comes after a complete reply (a second answer to the same request) until
+    // the line has been quiet for `quiet` since its last byte, giving up after `limit`; those
+    // bytes, logged as received. Empty on a quiet line or a closed port.
+    Bytes collectUntilQuiet(std::chrono::microseconds quiet, std::chrono::microseconds limit);
 
     // The reply of the last exchange failed its check: the next request (or settle()) first
-    // waits for the line to be quiet for `quiet`. A time-out owes it without being told.
-    void oweQuiet(std::chrono::milliseconds quiet);
+    // waits for the line to be quiet for `quiet`. A time-out owes its whole time-out without
+    // being told; a call here replaces what is owed.
+    void oweQuiet(std::chrono::microseconds quiet);
     // Waits now for the quiet that the line still owes, before the port is closed, so that a
     // late reply reaches no later client of the line. True when none was owed or it came.
     bool settle();
 
 private:
-    // Reads and drops what comes until nothing has come for `quiet`; gives up after `limit`.
-    bool waitForQuiet(std::chrono::microseconds quiet, std::chrono::milliseconds limit);
+    // Reads what comes into `bytes` until nothing has come for `quiet`; gives up after `limit`.
+    // True when the quiet came.
+    bool gatherUntilQuiet(std::chrono::microseconds quiet, std::chrono::microseconds limit,
+                          Bytes& bytes);
+    // The same, dropping what came as stray.
+    bool waitForQuiet(std::chrono::microseconds quiet, std::chrono::microseconds limit);
     void noteActivity();
 
     // A quiet owed at a rate: when the rate has changed since, the late bytes it waits for would
     // arrive as noise at the new rate, and only the inter-frame silence is waited.
     struct OwedQuiet {
-        std::chrono::milliseconds quiet{0};
+        std::chrono::microseconds quiet{0};
         qint32 baud = 0;
     };
 
@@ -100,4 +111,4 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_lastActivity; // the last byte in or out
 };
 
-} // namespace vx16t::cli
+} // namespace vx16t

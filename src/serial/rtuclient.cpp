@@ -7,7 +7,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 
-namespace vx16t::cli {
+namespace vx16t {
 
 namespace {
 
@@ -96,19 +96,18 @@ void RtuClient::noteActivity()
     m_lastActivity = steady_clock::now();
 }
 
-bool RtuClient::waitForQuiet(microseconds quiet, milliseconds limit)
+bool RtuClient::gatherUntilQuiet(microseconds quiet, microseconds limit, Bytes& bytes)
 {
     if (!m_port)
         return false;
     const auto start = steady_clock::now();
     if (!m_lastActivity)
         m_lastActivity = start;
-    Bytes stray;
     bool quietReached = false;
     for (;;) {
         if (m_port->bytesAvailable() > 0) {
             const QByteArray chunk = m_port->read(m_port->bytesAvailable());
-            stray.insert(stray.end(), chunk.begin(), chunk.end());
+            bytes.insert(bytes.end(), chunk.begin(), chunk.end());
             noteActivity();
         }
         const auto now = steady_clock::now();
@@ -125,9 +124,25 @@ bool RtuClient::waitForQuiet(microseconds quiet, milliseconds limit)
         if (!m_port->waitForInput(int(std::max<std::int64_t>(1, waitMs))) && m_port->isLost())
             break; // the port is gone; the write that follows says so
     }
+    return quietReached;
+}
+
+bool RtuClient::waitForQuiet(microseconds quiet, microseconds limit)
+{
+    Bytes stray;
+    const bool quietReached = gatherUntilQuiet(quiet, limit, stray);
     if (m_log && !stray.empty())
         m_log(LineEvent::Stray, stray);
     return quietReached;
+}
+
+Bytes RtuClient::collectUntilQuiet(microseconds quiet, microseconds limit)
+{
+    Bytes more;
+    gatherUntilQuiet(quiet, limit, more);
+    if (m_log && !more.empty())
+        m_log(LineEvent::Received, more);
+    return more;
 }
 
 bool RtuClient::settleAfterOpen(milliseconds limit)
@@ -140,7 +155,7 @@ bool RtuClient::settleAfterOpen(milliseconds limit)
     return quiet;
 }
 
-void RtuClient::oweQuiet(milliseconds quiet)
+void RtuClient::oweQuiet(microseconds quiet)
 {
     m_owedQuiet = OwedQuiet{quiet, m_line.baud};
 }
@@ -157,7 +172,7 @@ bool RtuClient::settle()
     return waitForQuiet(owed.quiet, 2 * owed.quiet);
 }
 
-Exchange RtuClient::transact(const Bytes& request, milliseconds timeout)
+Exchange RtuClient::transact(const Bytes& request, microseconds timeout)
 {
     Exchange exchange;
     if (!m_port) {
@@ -171,7 +186,7 @@ Exchange RtuClient::transact(const Bytes& request, milliseconds timeout)
     if (m_owedQuiet && m_owedQuiet->baud == m_line.baud)
         quiet = std::max<microseconds>(quiet, m_owedQuiet->quiet);
     m_owedQuiet.reset();
-    waitForQuiet(quiet, duration_cast<milliseconds>(quiet) + timeout);
+    waitForQuiet(quiet, quiet + timeout);
     if (m_port->bytesAvailable() > 0 && m_log) {
         const QByteArray left = m_port->read(m_port->bytesAvailable());
         m_log(LineEvent::Stray, Bytes(left.begin(), left.end()));
@@ -180,8 +195,10 @@ Exchange RtuClient::transact(const Bytes& request, milliseconds timeout)
 
     QElapsedTimer clock;
     clock.start();
+    // The write takes whole milliseconds; rounded up, a short time-out still leaves it one.
+    const auto writeMs = duration_cast<milliseconds>(timeout + microseconds(999)).count();
     const Line::Written written = m_port->write(reinterpret_cast<const char*>(request.data()),
-                                                qint64(request.size()), int(timeout.count()));
+                                                qint64(request.size()), int(writeMs));
     if (written != Line::Written::All) {
         exchange.outcome = written == Line::Written::Lost ? Exchange::Outcome::PortLost
                                                           : Exchange::Outcome::WriteFailed;
@@ -245,4 +262,4 @@ Exchange RtuClient::transact(const Bytes& request, milliseconds timeout)
     return exchange;
 }
 
-} // namespace vx16t::cli
+} // namespace vx16t

@@ -1,0 +1,186 @@
+// vx16t-cli scan-bus as a program against simulated modules sharing one pseudo-terminal: every
+// module found at its own rate, the three formats, a shared station, nothing found, and a line
+// that goes away during the search.
+
+#include "SimulatedLine.h"
+#include "registers.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+#include <memory>
+#include <thread>
+
+using namespace std::chrono_literals;
+using vx16t::SimulatedLine;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+constexpr int kBaudCode19200 = 6;
+
+// Module i: identifier 100 + i, CH1 at 20.0 + i degrees, no drift.
+std::unique_ptr<SimulatedLine> startLine(const std::vector<std::uint8_t>& stations)
+{
+    auto line = std::make_unique<SimulatedLine>(stations);
+    for (std::size_t i = 0; i < line->moduleCount(); ++i) {
+        SimulatedLine::Module module = line->module(i);
+        module.setDriftInterval(0ms);
+        module.setRandomId(static_cast<std::uint16_t>(100 + i));
+        module.setOffset(1, 0);
+        module.setRawTemperature(1, static_cast<std::int16_t>(200 + 10 * i));
+    }
+    QString error;
+    if (!line->start(&error))
+        qFatal("no simulated line: %s", qPrintable(error));
+    return line;
+}
+
+Result run(const QStringList& arguments, int timeoutMs = 120000)
+{
+    QProcess process;
+    process.start(QStringLiteral(VX16T_CLI_PROGRAM), arguments);
+    Result result;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+} // namespace
+
+class TestScanBus : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void findsEveryModuleAtItsRate();
+    void formats_data();
+    void formats();
+    void sharedStationIsACollision();
+    void nothingFound();
+    void lineGoneDuringTheSearch();
+};
+
+void TestScanBus::initTestCase()
+{
+    // No port map is read for a device path, but the test keeps off the user's settings all the
+    // same.
+    static QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+}
+
+void TestScanBus::findsEveryModuleAtItsRate()
+{
+    auto line = std::make_unique<SimulatedLine>(std::vector<std::uint8_t>{1, 5, 247});
+    SimulatedLine::LineConfig fast = line->module(2).activeConfig();
+    fast.baudCode = kBaudCode19200;
+    QVERIFY(line->module(2).setConfig(fast));
+    for (std::size_t i = 0; i < line->moduleCount(); ++i) {
+        line->module(i).setDriftInterval(0ms);
+        line->module(i).setRandomId(static_cast<std::uint16_t>(100 + i));
+    }
+    QString error;
+    QVERIFY2(line->start(&error), qPrintable(error));
+
+    const Result r =
+        run({"--port", line->portPath(), "scan-bus", "--bauds", "9600,19200", "--format", "json"});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    const std::array<std::pair<int, int>, 3> expected{{{1, 9600}, {5, 9600}, {247, 19200}}};
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject find = QJsonDocument::fromJson(lines[i].toUtf8()).object();
+        QCOMPARE(find["station"].toInt(), expected[std::size_t(i)].first);
+        QCOMPARE(find["baud"].toInt(), expected[std::size_t(i)].second);
+        QCOMPARE(find["result"].toString(), QStringLiteral("module"));
+        QCOMPARE(find["id"].toInt(), 100 + i);
+    }
+    // The technician is told of each rate as its search begins.
+    QCOMPARE(r.err.count("正在搜索"), 2);
+    for (const QByteArray& frame : line->receivedFrames())
+        QVERIFY(frame.front() != 0);
+}
+
+void TestScanBus::formats_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("text") << "text"
+                          << "站 1 9600: 模块 (module) ID 100, CH1 20\n"
+                             "站 5 9600: 模块 (module) ID 101, CH1 21\n"
+                             "站 247 9600: 模块 (module) ID 102, CH1 错误 (open)\n"
+                             "搜索完成: 找到 3 个模块。(3 found)\n";
+    QTest::newRow("csv") << "csv"
+                         << "station,baud,result,id,ch1,exception\n"
+                            "1,9600,module,100,20,\n"
+                            "5,9600,module,101,21,\n"
+                            "247,9600,module,102,open,\n";
+    QTest::newRow("json") << "json"
+                          << "{\"baud\":9600,\"ch1\":{\"open\":false,\"value\":20},\"id\":100,"
+                             "\"result\":\"module\",\"station\":1}\n"
+                             "{\"baud\":9600,\"ch1\":{\"open\":false,\"value\":21},\"id\":101,"
+                             "\"result\":\"module\",\"station\":5}\n"
+                             "{\"baud\":9600,\"ch1\":{\"open\":true,\"value\":null},\"id\":102,"
+                             "\"result\":\"module\",\"station\":247}\n";
+}
+
+void TestScanBus::formats()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, out);
+    const auto line = startLine({1, 5, 247});
+    line->module(2).setChannelOpen(1, true);
+    const Result r = run(
+        {"--port", line->portPath(), "scan-bus", "--stations", "1-6,240-247", "--format", format});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out, out);
+}
+
+void TestScanBus::sharedStationIsACollision()
+{
+    const auto line = startLine({3, 3});
+    const Result r = run({"--port", line->portPath(), "scan-bus", "--stations", "1-5"});
+    // Answers, but none that can be used: a wrong reply, not a find.
+    QCOMPARE(r.exitCode, 3);
+    QVERIFY2(r.out.startsWith("站 3 9600: 冲突 (collision)"), qPrintable(r.out));
+    QCOMPARE(r.out.count('\n'), 2); // the collision and the end
+    QVERIFY(r.out.contains("没有找到模块"));
+    QVERIFY2(r.err.contains("站地址是否重复"), qPrintable(r.err));
+}
+
+void TestScanBus::nothingFound()
+{
+    const auto line = startLine({9});
+    const Result r = run({"--port", line->portPath(), "scan-bus", "--stations", "1-8,10-12"});
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.out, QStringLiteral("搜索完成: 没有找到模块。(no module found)\n"));
+    QVERIFY2(r.err.contains("没有找到模块"), qPrintable(r.err));
+}
+
+void TestScanBus::lineGoneDuringTheSearch()
+{
+    const auto line = startLine({200});
+    std::thread unplug([&] {
+        std::this_thread::sleep_for(1000ms);
+        line->stop();
+    });
+    const Result r = run({"--port", line->portPath(), "scan-bus"});
+    unplug.join();
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("已断开"), qPrintable(r.err));
+    QVERIFY(!r.out.contains("站 200"));
+}
+
+QTEST_GUILESS_MAIN(TestScanBus)
+#include "tst_scanbus.moc"
