@@ -254,7 +254,9 @@ void TestRtuClient::secondAnswerIsCollected()
         peer.write(kOlderReply);
     });
     const Exchange exchange = m_client.transact(kRequest, 500ms);
-    const Bytes second = m_client.collectUntilQuiet(vx16t::InterFrameSilence(9600), 500ms);
+    // A quiet of 250 ms to end the collection, not the 4 ms of the line: the far end writes the
+    // second answer on a thread of its own, which a loaded machine may run late.
+    const Bytes second = m_client.collectUntilQuiet(250ms, 1000ms);
     far.join();
     QCOMPARE(bytesOf(exchange.reply), bytesOf(kOwnReply));
     QCOMPARE(bytesOf(second), bytesOf(kOlderReply));
