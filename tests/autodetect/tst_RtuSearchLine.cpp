@@ -144,13 +144,15 @@ void TestRtuSearchLine::twoWholeAnswersAreACollision()
         if (peer.read(8).size() != 8)
             return;
         std::this_thread::sleep_for(20ms); // request and reply take 15.6 ms at 9600
+        // Both answers in one write, the second right behind the first: a write of its own
+        // could come later than the line's quiet of 4 ms on a loaded machine.
+        QByteArray answers;
         for (const std::uint16_t id : {0x1111, 0x2222}) {
             const Bytes reply = WithCrc(
                 Bytes{3, kFunctionReadHolding, 2, std::uint8_t(id >> 8), std::uint8_t(id & 0xFF)});
-            peer.write(
-                QByteArray(reinterpret_cast<const char*>(reply.data()), qsizetype(reply.size())));
-            std::this_thread::sleep_for(2ms);
+            answers.append(reinterpret_cast<const char*>(reply.data()), qsizetype(reply.size()));
         }
+        peer.write(answers);
     });
     QString error;
     const auto line = RtuSearchLine::open(peer.slavePath(), LineSettings{9600}, &error);

@@ -450,9 +450,20 @@ private slots:
         QVERIFY(addModule(2, 9600));
         cComm* comm = openPorts();
         FakeWindow window;
+        // The module goes 300 ms into the attempt's wait of 1350 ms: counted from the moment the
+        // port is open (the probe goes out before events run again), not from the attempt's
+        // start, so that a slow open on a loaded machine cannot put the loss before it.
+        QTimer portOpened;
+        portOpened.setInterval(5);
+        connect(&portOpened, &QTimer::timeout, this, [&] {
+            if (!comm->PortOpen())
+                return;
+            portOpened.stop();
+            QTimer::singleShot(300, &portOpened, [vanishing] { vanishing->stop(); });
+        });
         window.onLine = [&](const QString& line) {
-            if (line == ScanLog::StartDetectLine(1, 300)) // the attempt waits 1350 ms
-                QTimer::singleShot(300, this, [vanishing] { vanishing->stop(); });
+            if (line == ScanLog::StartDetectLine(1, 300))
+                portOpened.start();
         };
         QSignalSpy lost(comm, &cComm::PortLost);
         ScanReporter reporter(window, cAutoComm::Plan{{300, 9600}, 1, 2});
@@ -629,7 +640,9 @@ private slots:
             reporter.cancel();
         QVERIFY(finished.count() == 1 || finished.wait(5000));
 
-        QCOMPARE(window.lines.last(), ScanLog::CancelledLine());
+        // The whole log on failure: an attempt that ended before the cancel says how it ended.
+        QVERIFY2(window.lines.last() == ScanLog::CancelledLine(),
+                 qPrintable(window.lines.join(QStringLiteral(" | "))));
         QCOMPARE(window.lines.filter(ScanLog::CancelledLine()).size(), 1);
         QCOMPARE(window.lockChanges, (QList<bool>{true, false}));
         QVERIFY(!reporter.isScanning());

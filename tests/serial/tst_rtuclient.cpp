@@ -118,18 +118,19 @@ void TestRtuClient::open(qint32 baud)
 
 void TestRtuClient::replyTooSoonIsDroppedAndTheOwnTaken()
 {
-    // At 1200 baud request and reply take 29 * 10 / 1200 s = 242 ms on the line: a reply at once
-    // was on its way before the request.
-    open(1200);
+    // At 300 baud request and reply take 29 * 10 / 300 s = 967 ms on the line: a reply at once
+    // was on its way before the request. The slow rate leaves the client most of a second to
+    // read the early reply even on a loaded machine; the own one comes well after that time.
+    open(300);
     Peer peer(*m_pty);
     std::thread far([&] {
         if (!peer.read(kRequest.size()))
             return;
         peer.write(kOlderReply);
-        std::this_thread::sleep_until(peer.lastRead() + 300ms);
+        std::this_thread::sleep_until(peer.lastRead() + 1300ms);
         peer.write(kOwnReply);
     });
-    const Exchange exchange = m_client.transact(kRequest, 1000ms);
+    const Exchange exchange = m_client.transact(kRequest, 3000ms);
     far.join();
     QCOMPARE(exchange.outcome, Exchange::Outcome::Complete);
     QCOMPARE(bytesOf(exchange.reply), bytesOf(kOwnReply));
@@ -138,13 +139,17 @@ void TestRtuClient::replyTooSoonIsDroppedAndTheOwnTaken()
 
 void TestRtuClient::lateReplyAfterATimeOutIsNotTakenForTheNext()
 {
+    // The late reply comes half a time-out after the first exchange gave up (its time-out and
+    // 30 ms of wire time at 9600), while the second one still waits for a quiet line: half a
+    // second either side, so that neither a slow client nor a slow far end crosses a boundary.
+    constexpr milliseconds timeout = 1000ms;
     open(9600);
     Peer peer(*m_pty);
     steady_clock::duration quietBeforeSecond{};
     std::thread far([&] {
         if (!peer.read(kRequest.size()))
             return;
-        std::this_thread::sleep_until(peer.lastRead() + 150ms); // after the 100 ms time-out
+        std::this_thread::sleep_until(peer.lastRead() + timeout + timeout / 2);
         peer.write(kOlderReply);
         if (!peer.read(kRequest.size()))
             return;
@@ -152,15 +157,15 @@ void TestRtuClient::lateReplyAfterATimeOutIsNotTakenForTheNext()
         std::this_thread::sleep_until(peer.lastRead() + 40ms);
         peer.write(kOwnReply);
     });
-    const Exchange first = m_client.transact(kRequest, 100ms);
-    const Exchange second = m_client.transact(kRequest, 100ms);
+    const Exchange first = m_client.transact(kRequest, timeout);
+    const Exchange second = m_client.transact(kRequest, timeout);
     far.join();
     QCOMPARE(first.outcome, Exchange::Outcome::TimedOut);
     QCOMPARE(second.outcome, Exchange::Outcome::Complete);
     QCOMPARE(bytesOf(second.reply), bytesOf(kOwnReply));
     QVERIFY(m_log.contains({LineEvent::Stray, kOlderReply}));
     // The line was quiet for the reply time-out after the late reply.
-    QVERIFY2(quietBeforeSecond >= 100ms,
+    QVERIFY2(quietBeforeSecond >= timeout,
              qPrintable(QString::number(duration_cast<milliseconds>(quietBeforeSecond).count())));
 }
 
@@ -197,9 +202,11 @@ void TestRtuClient::bytesBetweenExchangesAreDropped()
         if (!peer.read(kRequest.size()))
             return;
         std::this_thread::sleep_until(peer.lastRead() + 40ms);
-        peer.write(kOwnReply);
-        std::this_thread::sleep_for(1ms);
-        peer.write(noise);
+        // The noise right behind the reply, in the same write: it is there before the client
+        // looks for a quiet line, however late this thread would run a write of its own.
+        Bytes replyAndNoise = kOwnReply;
+        replyAndNoise.insert(replyAndNoise.end(), noise.begin(), noise.end());
+        peer.write(replyAndNoise);
         if (!peer.read(kRequest.size()))
             return;
         std::this_thread::sleep_until(peer.lastRead() + 40ms);
@@ -247,7 +254,9 @@ void TestRtuClient::secondAnswerIsCollected()
         peer.write(kOlderReply);
     });
     const Exchange exchange = m_client.transact(kRequest, 500ms);
-    const Bytes second = m_client.collectUntilQuiet(vx16t::InterFrameSilence(9600), 500ms);
+    // A quiet of 250 ms to end the collection, not the 4 ms of the line: the far end writes the
+    // second answer on a thread of its own, which a loaded machine may run late.
+    const Bytes second = m_client.collectUntilQuiet(250ms, 1000ms);
     far.join();
     QCOMPARE(bytesOf(exchange.reply), bytesOf(kOwnReply));
     QCOMPARE(bytesOf(second), bytesOf(kOlderReply));
