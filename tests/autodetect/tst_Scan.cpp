@@ -620,6 +620,14 @@ private slots:
         cComm* comm = openPorts();
         FakeWindow window;
         ScanReporter reporter(window, cAutoComm::Plan{{1200}, 1, 2});
+        QTimer heardProbe;
+        heardProbe.setInterval(2);
+        connect(&heardProbe, &QTimer::timeout, &reporter, [&] {
+            if (module->receivedFrames().isEmpty())
+                return;
+            heardProbe.stop();
+            reporter.cancel();
+        });
         window.onLine = [&](const QString& line) {
             if (line != ScanLog::StartDetectLine(1, 1200))
                 return;
@@ -627,8 +635,8 @@ private slots:
                 reporter.cancel();
             else if (when == "events") // runs while the step closes the port and lets events run
                 QTimer::singleShot(0, &reporter, [&] { reporter.cancel(); });
-            else if (when == "waiting")
-                QTimer::singleShot(200, &reporter, [&] { reporter.cancel(); });
+            else if (when == "waiting") // as soon as the module has heard the probe
+                heardProbe.start();
         };
         QSignalSpy finished(&reporter, &ScanReporter::finished);
         reporter.start(comm);
