@@ -6,6 +6,9 @@ cd "$(dirname "$0")"
 source scripts/deps.sh
 vx16t_install_packages "${vx16t_build_packages[@]}" "${vx16t_test_packages[@]}"
 
+# The layout first: it takes a second and says exactly which lines to change.
+scripts/check-format.sh
+
 build=build/test
 jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX16T_SANITIZE=ON -DVX16T_WERROR=ON

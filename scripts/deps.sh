@@ -23,6 +23,8 @@ vx16t_test_packages+=(poppler-utils)
 # socat is the generic TCP-to-serial relay a technician sets up by hand: the tests put the
 # simulated module behind it.
 vx16t_test_packages+=(socat)
+# The sources are checked against the project's .clang-format.
+vx16t_test_packages+=(clang-format)
 # A window needs a display; on a machine without one, run.sh uses a virtual one.
 vx16t_run_packages=(xvfb xauth)
 
