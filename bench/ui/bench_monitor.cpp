@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +20,8 @@ namespace {
 
 constexpr int kRounds = 300;
 constexpr int kAppendsPerRound = 10;
-const QString kEntry = QStringLiteral("接收: \r\n01 03 10 00 FA 00 FB 00 FC 00 FD 00 FE 00 FF 01 00 01 01 6E D0");
+const QString kEntry =
+    QStringLiteral("接收: \r\n01 03 10 00 FA 00 FB 00 FC 00 FD 00 FE 00 FF 01 00 01 01 6E D0");
 
 // Each entry makes two lines.
 void logLines(frmMain& window, int lines)
@@ -31,7 +31,10 @@ void logLines(frmMain& window, int lines)
     QApplication::processEvents();
 }
 
-void clear(frmMain& window) { window.findChild<QPlainTextEdit*>("txtMonitor")->setPlainText(QString()); }
+void clear(frmMain& window)
+{
+    window.findChild<QPlainTextEdit*>("txtMonitor")->setPlainText(QString());
+}
 
 // Microseconds of one append, over one round.
 double round(frmMain& window, bool paint)

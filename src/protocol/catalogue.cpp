@@ -22,7 +22,8 @@ constexpr std::array<Field, 1> kbt{F::bt};
 constexpr std::array<Field, 1> kusart_stop{F::usart_stop};
 constexpr std::array<Field, 1> kusart_PS{F::usart_PS};
 constexpr std::array<Field, 1> krandom_ID{F::random_ID};
-constexpr std::array<Field, 8> kTemps{F::CH1, F::CH2, F::CH3, F::CH4, F::CH5, F::CH6, F::CH7, F::CH8};
+constexpr std::array<Field, 8> kTemps{F::CH1, F::CH2, F::CH3, F::CH4,
+                                      F::CH5, F::CH6, F::CH7, F::CH8};
 constexpr std::array<Field, 8> kOffsets{F::just1, F::just2, F::just3, F::just4,
                                         F::just5, F::just6, F::just7, F::just8};
 constexpr std::array<Field, 8> kTypes{F::Array_type_CH1, F::Array_type_CH2, F::Array_type_CH3,
@@ -157,7 +158,9 @@ constexpr bool literalMatchesColumns(const Operation& op)
         return false;
     if (op.toStationZero && lit.bytes[0] != 0)
         return false;
-    auto byteAt = [&](std::size_t k) { return at + k < lit.count ? lit.bytes[at + k] : -1; };
+    auto byteAt = [&](std::size_t k) {
+        return at + k < lit.count ? lit.bytes[at + k] : -1;
+    };
     if (byteAt(0) != op.function || byteAt(1) != op.firstRegister >> 8 ||
         byteAt(2) != (op.firstRegister & 0xFF))
         return false;
@@ -252,8 +255,8 @@ std::optional<double> readDecimal(std::string_view text)
         return std::nullopt;
 
     double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                              std::chars_format::fixed);
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
     if (error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return negative ? -value : value;
@@ -268,7 +271,8 @@ std::optional<std::int32_t> ReadWholeNumber(std::string_view text)
         return std::nullopt;
     // nearbyint rounds to nearest with ties to even in the default rounding mode.
     const double whole = std::nearbyint(*value);
-    if (whole < std::numeric_limits<std::int32_t>::min() || whole > std::numeric_limits<std::int32_t>::max())
+    if (whole < std::numeric_limits<std::int32_t>::min() ||
+        whole > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     return static_cast<std::int32_t>(whole);
 }
@@ -279,12 +283,16 @@ std::optional<std::int16_t> ReadTenths(std::string_view text)
     if (!value)
         return std::nullopt;
     const double tenths = std::nearbyint(*value * 10.0);
-    if (tenths < std::numeric_limits<std::int16_t>::min() || tenths > std::numeric_limits<std::int16_t>::max())
+    if (tenths < std::numeric_limits<std::int16_t>::min() ||
+        tenths > std::numeric_limits<std::int16_t>::max())
         return std::nullopt;
     return static_cast<std::int16_t>(tenths);
 }
 
-std::span<const Operation> Operations() { return kOperations; }
+std::span<const Operation> Operations()
+{
+    return kOperations;
+}
 
 const Operation* FindOperation(std::string_view button)
 {
@@ -372,7 +380,8 @@ HandlerResult RunHandler(const Operation& op, const FieldValues& fields)
     }
     }
 
-    return Request{op.kind, std::vector<Field>(op.blanked.begin(), op.blanked.end()), std::move(text)};
+    return Request{op.kind, std::vector<Field>(op.blanked.begin(), op.blanked.end()),
+                   std::move(text)};
 }
 
 } // namespace vx16t

@@ -14,8 +14,8 @@
 namespace vx16t {
 
 // Kind codes kept in PendingRequest: which fields the next reply fills.
-inline constexpr std::int32_t kKindNone = 0;   // writes and the restart: the reply is only logged
-inline constexpr std::int32_t kKindScan = -1;  // the port scan owns the port
+inline constexpr std::int32_t kKindNone = 0;  // writes and the restart: the reply is only logged
+inline constexpr std::int32_t kKindScan = -1; // the port scan owns the port
 
 // How the value bytes of a write are made from the fields.
 enum class ValueRule : std::uint8_t {
@@ -34,8 +34,9 @@ struct Operation {
     std::uint8_t function;    // Modbus function: 0x03, 0x06 or 0x10
     std::uint16_t firstRegister;
     std::uint16_t registerCount;
-    bool toStationZero;       // the literal is the whole text, station 0 included
-    std::string_view literal; // text after the station byte, as the module's tool has always sent it
+    bool toStationZero; // the literal is the whole text, station 0 included
+    std::string_view
+        literal; // text after the station byte, as the module's tool has always sent it
     ValueRule rule;
     std::span<const Field> inputs;  // fields the value bytes come from
     std::span<const Field> blanked; // fields blanked before sending
@@ -52,10 +53,10 @@ const Operation* FindOperation(std::uint8_t function, std::uint16_t firstRegiste
                                std::uint16_t registerCount);
 
 // The handler's outcomes.
-struct Refused {};             // a list that needs a choice has none: "请先选择"
-struct UnreadableInput {       // a field the rules cannot encode; nothing has changed
+struct Refused {};       // a list that needs a choice has none: "请先选择"
+struct UnreadableInput { // a field the rules cannot encode; nothing has changed
     Field field;
-    std::string_view accepts;  // what the field takes, as a range in the field's units ("0~65535")
+    std::string_view accepts; // what the field takes, as a range in the field's units ("0~65535")
 };
 struct Request {
     std::int32_t kind;

@@ -35,7 +35,8 @@ Reception JudgeReception(ByteView bytes, std::int32_t kind)
 {
     if (bytes.size() < 2)
         return {Verdict::TooShort, {}};
-    if (!CheckCRC(bytes, FrameCount(bytes)) || bytes.size() > static_cast<std::size_t>(FrameCount(bytes)))
+    if (!CheckCRC(bytes, FrameCount(bytes)) ||
+        bytes.size() > static_cast<std::size_t>(FrameCount(bytes)))
         return {Verdict::BadCrc, {}};
     return {Verdict::Accepted, DecodeReply(bytes, kind)};
 }

@@ -17,7 +17,10 @@ constexpr std::array<std::string_view, kFieldCount> kFieldNames{
 // clang-format on
 } // namespace
 
-std::string_view FieldName(Field f) { return kFieldNames[index(f)]; }
+std::string_view FieldName(Field f)
+{
+    return kFieldNames[index(f)];
+}
 
 std::optional<Field> FieldFromName(std::string_view name)
 {

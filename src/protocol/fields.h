@@ -24,21 +24,36 @@ enum class Field : std::uint8_t {
 // clang-format on
 inline constexpr std::size_t kFieldCount = static_cast<std::size_t>(Field::Array_type_CH8) + 1;
 
-inline constexpr std::size_t index(Field f) { return static_cast<std::size_t>(f); }
+inline constexpr std::size_t index(Field f)
+{
+    return static_cast<std::size_t>(f);
+}
 
 // The control name, as the window's object names and messages use it.
 std::string_view FieldName(Field f);
 std::optional<Field> FieldFromName(std::string_view name);
 
-inline constexpr bool IsList(Field f) { return f >= Field::bt; }
+inline constexpr bool IsList(Field f)
+{
+    return f >= Field::bt;
+}
 
 // Entry count of a list field, 0 for a text box.
 int ListSize(Field f);
 
 // Channel fields, CH1 first: channel i (0-based) of each group.
-inline constexpr Field TempField(int i) { return static_cast<Field>(index(Field::CH1) + static_cast<std::size_t>(i)); }
-inline constexpr Field OffsetField(int i) { return static_cast<Field>(index(Field::just1) + static_cast<std::size_t>(i)); }
-inline constexpr Field TypeField(int i) { return static_cast<Field>(index(Field::Array_type_CH1) + static_cast<std::size_t>(i)); }
+inline constexpr Field TempField(int i)
+{
+    return static_cast<Field>(index(Field::CH1) + static_cast<std::size_t>(i));
+}
+inline constexpr Field OffsetField(int i)
+{
+    return static_cast<Field>(index(Field::just1) + static_cast<std::size_t>(i));
+}
+inline constexpr Field TypeField(int i)
+{
+    return static_cast<Field>(index(Field::Array_type_CH1) + static_cast<std::size_t>(i));
+}
 
 // A snapshot of what the fields hold: text for text boxes, selected index for lists.
 struct FieldValues {

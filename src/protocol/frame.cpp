@@ -68,7 +68,8 @@ std::optional<Bytes> GetByteArrForHexString(std::string inHexString, std::string
     std::size_t start = 0;
     while (true) {
         const auto end = text.find(Delimiter, start);
-        const auto value = readHexByte(text.substr(start, end == std::string_view::npos ? end : end - start));
+        const auto value =
+            readHexByte(text.substr(start, end == std::string_view::npos ? end : end - start));
         if (!value)
             return std::nullopt;
         bytes.push_back(*value);
@@ -128,7 +129,8 @@ std::optional<Bytes> FrameFromCommandText(std::string_view commandText)
         return std::nullopt;
     const std::int16_t n = FrameCount(*bytes);
     bytes->resize(bytes->size() + 2);
-    GetCRC(*bytes, n, (*bytes)[static_cast<std::size_t>(n)], (*bytes)[static_cast<std::size_t>(n) + 1]);
+    GetCRC(*bytes, n, (*bytes)[static_cast<std::size_t>(n)],
+           (*bytes)[static_cast<std::size_t>(n) + 1]);
     return bytes;
 }
 

@@ -24,7 +24,10 @@ inline constexpr std::uint8_t kExceptionBit = 0x80;
 // Station, function | 0x80, exception code, CRC.
 inline constexpr std::size_t kExceptionReplyLength = 5;
 
-constexpr bool IsExceptionFunction(std::uint8_t function) { return (function & kExceptionBit) != 0; }
+constexpr bool IsExceptionFunction(std::uint8_t function)
+{
+    return (function & kExceptionBit) != 0;
+}
 constexpr std::uint8_t ExceptionFunction(std::uint8_t function)
 {
     return static_cast<std::uint8_t>(function | kExceptionBit);
@@ -64,7 +67,8 @@ inline constexpr int kPlainBitsPerCharacter = 10;
 
 // The time one character takes at `baud`, rounded up to the microsecond; 0 for a rate of 0 or
 // less. 9600 baud, 11 bits: 1145.8 us -> 1146 us.
-std::chrono::microseconds CharacterTime(std::int32_t baud, int bitsPerCharacter = kModbusBitsPerCharacter);
+std::chrono::microseconds CharacterTime(std::int32_t baud,
+                                        int bitsPerCharacter = kModbusBitsPerCharacter);
 
 // The silence that separates two frames: 3.5 character times (11 bits each), and a fixed
 // 1750 us above 19200 baud as Modbus RTU says. 9600 baud: 3.5 * 1146 = 4010 us.
@@ -78,7 +82,8 @@ std::int64_t WireTimeMicros(std::size_t bytes, std::int32_t baud);
 // of `replyBytes` bytes: both on the line back to back at 10 bits a byte (the shortest framing),
 // in microseconds. A reply complete sooner was on its way before the request: it is stale.
 // 9600 baud, 8 + 21 bytes: 29 * 10 / 9600 s = 30208 us.
-std::int64_t MinimumExchangeMicros(std::size_t requestBytes, std::size_t replyBytes, std::int32_t baud);
+std::int64_t MinimumExchangeMicros(std::size_t requestBytes, std::size_t replyBytes,
+                                   std::int32_t baud);
 
 // The scan's reply time-out for a probe of `probeBytes` bytes: 4.5 times its time on the line
 // (10 bits a byte) in ms, a half to even, at least kMinScanReplyTimeoutMs. 300 baud, 8 bytes:

@@ -11,16 +11,16 @@
 namespace vx16t {
 
 namespace reg {
-inline constexpr std::uint16_t kModuleTemp = 0x0005;   // signed tenths, -2048 = no reading
-inline constexpr std::uint16_t kStation = 0x001E;      // the module's own station address
-inline constexpr std::uint16_t kBaudCode = 0x001F;     // index into kBaudCodeEntries
-inline constexpr std::uint16_t kRandomId = 0x0021;     // unsigned, may repeat between modules
-inline constexpr std::uint16_t kStopCode = 0x0022;     // index into kStopCodeEntries
-inline constexpr std::uint16_t kParityCode = 0x0023;   // index into kParityCodeEntries
-inline constexpr std::uint16_t kRestart = 0x0025;      // write kRestartCode to restart
-inline constexpr std::uint16_t kTempFirst = 0x0028;    // CH1..CH8 live temperature, signed tenths
-inline constexpr std::uint16_t kOffsetFirst = 0x01F4;  // CH1..CH8 offset correction, signed tenths
-inline constexpr std::uint16_t kTypeFirst = 0x0258;    // CH1..CH8 thermocouple type code
+inline constexpr std::uint16_t kModuleTemp = 0x0005;  // signed tenths, -2048 = no reading
+inline constexpr std::uint16_t kStation = 0x001E;     // the module's own station address
+inline constexpr std::uint16_t kBaudCode = 0x001F;    // index into kBaudCodeEntries
+inline constexpr std::uint16_t kRandomId = 0x0021;    // unsigned, may repeat between modules
+inline constexpr std::uint16_t kStopCode = 0x0022;    // index into kStopCodeEntries
+inline constexpr std::uint16_t kParityCode = 0x0023;  // index into kParityCodeEntries
+inline constexpr std::uint16_t kRestart = 0x0025;     // write kRestartCode to restart
+inline constexpr std::uint16_t kTempFirst = 0x0028;   // CH1..CH8 live temperature, signed tenths
+inline constexpr std::uint16_t kOffsetFirst = 0x01F4; // CH1..CH8 offset correction, signed tenths
+inline constexpr std::uint16_t kTypeFirst = 0x0258;   // CH1..CH8 thermocouple type code
 inline constexpr int kChannels = 8;
 // The port scan's probe reads 0x0000..0x0004; the module answers it, the values mean nothing.
 inline constexpr std::uint16_t kProbeFirst = 0x0000;
@@ -56,6 +56,7 @@ inline constexpr std::array<std::string_view, 3> kStopCodeEntries{"1.0", "1.5", 
 // Module parity codes.
 inline constexpr std::array<std::string_view, 3> kParityCodeEntries{"NONE", "ODD", "EVEN"};
 // Thermocouple type codes, per channel.
-inline constexpr std::array<std::string_view, 8> kTypeEntries{"K", "J", "R", "S", "T", "E", "B", "N"};
+inline constexpr std::array<std::string_view, 8> kTypeEntries{"K", "J", "R", "S",
+                                                              "T", "E", "B", "N"};
 
 } // namespace vx16t

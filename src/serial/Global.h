@@ -4,7 +4,6 @@
 // parallel, index by index. Empty until InitLineTables has run.
 
 #include <QString>
-
 #include <array>
 #include <cstdint>
 

@@ -14,7 +14,7 @@ namespace vx16t {
 
 class PortMap {
 public:
-    PortMap() = default;                          // the system's defaults only
+    PortMap() = default; // the system's defaults only
     // The defaults plus [Ports] of a settings file.
     static PortMap fromSettings(QSettings& file);
     void setDevice(int port, const QString& dev); // an entry that wins over the defaults

@@ -6,7 +6,10 @@ namespace {
 constexpr QStringView kPrefix = u"COM";
 } // namespace
 
-QString PortName(int port) { return kPrefix.toString() + QString::number(port); }
+QString PortName(int port)
+{
+    return kPrefix.toString() + QString::number(port);
+}
 
 std::optional<int> ParsePortName(QStringView text)
 {

@@ -170,8 +170,7 @@ constexpr std::array kTimers = std::to_array<TimerRow>({
     {"Timer2", 300},
 });
 
-template <typename Table, typename TextOf>
-QStringList textsOf(const Table& table, TextOf textOf)
+template <typename Table, typename TextOf> QStringList textsOf(const Table& table, TextOf textOf)
 {
     QStringList texts;
     for (const auto& entry : table) {
@@ -181,12 +180,21 @@ QStringList textsOf(const Table& table, TextOf textOf)
     return texts;
 }
 
-std::string_view itself(std::string_view text) { return text; }
+std::string_view itself(std::string_view text)
+{
+    return text;
+}
 
 } // namespace
 
-std::span<const ControlRow> Controls() { return kControls; }
-std::span<const TimerRow> Timers() { return kTimers; }
+std::span<const ControlRow> Controls()
+{
+    return kControls;
+}
+std::span<const TimerRow> Timers()
+{
+    return kTimers;
+}
 
 QStringList EntryTexts(Entries entries)
 {
@@ -194,7 +202,8 @@ QStringList EntryTexts(Entries entries)
     case Entries::None:
         return {};
     case Entries::PcRates:
-        return {"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "43000", "56000", "57600", "115200"};
+        return {"300",   "600",   "1200",  "2400",  "4800",  "9600",
+                "19200", "38400", "43000", "56000", "57600", "115200"};
     case Entries::PcStopBits:
         return {"1", "2"};
     case Entries::PcParity:
@@ -232,7 +241,8 @@ int FullViewWidthTwips()
     for (const char* name : kAllFunctionsControls) {
         const ControlRow& row = ControlNamed(name);
         if (!row.parent)
-            right = std::max(right, row.place.left + row.place.width + ControlNamed("Frame1").place.left);
+            right = std::max(right,
+                             row.place.left + row.place.width + ControlNamed("Frame1").place.left);
     }
     return right;
 }

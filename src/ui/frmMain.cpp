@@ -120,7 +120,10 @@ QString fieldMeaning(Field field)
     }
 }
 
-QString hexText(const Bytes& bytes) { return fromStd(GetHEXString(bytes)); }
+QString hexText(const Bytes& bytes)
+{
+    return fromStd(GetHEXString(bytes));
+}
 
 } // namespace
 
@@ -266,7 +269,10 @@ void frmMain::showEvent(QShowEvent* event)
     }
 }
 
-frmMain::~frmMain() { unload(); }
+frmMain::~frmMain()
+{
+    unload();
+}
 
 cAutoComm* frmMain::oAC() const
 {
@@ -675,7 +681,10 @@ void frmMain::setPendingRequest(std::int32_t kind)
         m_line->standAside();
 }
 
-void frmMain::clearMonitor() { m_txtMonitor->setPlainText(QStringLiteral(" ")); }
+void frmMain::clearMonitor()
+{
+    m_txtMonitor->setPlainText(QStringLiteral(" "));
+}
 
 void frmMain::resetOffsets()
 {
@@ -817,7 +826,13 @@ void frmMain::notify(const Notice& notice)
         ShowModalNotice(notice, this);
 }
 
-QLineEdit* frmMain::textBox(Field field) const { return static_cast<QLineEdit*>(m_fields[index(field)]); }
-QComboBox* frmMain::list(Field field) const { return static_cast<QComboBox*>(m_fields[index(field)]); }
+QLineEdit* frmMain::textBox(Field field) const
+{
+    return static_cast<QLineEdit*>(m_fields[index(field)]);
+}
+QComboBox* frmMain::list(Field field) const
+{
+    return static_cast<QComboBox*>(m_fields[index(field)]);
+}
 
 } // namespace vx16t

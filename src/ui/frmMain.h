@@ -20,7 +20,6 @@
 #include <QHash>
 #include <QRect>
 #include <QWidget>
-
 #include <array>
 #include <cstdint>
 #include <functional>

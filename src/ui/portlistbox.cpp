@@ -217,8 +217,7 @@ void PortListBox::save(QSettings& settings) const
 }
 
 PortListBox* AttachPortList(QComboBox* combo, const std::optional<PortListSources>& sources,
-                            cComm& comm,
-                            const PortMap& map, std::function<bool()> mayChange)
+                            cComm& comm, const PortMap& map, std::function<bool()> mayChange)
 {
     PortListBox* box = nullptr;
     if (sources) {

@@ -77,7 +77,6 @@ private:
 // that the serial library opens, probed once through `comm` (a library with no devices behind it,
 // as the tests' fake), each shown with the device the map gives it.
 PortListBox* AttachPortList(QComboBox* combo, const std::optional<PortListSources>& sources,
-                            cComm& comm,
-                            const PortMap& map, std::function<bool()> mayChange);
+                            cComm& comm, const PortMap& map, std::function<bool()> mayChange);
 
 } // namespace vx16t

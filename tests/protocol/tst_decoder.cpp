@@ -12,14 +12,18 @@ using namespace vx16t;
 namespace {
 
 // A reply frame from its bytes before the CRC; the decoder never reads the CRC.
-Bytes reply(const char* text) { return FrameFromCommandText(text).value(); }
+Bytes reply(const char* text)
+{
+    return FrameFromCommandText(text).value();
+}
 
 // "CH1=25;bt=#8": the updates in their order.
 QString describe(const DecodedReply& decoded)
 {
     QStringList items;
     for (const FieldUpdate& u : decoded.updates) {
-        const QString name = QString::fromUtf8(FieldName(u.field).data(), static_cast<qsizetype>(FieldName(u.field).size()));
+        const QString name = QString::fromUtf8(FieldName(u.field).data(),
+                                               static_cast<qsizetype>(FieldName(u.field).size()));
         items << (IsList(u.field) ? name + "=#" + QString::number(u.selection)
                                   : name + "=" + QString::fromStdString(u.text));
     }
@@ -71,7 +75,8 @@ void TestDecoder::decode_data()
         << "just1=-1;just2=1.5;just3=12.7;just4=-12.8;just5=0.2;just6=1.2;just7=-0.2;just8=0";
     QTest::newRow("module address unsigned") << 9 << reply("01 03 02 FF FF") << "fhGPRSaddr=65535";
     QTest::newRow("random id") << 15 << reply("01 03 02 00 0A") << "random_ID=10";
-    QTest::newRow("baud code 8 is selected, the window turns it into 9600") << 10 << reply("01 03 02 00 08") << "bt=#8";
+    QTest::newRow("baud code 8 is selected, the window turns it into 9600")
+        << 10 << reply("01 03 02 00 08") << "bt=#8";
     QTest::newRow("baud code 12 is not in the list") << 10 << reply("01 03 02 00 0C") << "";
     QTest::newRow("baud code uses the low byte only") << 10 << reply("01 03 02 01 03") << "bt=#3";
     QTest::newRow("stop code 3 is not in the list") << 50 << reply("01 03 02 00 03") << "";
@@ -87,7 +92,8 @@ void TestDecoder::decode_data()
     // A block that ends early fills the channels whose bytes it carries; the CRC is no data.
     QTest::newRow("block ends early") << 6 << reply("01 03 04 00 FA 00 FB") << "CH1=25;CH2=25.1";
     QTest::newRow("block of one register") << 6 << reply("01 03 02 00 FA") << "CH1=25";
-    QTest::newRow("byte count shorter than the bytes") << 39 << reply("01 03 02 00 0A 00 0B") << "just1=1";
+    QTest::newRow("byte count shorter than the bytes")
+        << 39 << reply("01 03 02 00 0A 00 0B") << "just1=1";
     QTest::newRow("byte count zero") << 2 << reply("01 03 00") << "";
     QTest::newRow("three bytes") << 2 << Bytes{0x01, 0x7E, 0x80} << "";
     QTest::newRow("four bytes") << 6 << reply("01 03") << "";
@@ -117,8 +123,10 @@ void TestDecoder::exceptionReplyFillsNothing_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<Bytes>("frame");
     QTest::addColumn<int>("code");
-    QTest::newRow("illegal data address under kind 2") << 2 << Bytes{0x01, 0x83, 0x02, 0xC0, 0xF1} << 2;
-    QTest::newRow("illegal data address under kind 6") << 6 << Bytes{0x01, 0x83, 0x02, 0xC0, 0xF1} << 2;
+    QTest::newRow("illegal data address under kind 2")
+        << 2 << Bytes{0x01, 0x83, 0x02, 0xC0, 0xF1} << 2;
+    QTest::newRow("illegal data address under kind 6")
+        << 6 << Bytes{0x01, 0x83, 0x02, 0xC0, 0xF1} << 2;
     QTest::newRow("illegal value for a write") << 0 << reply("01 86 03") << 3;
     QTest::newRow("illegal function") << 39 << reply("01 83 01") << 1;
 }
@@ -177,8 +185,10 @@ void TestDecoder::reception_data()
     QTest::newRow("nothing") << Bytes{} << int(Verdict::TooShort) << "";
     QTest::newRow("one stray byte") << Bytes{0x00} << int(Verdict::TooShort) << "";
     QTest::newRow("two bytes") << Bytes{0xFF, 0xFF} << int(Verdict::BadCrc) << "";
-    QTest::newRow("good reply") << Bytes{0x01, 0x03, 0x02, 0x00, 0xFA, 0x38, 0x07} << int(Verdict::Accepted) << "CH1=25";
-    QTest::newRow("one byte changed") << Bytes{0x01, 0x03, 0x02, 0x00, 0xFB, 0x38, 0x07} << int(Verdict::BadCrc) << "";
+    QTest::newRow("good reply") << Bytes{0x01, 0x03, 0x02, 0x00, 0xFA, 0x38, 0x07}
+                                << int(Verdict::Accepted) << "CH1=25";
+    QTest::newRow("one byte changed")
+        << Bytes{0x01, 0x03, 0x02, 0x00, 0xFB, 0x38, 0x07} << int(Verdict::BadCrc) << "";
     Bytes twoReplies{0x01, 0x03, 0x02, 0x00, 0xFA, 0x38, 0x07};
     twoReplies.insert(twoReplies.end(), twoReplies.begin(), twoReplies.end());
     QTest::newRow("two replies in one reception") << twoReplies << int(Verdict::BadCrc) << "";

@@ -16,7 +16,10 @@ Bytes bytesOf(std::initializer_list<int> values)
     return b;
 }
 
-QString hex(const Bytes& b) { return QString::fromStdString(GetHEXString(b)); }
+QString hex(const Bytes& b)
+{
+    return QString::fromStdString(GetHEXString(b));
+}
 
 } // namespace
 
@@ -49,15 +52,20 @@ void TestFrame::crc_data()
     QTest::addColumn<int>("crcL");
     QTest::addColumn<int>("crcH");
 
-    QTest::newRow("check value 123456789") << Bytes{'1', '2', '3', '4', '5', '6', '7', '8', '9'} << 9 << 0x37 << 0x4B;
-    QTest::newRow("read one register") << bytesOf({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}) << 6 << 0x84 << 0x0A;
+    QTest::newRow("check value 123456789")
+        << Bytes{'1', '2', '3', '4', '5', '6', '7', '8', '9'} << 9 << 0x37 << 0x4B;
+    QTest::newRow("read one register")
+        << bytesOf({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}) << 6 << 0x84 << 0x0A;
     QTest::newRow("probe") << bytesOf({0x00, 0x03, 0x00, 0x00, 0x00, 0x05}) << 6 << 0x84 << 0x18;
-    QTest::newRow("read all temperatures") << bytesOf({0x00, 0x03, 0x00, 0x28, 0x00, 0x08}) << 6 << 0xC5 << 0xD5;
+    QTest::newRow("read all temperatures")
+        << bytesOf({0x00, 0x03, 0x00, 0x28, 0x00, 0x08}) << 6 << 0xC5 << 0xD5;
     QTest::newRow("nums 0") << bytesOf({0x01, 0x02}) << 0 << 0xFF << 0xFF;
     QTest::newRow("nums negative") << bytesOf({0x01, 0x02}) << -5 << 0xFF << 0xFF;
     QTest::newRow("empty") << Bytes{} << 0 << 0xFF << 0xFF;
-    QTest::newRow("leading bytes only") << bytesOf({0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x99, 0x98}) << 6 << 0x84 << 0x0A;
-    QTest::newRow("nums beyond the data covers the data") << bytesOf({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}) << 100 << 0x84 << 0x0A;
+    QTest::newRow("leading bytes only")
+        << bytesOf({0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x99, 0x98}) << 6 << 0x84 << 0x0A;
+    QTest::newRow("nums beyond the data covers the data")
+        << bytesOf({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}) << 100 << 0x84 << 0x0A;
 }
 
 void TestFrame::crc()
@@ -88,7 +96,8 @@ void TestFrame::checkCrc_data()
 
     const Bytes good = bytesOf({0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A});
     QTest::newRow("good") << good << 8 << true;
-    QTest::newRow("crc bytes exchanged") << bytesOf({0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x0A, 0x84}) << 8 << false;
+    QTest::newRow("crc bytes exchanged")
+        << bytesOf({0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x0A, 0x84}) << 8 << false;
     for (std::size_t i = 0; i < good.size(); ++i) {
         Bytes changed = good;
         changed[i] ^= 0x10;
@@ -99,7 +108,8 @@ void TestFrame::checkCrc_data()
     QTest::newRow("nums 2 over FF FF") << bytesOf({0xFF, 0xFF}) << 2 << false;
     QTest::newRow("three bytes") << bytesOf({0x01, 0x7E, 0x80}) << 3 << true;
     QTest::newRow("nums beyond the data") << good << 9 << false;
-    QTest::newRow("reply CH1 25.0") << bytesOf({0x01, 0x03, 0x02, 0x00, 0xFA, 0x38, 0x07}) << 7 << true;
+    QTest::newRow("reply CH1 25.0")
+        << bytesOf({0x01, 0x03, 0x02, 0x00, 0xFA, 0x38, 0x07}) << 7 << true;
 }
 
 void TestFrame::checkCrc()
@@ -119,7 +129,8 @@ void TestFrame::hexString_data()
     QTest::newRow("three bytes") << bytesOf({0x0A, 0xFF, 0x00}) << "0A FF 00";
     QTest::newRow("one byte") << bytesOf({0x05}) << "05";
     QTest::newRow("empty") << Bytes{} << "";
-    QTest::newRow("frame") << bytesOf({0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A}) << "01 03 00 00 00 01 84 0A";
+    QTest::newRow("frame") << bytesOf({0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A})
+                           << "01 03 00 00 00 01 84 0A";
 }
 
 void TestFrame::hexString()
@@ -135,13 +146,20 @@ void TestFrame::parseHex_data()
     QTest::addColumn<QString>("delimiter");
     QTest::addColumn<Bytes>("bytes");
 
-    QTest::newRow("leading space, lower case") << " 03 01 Fa 00 01" << " " << bytesOf({0x03, 0x01, 0xFA, 0x00, 0x01});
-    QTest::newRow("trailing space") << "03 01 Fa 00 01 " << " " << bytesOf({0x03, 0x01, 0xFA, 0x00, 0x01});
-    QTest::newRow("spaces both ends") << "   0A   " << " " << bytesOf({0x0A});
-    QTest::newRow("leading zeros and single digits") << "0A A 00A" << " " << bytesOf({0x0A, 0x0A, 0x0A});
-    QTest::newRow("FF") << "FF ff" << " " << bytesOf({0xFF, 0xFF});
-    QTest::newRow("other delimiter") << "01,02,FF" << "," << bytesOf({0x01, 0x02, 0xFF});
-    QTest::newRow("delimiter of two characters") << "01::02" << "::" << bytesOf({0x01, 0x02});
+    QTest::newRow("leading space, lower case") << " 03 01 Fa 00 01"
+                                               << " " << bytesOf({0x03, 0x01, 0xFA, 0x00, 0x01});
+    QTest::newRow("trailing space") << "03 01 Fa 00 01 "
+                                    << " " << bytesOf({0x03, 0x01, 0xFA, 0x00, 0x01});
+    QTest::newRow("spaces both ends") << "   0A   "
+                                      << " " << bytesOf({0x0A});
+    QTest::newRow("leading zeros and single digits") << "0A A 00A"
+                                                     << " " << bytesOf({0x0A, 0x0A, 0x0A});
+    QTest::newRow("FF") << "FF ff"
+                        << " " << bytesOf({0xFF, 0xFF});
+    QTest::newRow("other delimiter") << "01,02,FF"
+                                     << "," << bytesOf({0x01, 0x02, 0xFF});
+    QTest::newRow("delimiter of two characters") << "01::02"
+                                                 << "::" << bytesOf({0x01, 0x02});
 }
 
 void TestFrame::parseHex()
@@ -195,10 +213,14 @@ void TestFrame::frameFromCommandText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("frame");
-    QTest::newRow("probe") << "00 03 00 00 00 05" << "00 03 00 00 00 05 84 18";
-    QTest::newRow("read all temperatures") << "00 03 00 28 00 08" << "00 03 00 28 00 08 C5 D5";
-    QTest::newRow("read CH1 at station 1") << "01 03 00 28 00 01" << "01 03 00 28 00 01 04 02";
-    QTest::newRow("format error") << "01 0G" << "";
+    QTest::newRow("probe") << "00 03 00 00 00 05"
+                           << "00 03 00 00 00 05 84 18";
+    QTest::newRow("read all temperatures") << "00 03 00 28 00 08"
+                                           << "00 03 00 28 00 08 C5 D5";
+    QTest::newRow("read CH1 at station 1") << "01 03 00 28 00 01"
+                                           << "01 03 00 28 00 01 04 02";
+    QTest::newRow("format error") << "01 0G"
+                                  << "";
 }
 
 void TestFrame::frameFromCommandText()

@@ -6,7 +6,6 @@
 #include <QDeadlineTimer>
 #include <QString>
 #include <QTest>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>

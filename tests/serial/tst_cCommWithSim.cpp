@@ -9,7 +9,6 @@
 
 #include <QSignalSpy>
 #include <QTest>
-
 #include <memory>
 
 using namespace vx16t;
@@ -91,8 +90,9 @@ private slots:
         }
         QCOMPARE(m_sim->temperature(3), kNoReading);
         QCOMPARE(m_sim->receivedFrames().size(), 1);
-        QCOMPARE(m_sim->receivedFrames().at(0),
-                 QByteArray(reinterpret_cast<const char*>(request->data()), qsizetype(request->size())));
+        QCOMPARE(
+            m_sim->receivedFrames().at(0),
+            QByteArray(reinterpret_cast<const char*>(request->data()), qsizetype(request->size())));
     }
 
     void answersOnlyAtItsOwnLineSettings_data()

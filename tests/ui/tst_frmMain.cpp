@@ -56,7 +56,8 @@ void TestFrmMain::windowFrame()
     frmMain& window = w.make();
     QCOMPARE(window.windowTitle(), QStringLiteral("VX16-T 热电偶型 调试软件 WWW.KELVARO.EXAMPLE"));
     // The described window is the area below the menu bar: 9540 x 8520 twips.
-    QCOMPARE(window.clientArea()->geometry(), QRect(QPoint(0, window.menuBar()->height()), QSize(636, 568)));
+    QCOMPARE(window.clientArea()->geometry(),
+             QRect(QPoint(0, window.menuBar()->height()), QSize(636, 568)));
     QCOMPARE(window.size(), QSize(636, 568 + window.menuBar()->height()));
     QVERIFY(window.menuBar()->height() > 0);
     QCOMPARE(window.minimumSize(), window.maximumSize());
@@ -83,8 +84,9 @@ void TestFrmMain::opensCentredWithFocusOnNotice()
                             .arg(window.frameGeometry().center().x())
                             .arg(window.frameGeometry().center().y())));
     QCOMPARE(QApplication::focusWidget(), w.control("txtMonitor"));
-    QCOMPARE(w.monitor(), QStringLiteral("本软件不支持43000波特率\n自动查找功能只能接一个设备\n"
-                                         "8种热电偶类型可选择，\n正负温测量，温度精确到一位小数点\n"));
+    QCOMPARE(w.monitor(),
+             QStringLiteral("本软件不支持43000波特率\n自动查找功能只能接一个设备\n"
+                            "8种热电偶类型可选择，\n正负温测量，温度精确到一位小数点\n"));
 }
 
 // Tab moves the focus on instead of typing into the log; Shift+Tab comes back.
@@ -112,10 +114,12 @@ void TestFrmMain::everyOperationHasItsButton()
     w.make();
     QCOMPARE(Operations().size(), std::size_t{56});
     for (const Operation& op : Operations()) {
-        const QString name = QString::fromUtf8(op.button.data(), static_cast<qsizetype>(op.button.size()));
+        const QString name =
+            QString::fromUtf8(op.button.data(), static_cast<qsizetype>(op.button.size()));
         auto* button = w.window->findChild<QPushButton*>(name);
         QVERIFY2(button, qPrintable(name));
-        QCOMPARE(button->text(), QString::fromUtf8(op.caption.data(), static_cast<qsizetype>(op.caption.size())));
+        QCOMPARE(button->text(),
+                 QString::fromUtf8(op.caption.data(), static_cast<qsizetype>(op.caption.size())));
         QVERIFY(button->isEnabled());
     }
 }
@@ -127,7 +131,8 @@ void TestFrmMain::hiddenControlsNeverShow_data()
     for (const char* name : {"Frame4", "Frame6", "Command1", "Command4", "Command5", "Command26",
                              "Array_type_CH1", "NtcTemp", "Command25"})
         QTest::newRow(name) << QString::fromLatin1(name) << false;
-    for (const char* name : {"Frame1", "Frame3", "CH1", "just8", "Command59", "txtMonitor", "Command23"})
+    for (const char* name :
+         {"Frame1", "Frame3", "CH1", "just8", "Command59", "txtMonitor", "Command23"})
         QTest::newRow(name) << QString::fromLatin1(name) << true;
 }
 
@@ -154,14 +159,22 @@ void TestFrmMain::places_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("pixels");
-    QTest::newRow("Label5") << "Label5" << "clientArea" << QRect(15, 8, 608, 41);
-    QTest::newRow("Frame3") << "Frame3" << "clientArea" << QRect(231, 135, 177, 300);
-    QTest::newRow("CH1 in Frame3") << "CH1" << "Frame3" << QRect(8, 21, 65, 25);
-    QTest::newRow("Command24 on the caption line") << "Command24" << "Frame2" << QRect(156, 0, 52, 22);
-    QTest::newRow("txtMonitor") << "txtMonitor" << "clientArea" << QRect(15, 448, 606, 107);
-    QTest::newRow("Command23 over the monitor") << "Command23" << "clientArea" << QRect(544, 440, 55, 22);
-    QTest::newRow("Frame4 right of the window") << "Frame4" << "clientArea" << QRect(824, 152, 242, 303);
-    QTest::newRow("Command1 beyond Frame1") << "Command1" << "Frame1" << QRect(280, 15, 89, 49);
+    QTest::newRow("Label5") << "Label5"
+                            << "clientArea" << QRect(15, 8, 608, 41);
+    QTest::newRow("Frame3") << "Frame3"
+                            << "clientArea" << QRect(231, 135, 177, 300);
+    QTest::newRow("CH1 in Frame3") << "CH1"
+                                   << "Frame3" << QRect(8, 21, 65, 25);
+    QTest::newRow("Command24 on the caption line") << "Command24"
+                                                   << "Frame2" << QRect(156, 0, 52, 22);
+    QTest::newRow("txtMonitor") << "txtMonitor"
+                                << "clientArea" << QRect(15, 448, 606, 107);
+    QTest::newRow("Command23 over the monitor") << "Command23"
+                                                << "clientArea" << QRect(544, 440, 55, 22);
+    QTest::newRow("Frame4 right of the window") << "Frame4"
+                                                << "clientArea" << QRect(824, 152, 242, 303);
+    QTest::newRow("Command1 beyond Frame1") << "Command1"
+                                            << "Frame1" << QRect(280, 15, 89, 49);
 }
 
 void TestFrmMain::places()
@@ -209,7 +222,8 @@ void TestFrmMain::fonts()
     const QFont font = control->font();
     QCOMPARE(font.pointSizeF(), points);
     QCOMPARE(font.bold(), bold);
-    const QStringList families{"SimSun", "宋体", "AR PL UMing CN", "Noto Serif CJK SC", "WenQuanYi Micro Hei"};
+    const QStringList families{"SimSun", "宋体", "AR PL UMing CN", "Noto Serif CJK SC",
+                               "WenQuanYi Micro Hei"};
     QCOMPARE(font.families(), families);
 }
 
@@ -387,7 +401,8 @@ void TestFrmMain::resetsSendNothing()
         w.click("Command56");
         for (int ch = 1; ch <= 8; ++ch) {
             QCOMPARE(w.text("just" + QByteArray::number(ch))->text(), QStringLiteral("0"));
-            QCOMPARE(w.list("Array_type_CH" + QByteArray::number(ch))->currentText(), QStringLiteral("K"));
+            QCOMPARE(w.list("Array_type_CH" + QByteArray::number(ch))->currentText(),
+                     QStringLiteral("K"));
         }
         QVERIFY(w.sio.writes.isEmpty());
         QVERIFY(w.log.notices.isEmpty());
@@ -469,16 +484,46 @@ void TestFrmMain::unreadableInput_data()
     QTest::addColumn<QString>("named");
     QTest::addColumn<QString>("accepts");
     const QString stations = QStringLiteral("0~247（0 为所有模块）");
-    QTest::newRow("station letters") << "Command8" << "Slaveaddr" << "abc" << "站地址" << stations;
-    QTest::newRow("station empty") << "Command20" << "Slaveaddr" << "" << "站地址" << stations;
+    QTest::newRow("station letters") << "Command8"
+                                     << "Slaveaddr"
+                                     << "abc"
+                                     << "站地址" << stations;
+    QTest::newRow("station empty") << "Command20"
+                                   << "Slaveaddr"
+                                   << ""
+                                   << "站地址" << stations;
     // Wrapped into a byte, 256 would be station 0, which every module answers.
-    QTest::newRow("station 256") << "Command8" << "Slaveaddr" << "256" << "站地址" << stations;
-    QTest::newRow("station -1") << "Command8" << "Slaveaddr" << "-1" << "站地址" << stations;
-    QTest::newRow("module station blank") << "Command21" << "fhGPRSaddr" << " " << "站地址设置" << stations;
-    QTest::newRow("module station 248") << "Command21" << "fhGPRSaddr" << "248" << "站地址设置" << stations;
-    QTest::newRow("offset CH3") << "Command15" << "just3" << "1,5" << "偏移值 CH3" << "~";
-    QTest::newRow("offset out of range") << "Command3" << "just1" << "4000" << "偏移值 CH1" << "~";
-    QTest::newRow("set all with CH5 blank") << "Command19" << "just5" << " " << "偏移值 CH5" << "~";
+    QTest::newRow("station 256") << "Command8"
+                                 << "Slaveaddr"
+                                 << "256"
+                                 << "站地址" << stations;
+    QTest::newRow("station -1") << "Command8"
+                                << "Slaveaddr"
+                                << "-1"
+                                << "站地址" << stations;
+    QTest::newRow("module station blank") << "Command21"
+                                          << "fhGPRSaddr"
+                                          << " "
+                                          << "站地址设置" << stations;
+    QTest::newRow("module station 248") << "Command21"
+                                        << "fhGPRSaddr"
+                                        << "248"
+                                        << "站地址设置" << stations;
+    QTest::newRow("offset CH3") << "Command15"
+                                << "just3"
+                                << "1,5"
+                                << "偏移值 CH3"
+                                << "~";
+    QTest::newRow("offset out of range") << "Command3"
+                                         << "just1"
+                                         << "4000"
+                                         << "偏移值 CH1"
+                                         << "~";
+    QTest::newRow("set all with CH5 blank") << "Command19"
+                                            << "just5"
+                                            << " "
+                                            << "偏移值 CH5"
+                                            << "~";
 }
 
 void TestFrmMain::unreadableInput()

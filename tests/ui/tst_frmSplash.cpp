@@ -202,7 +202,8 @@ private slots:
         QCoreApplication::sendEvent(splash, &activate);
         QVERIFY(splash->countdownRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!splash, 8000);
-        QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed()))); // at its time
+        QVERIFY2(clock.elapsed() >= 300,
+                 qPrintable(QString::number(clock.elapsed()))); // at its time
         QVERIFY(m_main && m_main->isVisible());
         QCOMPARE(m_made, 1);
     }

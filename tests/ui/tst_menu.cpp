@@ -132,7 +132,10 @@ void TestMenu::allFunctionsIsRemembered()
     frmMain& window = again.make();
     QVERIFY(window.fullView());
     QVERIFY(menuOf(window)->allFunctions()->isChecked());
-    QCOMPARE(toolSettings().value(settings::Key(settings::kViewSection, settings::kAllFunctionsKey)).toBool(), true);
+    QCOMPARE(toolSettings()
+                 .value(settings::Key(settings::kViewSection, settings::kAllFunctionsKey))
+                 .toBool(),
+             true);
 }
 
 void TestMenu::hiddenPanelsWorkWhenShown()
@@ -159,9 +162,12 @@ void TestMenu::monitorTimestamps()
     menuOf(window)->monitorTimestamps()->setChecked(true);
     window.AppendMonitor(QStringLiteral("发送: \r\n01 03"));
     const QStringList lines = w.monitor().split('\n');
-    const QRegularExpression stamped(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d (发送: |01 03)$"));
-    QVERIFY2(stamped.match(lines.at(lines.size() - 3)).hasMatch(), qPrintable(lines.at(lines.size() - 3)));
-    QVERIFY2(stamped.match(lines.at(lines.size() - 2)).hasMatch(), qPrintable(lines.at(lines.size() - 2)));
+    const QRegularExpression stamped(
+        QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d (发送: |01 03)$"));
+    QVERIFY2(stamped.match(lines.at(lines.size() - 3)).hasMatch(),
+             qPrintable(lines.at(lines.size() - 3)));
+    QVERIFY2(stamped.match(lines.at(lines.size() - 2)).hasMatch(),
+             qPrintable(lines.at(lines.size() - 2)));
     menuOf(window)->monitorTimestamps()->setChecked(false);
     window.AppendMonitor(QStringLiteral("接收: "));
     QVERIFY(w.monitor().endsWith(QStringLiteral("\n接收: \n")));

@@ -11,7 +11,6 @@
 #include "uitest.h"
 
 #include <QElapsedTimer>
-
 #include <atomic>
 #include <chrono>
 
@@ -160,7 +159,9 @@ void TestModule::checkFields(const QString& expected)
         QVERIFY2(control, qPrintable(name));
         if (auto* list = qobject_cast<QComboBox*>(control))
             QCOMPARE(QStringLiteral("#%1 %2").arg(list->currentIndex()).arg(list->currentText()),
-                     QStringLiteral("#%1 %2").arg(value.mid(1).toInt()).arg(list->itemText(value.mid(1).toInt())));
+                     QStringLiteral("#%1 %2")
+                         .arg(value.mid(1).toInt())
+                         .arg(list->itemText(value.mid(1).toInt())));
         else
             QCOMPARE(name + '=' + qobject_cast<QLineEdit*>(control)->text(), name + '=' + value);
     }
@@ -189,28 +190,32 @@ int TestModule::simValue(const QString& name) const
 // Values stored in the module's registers, as a write by Modbus would store them.
 void TestModule::prepareModule(const QString& setup)
 {
-    const QHash<QString, std::uint16_t> registers{
-        {"station", reg::kStation}, {"baud", reg::kBaudCode}, {"stop", reg::kStopCode}, {"parity", reg::kParityCode}};
+    const QHash<QString, std::uint16_t> registers{{"station", reg::kStation},
+                                                  {"baud", reg::kBaudCode},
+                                                  {"stop", reg::kStopCode},
+                                                  {"parity", reg::kParityCode}};
     for (const auto& [name, value] : pairs(setup)) {
         QVERIFY2(registers.contains(name), qPrintable(name));
-        QVERIFY(m_module->writeRegister(registers[name], static_cast<std::uint16_t>(value.toInt())));
+        QVERIFY(
+            m_module->writeRegister(registers[name], static_cast<std::uint16_t>(value.toInt())));
     }
 }
 
 void TestModule::everySendingButton_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("setup");    // registers stored in the module first
-    QTest::addColumn<QString>("fields");   // window fields set before the click ("#n": entry n)
-    QTest::addColumn<QString>("request");  // the command text the module must receive (CRC added here)
-    QTest::addColumn<QString>("filled");   // window fields after the reply
-    QTest::addColumn<QString>("stored");   // module values after the reply
-    QTest::addColumn<QString>("logged");   // a further monitor line after the reply, if any
+    QTest::addColumn<QString>("setup");  // registers stored in the module first
+    QTest::addColumn<QString>("fields"); // window fields set before the click ("#n": entry n)
+    QTest::addColumn<QString>(
+        "request"); // the command text the module must receive (CRC added here)
+    QTest::addColumn<QString>("filled"); // window fields after the reply
+    QTest::addColumn<QString>("stored"); // module values after the reply
+    QTest::addColumn<QString>("logged"); // a further monitor line after the reply, if any
 
     QSet<QString> covered;
-    const auto row = [&covered](const char* tag, const char* button, const char* setup, const char* fields,
-                                const char* request, const char* filled, const char* stored,
-                                const char* logged = "") {
+    const auto row = [&covered](const char* tag, const char* button, const char* setup,
+                                const char* fields, const char* request, const char* filled,
+                                const char* stored, const char* logged = "") {
         QTest::newRow(tag) << button << setup << fields << request << filled << stored << logged;
         covered << QString::fromLatin1(button);
     };
@@ -224,13 +229,15 @@ void TestModule::everySendingButton_data()
     row("read baud code 43000", "Command7", "baud=8", "bt=#11", "01 03 00 1F 00 01", "bt=#5", "");
     row("read baud code 不支持", "Command7", "baud=1", "", "01 03 00 1F 00 01", "bt=#1", "");
     row("write baud code", "Command6", "", "bt=#11", "01 06 00 1F 00 0B", "", "baud=11");
-    row("read stop code", "Command65", "stop=2", "usart_stop=#0", "01 03 00 22 00 01", "usart_stop=#2", "");
+    row("read stop code", "Command65", "stop=2", "usart_stop=#0", "01 03 00 22 00 01",
+        "usart_stop=#2", "");
     row("write stop code", "Command64", "", "usart_stop=#1", "01 06 00 22 00 01", "", "stop=1");
     row("read parity code", "Command57", "parity=1", "", "01 03 00 23 00 01", "usart_PS=#1", "");
     row("write parity code", "Command60", "", "usart_PS=#2", "01 06 00 23 00 02", "", "parity=2");
     row("read identifier", "Command58", "", "", "01 03 00 21 00 01", "random_ID=4660", "");
     row("restart", "Command59", "station=5", "", "01 06 00 25 A5 5A", "", "activeStation=5");
-    row("station from Slaveaddr", "Command58", "", "Slaveaddr=0", "00 03 00 21 00 01", "random_ID=4660", "");
+    row("station from Slaveaddr", "Command58", "", "Slaveaddr=0", "00 03 00 21 00 01",
+        "random_ID=4660", "");
 
     // Live temperatures: tenths, "错误" for an open channel
     row("read CH1", "Command8", "", "", "01 03 00 28 00 01", "CH1=25.3", "");
@@ -248,17 +255,20 @@ void TestModule::everySendingButton_data()
     row("read offset CH1", "Command2", "", "", "01 03 01 F4 00 01", "just1=-1.5", "");
     row("read offset CH2", "Command14", "", "", "01 03 01 F5 00 01", "just2=0.5", "");
     row("read offset CH3", "Command16", "", "", "01 03 01 F6 00 01", "just3=12.7", "");
-    row("read offset CH4 at station 0", "Command18", "", "", "00 03 01 F7 00 01", "just4=-12.8", "");
+    row("read offset CH4 at station 0", "Command18", "", "", "00 03 01 F7 00 01", "just4=-12.8",
+        "");
     row("read offset CH5", "Command39", "", "", "01 03 01 F8 00 01", "just5=0", "");
     row("read offset CH6", "Command36", "", "", "01 03 01 F9 00 01", "just6=1", "");
     row("read offset CH7", "Command34", "", "", "01 03 01 FA 00 01", "just7=0.1", "");
     row("read offset CH8", "Command32", "", "", "01 03 01 FB 00 01", "just8=-0.1", "");
     row("read all offsets", "Command22", "", "", "01 03 01 F4 00 08",
         "just1=-1.5;just2=0.5;just3=12.7;just4=-12.8;just5=0;just6=1;just7=0.1;just8=-0.1", "");
-    row("write offset CH1", "Command3", "", "just1=-1", "01 06 01 F4 FF F6", "just1=-1", "offset1=-10");
+    row("write offset CH1", "Command3", "", "just1=-1", "01 06 01 F4 FF F6", "just1=-1",
+        "offset1=-10");
     row("write offset CH2", "Command13", "", "just2=1.5", "01 06 01 F5 00 0F", "", "offset2=15");
     row("write offset CH3", "Command15", "", "just3=12.7", "01 06 01 F6 00 7F", "", "offset3=127");
-    row("write offset CH4", "Command17", "", "just4=-12.8", "01 06 01 F7 FF 80", "", "offset4=-128");
+    row("write offset CH4", "Command17", "", "just4=-12.8", "01 06 01 F7 FF 80", "",
+        "offset4=-128");
     row("write offset CH5", "Command38", "", "just5=0.25", "01 06 01 F8 00 02", "", "offset5=2");
     row("write offset CH6", "Command37", "", "just6=1.25", "01 06 01 F9 00 0C", "", "offset6=12");
     row("write offset CH7", "Command35", "", "just7=-0.25", "01 06 01 FA FF FE", "", "offset7=-2");
@@ -279,7 +289,8 @@ void TestModule::everySendingButton_data()
     row("read type CH8", "Command52", "", "", "01 03 02 5F 00 01", "Array_type_CH8=#0", "");
     row("read all types", "Command54", "", "", "01 03 02 58 00 08",
         "Array_type_CH1=#7;Array_type_CH2=#6;Array_type_CH3=#5;Array_type_CH4=#4;"
-        "Array_type_CH5=#3;Array_type_CH6=#2;Array_type_CH7=#1;Array_type_CH8=#0", "");
+        "Array_type_CH5=#3;Array_type_CH6=#2;Array_type_CH7=#1;Array_type_CH8=#0",
+        "");
     row("write type CH1", "Command26", "", "Array_type_CH1=#3", "01 06 02 58 00 03", "", "type1=3");
     row("write type CH1 unchosen", "Command26", "", "", "01 06 02 58 00 FF", "", "type1=7",
         "异常应答: 03 非法数据值");
@@ -301,7 +312,8 @@ void TestModule::everySendingButton_data()
 
     // Every button of the request catalogue has its row.
     for (const Operation& op : Operations()) {
-        const QString name = QString::fromUtf8(op.button.data(), static_cast<qsizetype>(op.button.size()));
+        const QString name =
+            QString::fromUtf8(op.button.data(), static_cast<qsizetype>(op.button.size()));
         QVERIFY2(covered.contains(name), qPrintable(name + " has no row"));
     }
 }
@@ -326,14 +338,17 @@ void TestModule::everySendingButton()
     QVERIFY(m_module->waitForFrames(1, std::chrono::milliseconds(kPatience)));
     QCOMPARE(hexText(m_module->receivedFrames().constFirst()), hexText(frame));
 
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<QPlainTextEdit*>("txtMonitor")->toPlainText().contains("接收"), kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_window->findChild<QPlainTextEdit*>("txtMonitor")->toPlainText().contains("接收"),
+        kPatience);
     checkFields(filled);
     for (const auto& [name, value] : pairs(stored))
         QCOMPARE(name + '=' + QString::number(simValue(name)), name + '=' + value);
 
     const QList<QByteArray> replies = m_module->sentReplies();
     QCOMPARE(replies.size(), 1);
-    QString monitor = QStringLiteral("发送: \n%1\n接收: \n%2\n").arg(hexText(frame), hexText(replies[0]));
+    QString monitor =
+        QStringLiteral("发送: \n%1\n接收: \n%2\n").arg(hexText(frame), hexText(replies[0]));
     if (!logged.isEmpty())
         monitor += logged + '\n';
     QCOMPARE(m_window->findChild<QPlainTextEdit*>("txtMonitor")->toPlainText(), monitor);
@@ -349,7 +364,8 @@ void TestModule::exceptionReply()
     auto* monitor = m_window->findChild<QPlainTextEdit*>("txtMonitor");
     QTRY_VERIFY_WITH_TIMEOUT(monitor->toPlainText().contains("接收"), kPatience);
     QCOMPARE(m_window->findChild<QLineEdit*>("CH1")->text(), QStringLiteral(" "));
-    QVERIFY(monitor->toPlainText().endsWith(QStringLiteral("接收: \n01 83 02 C0 F1\n异常应答: 02 非法数据地址\n")));
+    QVERIFY(monitor->toPlainText().endsWith(
+        QStringLiteral("接收: \n01 83 02 C0 F1\n异常应答: 02 非法数据地址\n")));
 }
 
 void TestModule::splitReply_data()
@@ -383,15 +399,17 @@ void TestModule::splitReply()
 void TestModule::fieldsChangeAfterQuietGapAndTimer()
 {
     std::atomic<std::int64_t> replyWritten{0};
-    connect(m_module.get(), &SimulatedModule::replySent, m_module.get(),
-            [&replyWritten](const QByteArray&) { replyWritten = steadyMs(); }, Qt::DirectConnection);
+    connect(
+        m_module.get(), &SimulatedModule::replySent, m_module.get(),
+        [&replyWritten](const QByteArray&) { replyWritten = steadyMs(); }, Qt::DirectConnection);
     auto* ch1 = m_window->findChild<QLineEdit*>("CH1");
     m_window->findChild<QPushButton*>("Command8")->click();
     QTRY_COMPARE_WITH_TIMEOUT(ch1->text(), QStringLiteral("25.3"), kPatience);
     const std::int64_t filledAfter = steadyMs() - replyWritten.load();
     // The quiet gap of more than 100 ms, then the 300 ms reply timer: never sooner than 400 ms
     // (less a millisecond of tick truncation, and some slack).
-    QVERIFY2(replyWritten.load() > 0 && filledAfter >= 395, qPrintable(QString::number(filledAfter)));
+    QVERIFY2(replyWritten.load() > 0 && filledAfter >= 395,
+             qPrintable(QString::number(filledAfter)));
     QVERIFY2(filledAfter < kPatience, qPrintable(QString::number(filledAfter)));
 }
 
@@ -580,7 +598,8 @@ void TestModule::moduleVanishesWhileOpen()
     for (const char* name : {"ComboPort", "cmdOpenPort", "Combt", "StopBit", "Parity", "Command1"})
         QVERIFY2(m_window->findChild<QWidget*>(name)->isEnabled(), name);
     QVERIFY(!m_window->findChild<QWidget*>("cmdClosePort")->isEnabled());
-    QVERIFY(m_window->findChild<QPlainTextEdit*>("txtMonitor")->toPlainText().contains("串口已断开"));
+    QVERIFY(
+        m_window->findChild<QPlainTextEdit*>("txtMonitor")->toPlainText().contains("串口已断开"));
     // A request now meets a closed port.
     m_window->findChild<QPushButton*>("Command8")->click();
     QCOMPARE(m_log.notices.last().text, QStringLiteral("串口未打开!"));

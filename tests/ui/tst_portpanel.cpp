@@ -33,7 +33,8 @@ QList<bool> enabledIn(Panel state)
 QList<bool> enabledNow(const Window& w)
 {
     QList<bool> enabled;
-    for (const char* name : {"ComboPort", "cmdOpenPort", "cmdClosePort", "Combt", "StopBit", "Parity", "Command1"})
+    for (const char* name :
+         {"ComboPort", "cmdOpenPort", "cmdClosePort", "Combt", "StopBit", "Parity", "Command1"})
         enabled << w.control(name)->isEnabled();
     return enabled;
 }
@@ -309,13 +310,20 @@ void TestPortPanel::storedValues_data()
     QTest::addColumn<int>("portIndex");
     QTest::addColumn<int>("rateIndex");
     QTest::newRow("absent") << QString() << QString() << 0 << 0;
-    QTest::newRow("first entry") << "0" << "0" << 0 << 0;
-    QTest::newRow("second entry") << "1" << "11" << 1 << 11;
-    QTest::newRow("last entry") << "2" << "5" << 2 << 5;
-    QTest::newRow("beyond the lists") << "3" << "12" << -1 << 0;
-    QTest::newRow("negative") << "-2" << "-1" << -1 << 0;
-    QTest::newRow("not numbers") << "COM3" << "fast" << -1 << 0;
-    QTest::newRow("huge") << "99999999999" << "99999999999" << -1 << 0;
+    QTest::newRow("first entry") << "0"
+                                 << "0" << 0 << 0;
+    QTest::newRow("second entry") << "1"
+                                  << "11" << 1 << 11;
+    QTest::newRow("last entry") << "2"
+                                << "5" << 2 << 5;
+    QTest::newRow("beyond the lists") << "3"
+                                      << "12" << -1 << 0;
+    QTest::newRow("negative") << "-2"
+                              << "-1" << -1 << 0;
+    QTest::newRow("not numbers") << "COM3"
+                                 << "fast" << -1 << 0;
+    QTest::newRow("huge") << "99999999999"
+                          << "99999999999" << -1 << 0;
 }
 
 void TestPortPanel::storedValues()
