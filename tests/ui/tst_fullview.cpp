@@ -2,7 +2,6 @@
 // COM1: the thermocouple type panel sets and reads the eight types, one by one and all at once, and
 // the module temperature panel reads, through buttons that are on the window where they show.
 
-#include "QtSioLibrary.h"
 #include "SimulatedModule.h"
 #include "frmMainMenu.h"
 #include "uitest.h"
@@ -35,19 +34,17 @@ constexpr TypeRow kTypeRows[] = {
 class TestFullView : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
     std::unique_ptr<SimulatedModule> m_module;
-    std::unique_ptr<QtSioLibrary> m_library;
-    std::unique_ptr<Window> m_w;
+    LineWindow m_w;
 
     // Clicks a button where it shows on the window, as the technician would.
     void clickOnWindow(const char* name)
     {
-        auto* button = m_w->control<QPushButton>(name);
+        auto* button = m_w.control<QPushButton>(name);
         QVERIFY2(button->isVisible(), name);
-        const QPoint centre = button->mapTo(m_w->window.get(), button->rect().center());
-        QVERIFY2(m_w->window->rect().contains(centre), name);
-        QCOMPARE(m_w->window->childAt(centre), button);
+        const QPoint centre = button->mapTo(m_w.window.get(), button->rect().center());
+        QVERIFY2(m_w.window->rect().contains(centre), name);
+        QCOMPARE(m_w.window->childAt(centre), button);
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
@@ -63,7 +60,7 @@ class TestFullView : public QObject {
     {
         QList<int> types;
         for (const TypeRow& row : kTypeRows)
-            types << m_w->list(row.list)->currentIndex();
+            types << m_w.list(row.list)->currentIndex();
         return types;
     }
 
@@ -71,7 +68,7 @@ private slots:
     void initTestCase()
     {
         privateConfigHome();
-        QVERIFY(m_dir.isValid());
+        QVERIFY(m_w.dir.isValid());
     }
 
     void init()
@@ -79,28 +76,18 @@ private slots:
         clearSettings();
         m_module = std::make_unique<SimulatedModule>(3);
         m_module->setDriftInterval(0ms);
-        QString error;
-        QVERIFY2(m_module->start(&error), qPrintable(error));
-        const QString link = m_dir.filePath(QStringLiteral("COM1"));
-        QVERIFY2(m_module->link(link, &error), qPrintable(error));
-        PortMap map;
-        map.setDevice(1, link);
-        m_library = std::make_unique<QtSioLibrary>(map);
-        m_w = std::make_unique<Window>();
-        m_w->window = std::make_unique<frmMain>(
-            frmMainServices{*m_library, m_w->ticks, map, m_w->log.hook()});
-        m_w->window->findChild<frmMainMenu*>()->allFunctions()->setChecked(true);
-        m_w->window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_w->window.get()));
-        m_w->open("9600");
-        QVERIFY(m_w->window->oComm()->PortOpen());
-        m_w->text("Slaveaddr")->setText("1");
+        QString error = m_w.makeOver(*m_module);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        m_w.window->findChild<frmMainMenu*>()->allFunctions()->setChecked(true);
+        m_w.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_w.window.get()));
+        error = m_w.open("9600", "1");
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     void cleanup()
     {
         m_w.reset();
-        m_library.reset();
         m_module.reset();
     }
 
@@ -120,7 +107,7 @@ private slots:
         QList<int> expected = moduleTypes();
         expected[channel - 1] = code;
 
-        m_w->list(row.list)->setCurrentIndex(code);
+        m_w.list(row.list)->setCurrentIndex(code);
         const auto heard = m_module->receivedFrames().size();
         clickOnWindow(row.set);
         // The write must have reached the module before its value is changed below: CH8's code
@@ -131,10 +118,10 @@ private slots:
         const int changed = (code + 3) % 8;
         QVERIFY(m_module->setThermocoupleType(channel, static_cast<std::uint16_t>(changed)));
         clickOnWindow(row.read);
-        QTRY_COMPARE_WITH_TIMEOUT(m_w->list(row.list)->currentIndex(), changed, kReplyPatience);
-        QCOMPARE(m_w->list(row.list)->currentText(),
+        QTRY_COMPARE_WITH_TIMEOUT(m_w.list(row.list)->currentIndex(), changed, kReplyPatience);
+        QCOMPARE(m_w.list(row.list)->currentText(),
                  QString(QStringList{"K", "J", "R", "S", "T", "E", "B", "N"}[changed]));
-        QVERIFY(m_w->log.notices.isEmpty());
+        QVERIFY(m_w.log.notices.isEmpty());
     }
 
     // "设置所有" writes the eight types at once; Reset only shows K everywhere; "读取所有" shows
@@ -142,7 +129,7 @@ private slots:
     void typesAllAtOnce()
     {
         for (int i = 0; i < 8; ++i)
-            m_w->list(kTypeRows[i].list)->setCurrentIndex(7 - i);
+            m_w.list(kTypeRows[i].list)->setCurrentIndex(7 - i);
         clickOnWindow("Command55");
         QTRY_COMPARE_WITH_TIMEOUT(moduleTypes(), (QList<int>{7, 6, 5, 4, 3, 2, 1, 0}),
                                   kReplyPatience);
@@ -157,7 +144,7 @@ private slots:
         clickOnWindow("Command54");
         QTRY_COMPARE_WITH_TIMEOUT(listedTypes(), onModule, kReplyPatience);
         QCOMPARE(m_module->receivedFrames().size(), heard + 1); // Reset sent nothing
-        QVERIFY(m_w->log.notices.isEmpty());
+        QVERIFY(m_w.log.notices.isEmpty());
     }
 
     void moduleTemperature_data()
@@ -175,8 +162,8 @@ private slots:
         QFETCH(QString, shown);
         m_module->setModuleTemperature(static_cast<std::int16_t>(tenths));
         clickOnWindow("Command25");
-        QTRY_COMPARE_WITH_TIMEOUT(m_w->text("NtcTemp")->text(), shown, kReplyPatience);
-        QVERIFY(m_w->log.notices.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(m_w.text("NtcTemp")->text(), shown, kReplyPatience);
+        QVERIFY(m_w.log.notices.isEmpty());
     }
 };
 

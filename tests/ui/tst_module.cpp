@@ -4,7 +4,6 @@
 // order, a second client on the same line, and a module that vanishes while the port is open.
 
 #include "LineQueue.h"
-#include "QtSioLibrary.h"
 #include "SimulatedModule.h"
 #include "catalogue.h"
 #include "registers.h"
@@ -76,26 +75,22 @@ private:
     void prepareModule(const QString& setup);
     QString monitorText() const
     {
-        return m_window->findChild<QPlainTextEdit*>("txtMonitor")->toPlainText();
+        return m_ui.window->findChild<QPlainTextEdit*>("txtMonitor")->toPlainText();
     }
     QString fieldText(const char* name) const
     {
-        return m_window->findChild<QLineEdit*>(name)->text();
+        return m_ui.window->findChild<QLineEdit*>(name)->text();
     }
-    void click(const char* name) const { m_window->findChild<QPushButton*>(name)->click(); }
+    void click(const char* name) const { m_ui.window->findChild<QPushButton*>(name)->click(); }
 
-    QTemporaryDir m_dir;
     std::unique_ptr<SimulatedModule> m_module;
-    std::unique_ptr<QtSioLibrary> m_library;
-    SteadyTickCounter m_ticks;
-    NoticeLog m_log;
-    std::unique_ptr<frmMain> m_window;
+    LineWindow m_ui;
 };
 
 void TestModule::initTestCase()
 {
     privateConfigHome();
-    QVERIFY(m_dir.isValid());
+    QVERIFY(m_ui.dir.isValid());
 }
 
 void TestModule::init()
@@ -112,38 +107,23 @@ void TestModule::init()
     m_module->setChannelOpen(7, true);
     m_module->setRandomId(kId);
     m_module->setModuleTemperature(kModuleTemp);
-    QString error;
-    QVERIFY2(m_module->start(&error), qPrintable(error));
-    const QString link = m_dir.filePath(QStringLiteral("COM1"));
-    QVERIFY2(m_module->link(link, &error), qPrintable(error));
-
-    PortMap map;
-    map.setDevice(1, link);
-    m_library = std::make_unique<QtSioLibrary>(map);
-    m_log.notices.clear();
-    m_window = std::make_unique<frmMain>(frmMainServices{*m_library, m_ticks, map, m_log.hook()});
-
-    auto* ports = m_window->findChild<QComboBox*>("ComboPort");
-    ports->setCurrentIndex(ports->findText(QStringLiteral("COM1")));
-    QVERIFY(ports->currentIndex() >= 0);
-    m_window->findChild<QComboBox*>("Combt")->setCurrentText(QStringLiteral("9600"));
-    m_window->findChild<QPushButton*>("cmdOpenPort")->click();
-    QVERIFY(m_window->oComm()->PortOpen());
-    m_window->findChild<QLineEdit*>("Slaveaddr")->setText(QStringLiteral("1"));
-    m_window->findChild<QPlainTextEdit*>("txtMonitor")->setPlainText(QString());
+    QString error = m_ui.makeOver(*m_module);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    error = m_ui.open("9600", "1");
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    m_ui.window->findChild<QPlainTextEdit*>("txtMonitor")->setPlainText(QString());
 }
 
 void TestModule::cleanup()
 {
-    m_window.reset();
-    m_library.reset();
+    m_ui.reset();
     m_module.reset();
 }
 
 void TestModule::setFields(const QString& assignments)
 {
     for (const auto& [name, value] : pairs(assignments)) {
-        QWidget* control = m_window->findChild<QWidget*>(name);
+        QWidget* control = m_ui.window->findChild<QWidget*>(name);
         QVERIFY2(control, qPrintable(name));
         if (auto* list = qobject_cast<QComboBox*>(control))
             list->setCurrentIndex(value.mid(1).toInt()); // "#index"
@@ -155,7 +135,7 @@ void TestModule::setFields(const QString& assignments)
 void TestModule::checkFields(const QString& expected)
 {
     for (const auto& [name, value] : pairs(expected)) {
-        QWidget* control = m_window->findChild<QWidget*>(name);
+        QWidget* control = m_ui.window->findChild<QWidget*>(name);
         QVERIFY2(control, qPrintable(name));
         if (auto* list = qobject_cast<QComboBox*>(control))
             QCOMPARE(QStringLiteral("#%1 %2").arg(list->currentIndex()).arg(list->currentText()),
@@ -330,7 +310,7 @@ void TestModule::everySendingButton()
 
     prepareModule(setup);
     setFields(fields);
-    auto* control = m_window->findChild<QPushButton*>(button);
+    auto* control = m_ui.window->findChild<QPushButton*>(button);
     QVERIFY(control);
     control->click();
 
@@ -339,7 +319,7 @@ void TestModule::everySendingButton()
     QCOMPARE(hexText(m_module->receivedFrames().constFirst()), hexText(frame));
 
     QTRY_VERIFY_WITH_TIMEOUT(
-        m_window->findChild<QPlainTextEdit*>("txtMonitor")->toPlainText().contains("接收"),
+        m_ui.window->findChild<QPlainTextEdit*>("txtMonitor")->toPlainText().contains("接收"),
         kPatience);
     checkFields(filled);
     for (const auto& [name, value] : pairs(stored))
@@ -351,8 +331,8 @@ void TestModule::everySendingButton()
         QStringLiteral("发送: \n%1\n接收: \n%2\n").arg(hexText(frame), hexText(replies[0]));
     if (!logged.isEmpty())
         monitor += logged + '\n';
-    QCOMPARE(m_window->findChild<QPlainTextEdit*>("txtMonitor")->toPlainText(), monitor);
-    QVERIFY(m_log.notices.isEmpty());
+    QCOMPARE(m_ui.window->findChild<QPlainTextEdit*>("txtMonitor")->toPlainText(), monitor);
+    QVERIFY(m_ui.log.notices.isEmpty());
 }
 
 void TestModule::exceptionReply()
@@ -360,10 +340,10 @@ void TestModule::exceptionReply()
     SimulatedModule::Misbehaviour misbehave;
     misbehave.exceptionCode = 2;
     m_module->setMisbehaviour(misbehave);
-    m_window->findChild<QPushButton*>("Command8")->click();
-    auto* monitor = m_window->findChild<QPlainTextEdit*>("txtMonitor");
+    m_ui.window->findChild<QPushButton*>("Command8")->click();
+    auto* monitor = m_ui.window->findChild<QPlainTextEdit*>("txtMonitor");
     QTRY_VERIFY_WITH_TIMEOUT(monitor->toPlainText().contains("接收"), kPatience);
-    QCOMPARE(m_window->findChild<QLineEdit*>("CH1")->text(), QStringLiteral(" "));
+    QCOMPARE(m_ui.window->findChild<QLineEdit*>("CH1")->text(), QStringLiteral(" "));
     QVERIFY(monitor->toPlainText().endsWith(
         QStringLiteral("接收: \n01 83 02 C0 F1\n异常应答: 02 非法数据地址\n")));
 }
@@ -383,8 +363,8 @@ void TestModule::splitReply()
     SimulatedModule::Misbehaviour misbehave;
     misbehave.splitGap = std::chrono::milliseconds(gapMs);
     m_module->setMisbehaviour(misbehave);
-    m_window->findChild<QPushButton*>("Command8")->click();
-    auto* ch1 = m_window->findChild<QLineEdit*>("CH1");
+    m_ui.window->findChild<QPushButton*>("Command8")->click();
+    auto* ch1 = m_ui.window->findChild<QLineEdit*>("CH1");
     if (taken) {
         QTRY_COMPARE_WITH_TIMEOUT(ch1->text(), QStringLiteral("25.3"), kPatience);
         return;
@@ -393,7 +373,7 @@ void TestModule::splitReply()
     QTRY_COMPARE_WITH_TIMEOUT(m_module->sentReplies().size(), qsizetype{1}, kPatience);
     QTest::qWait(gapMs + 1500);
     QCOMPARE(ch1->text(), QStringLiteral(" "));
-    QVERIFY(!m_window->findChild<QPlainTextEdit*>("txtMonitor")->toPlainText().contains("接收"));
+    QVERIFY(!m_ui.window->findChild<QPlainTextEdit*>("txtMonitor")->toPlainText().contains("接收"));
 }
 
 void TestModule::fieldsChangeAfterQuietGapAndTimer()
@@ -402,8 +382,8 @@ void TestModule::fieldsChangeAfterQuietGapAndTimer()
     connect(
         m_module.get(), &SimulatedModule::replySent, m_module.get(),
         [&replyWritten](const QByteArray&) { replyWritten = steadyMs(); }, Qt::DirectConnection);
-    auto* ch1 = m_window->findChild<QLineEdit*>("CH1");
-    m_window->findChild<QPushButton*>("Command8")->click();
+    auto* ch1 = m_ui.window->findChild<QLineEdit*>("CH1");
+    m_ui.window->findChild<QPushButton*>("Command8")->click();
     QTRY_COMPARE_WITH_TIMEOUT(ch1->text(), QStringLiteral("25.3"), kPatience);
     const std::int64_t filledAfter = steadyMs() - replyWritten.load();
     // The quiet gap of more than 100 ms, then the 300 ms reply timer: never sooner than 400 ms
@@ -452,8 +432,8 @@ void TestModule::lateReplies()
     m_module->setMisbehaviour(misbehave);
 
     // Before its press a field shows "-"; from then on blank or its own value, nothing else.
-    m_window->findChild<QLineEdit*>("CH1")->setText(QStringLiteral("-"));
-    m_window->findChild<QLineEdit*>("CH2")->setText(QStringLiteral("-"));
+    m_ui.window->findChild<QLineEdit*>("CH1")->setText(QStringLiteral("-"));
+    m_ui.window->findChild<QLineEdit*>("CH2")->setText(QStringLiteral("-"));
     const auto fieldsShow = [this] {
         const QString ch1 = fieldText("CH1");
         const QString ch2 = fieldText("CH2");
@@ -487,7 +467,7 @@ void TestModule::lateReplies()
         int(fieldText("CH1") == QLatin1String(" ")) + int(fieldText("CH2") == QLatin1String(" "));
     QCOMPARE(monitor.count(QStringLiteral("接收: ")), 2 - blank);
     QCOMPARE(monitor.count(QStringLiteral("发送: ")), 2);
-    QVERIFY(m_log.notices.isEmpty());
+    QVERIFY(m_ui.log.notices.isEmpty());
     if (lateMs <= 300) {
         QCOMPARE(fieldText("CH1"), QStringLiteral("25.3"));
         QCOMPARE(fieldText("CH2"), QStringLiteral("25"));
@@ -535,7 +515,7 @@ void TestModule::trendAndWindowShareTheLine()
     // its reply ends at its expected length, reaches only it, and the window's replies reach
     // only the window.
     for (const char* field : {"CH3", "CH4", "CH5", "CH6", "CH7", "CH8"})
-        m_window->findChild<QLineEdit*>(field)->setText(QStringLiteral("x"));
+        m_ui.window->findChild<QLineEdit*>(field)->setText(QStringLiteral("x"));
     QObject trend;
     QList<Bytes> trendSaw;
     LineQueue::Request poll;
@@ -548,7 +528,7 @@ void TestModule::trendAndWindowShareTheLine()
     };
 
     click("Command8");
-    m_window->lineQueue()->submit(poll);
+    m_ui.window->lineQueue()->submit(poll);
     click("Command9");
     QTRY_COMPARE_WITH_TIMEOUT(monitorText().count(QStringLiteral("接收: ")), 2, 3 * kPatience);
     QTRY_COMPARE_WITH_TIMEOUT(trendSaw.size(), qsizetype{1}, kPatience);
@@ -590,19 +570,20 @@ void TestModule::floodHoldsTheNextRequest()
 void TestModule::moduleVanishesWhileOpen()
 {
     m_module->stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_log.notices.isEmpty(), kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_ui.log.notices.isEmpty(), kPatience);
     QTest::qWait(300); // no second message follows
-    QCOMPARE(m_log.texts(), QStringList{QStringLiteral("串口已断开，请检查连接")});
-    QCOMPARE(m_log.notices[0].icon, QMessageBox::Information);
-    QVERIFY(!m_window->oComm()->PortOpen());
+    QCOMPARE(m_ui.log.texts(), QStringList{QStringLiteral("串口已断开，请检查连接")});
+    QCOMPARE(m_ui.log.notices[0].icon, QMessageBox::Information);
+    QVERIFY(!m_ui.window->oComm()->PortOpen());
     for (const char* name : {"ComboPort", "cmdOpenPort", "Combt", "StopBit", "Parity", "Command1"})
-        QVERIFY2(m_window->findChild<QWidget*>(name)->isEnabled(), name);
-    QVERIFY(!m_window->findChild<QWidget*>("cmdClosePort")->isEnabled());
-    QVERIFY(
-        m_window->findChild<QPlainTextEdit*>("txtMonitor")->toPlainText().contains("串口已断开"));
+        QVERIFY2(m_ui.window->findChild<QWidget*>(name)->isEnabled(), name);
+    QVERIFY(!m_ui.window->findChild<QWidget*>("cmdClosePort")->isEnabled());
+    QVERIFY(m_ui.window->findChild<QPlainTextEdit*>("txtMonitor")
+                ->toPlainText()
+                .contains("串口已断开"));
     // A request now meets a closed port.
-    m_window->findChild<QPushButton*>("Command8")->click();
-    QCOMPARE(m_log.notices.last().text, QStringLiteral("串口未打开!"));
+    m_ui.window->findChild<QPushButton*>("Command8")->click();
+    QCOMPARE(m_ui.log.notices.last().text, QStringLiteral("串口未打开!"));
 }
 
 QTEST_MAIN(TestModule)

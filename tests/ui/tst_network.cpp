@@ -3,7 +3,6 @@
 // in the rate, stop-bit and parity lists that their settings do not reach the module's line,
 // survives a gateway that dies with one message, and its scan tries a gateway once.
 
-#include "QtSioLibrary.h"
 #include "simprogram.h"
 #include "uitest.h"
 
@@ -17,22 +16,13 @@ namespace {
 constexpr int kPatience = 8000; // ms: generous, for a busy machine under the sanitizers
 const QString kNetworkHint = QStringLiteral("网络端口: 由网关设定，这里的选择不起作用");
 
-QStringList monitorLines(const Window& w)
-{
-    QStringList lines = w.monitor().split('\n');
-    for (QString& line : lines)
-        line.remove('\r');
-    return lines;
-}
-
 } // namespace
 
 class TestNetwork : public QObject {
     Q_OBJECT
 
     SimProgram m_sim;
-    std::unique_ptr<QtSioLibrary> m_library;
-    std::unique_ptr<Window> m_w;
+    LineWindow m_w;
 
     void makeWindow(const QString& com5)
     {
@@ -41,16 +31,13 @@ class TestNetwork : public QObject {
             map.setDevice(port, QString()); // out of use unless given below
         map.setDevice(1, m_sim.device());
         map.setDevice(5, com5);
-        m_library = std::make_unique<QtSioLibrary>(map);
-        m_w = std::make_unique<Window>();
-        m_w->window = std::make_unique<frmMain>(
-            frmMainServices{*m_library, m_w->ticks, map, m_w->log.hook()});
+        m_w.make(map);
     }
 
     // Opens the entry at the rate, reads CH1 and gives the reply's hex line of the monitor.
     QString readChannel1(const QString& entry, const QString& rate = QStringLiteral("9600"))
     {
-        Window& w = *m_w;
+        LineWindow& w = m_w;
         w.list("ComboPort")->setCurrentIndex(w.list("ComboPort")->findText(entry));
         w.list("Combt")->setCurrentText(rate);
         w.click("cmdOpenPort");
@@ -77,14 +64,13 @@ private slots:
     void cleanup()
     {
         m_w.reset();
-        m_library.reset();
         m_sim.stop();
     }
 
     void readsWhatTheSerialLineReads()
     {
         makeWindow(m_sim.modbusTcp());
-        Window& w = *m_w;
+        LineWindow& w = m_w;
         QCOMPARE(w.list("ComboPort")->count(), 2);
         const QString onTheLine = readChannel1(QStringLiteral("COM1"));
         QVERIFY2(onTheLine.startsWith(QStringLiteral("01 03 02 ")), qPrintable(onTheLine));
@@ -101,7 +87,7 @@ private slots:
     void saysLineSettingsDoNotApply()
     {
         makeWindow(m_sim.modbusTcp());
-        Window& w = *m_w;
+        LineWindow& w = m_w;
         w.list("ComboPort")->setCurrentIndex(w.list("ComboPort")->findText(QStringLiteral("COM1")));
         for (const char* name : {"Combt", "StopBit", "Parity"})
             QVERIFY2(!w.control(name)->toolTip().contains(kNetworkHint), name);
@@ -128,7 +114,7 @@ private slots:
     void aGatewayThatDiesIsOneMessage()
     {
         makeWindow(m_sim.modbusTcp());
-        Window& w = *m_w;
+        LineWindow& w = m_w;
         w.list("ComboPort")->setCurrentIndex(w.list("ComboPort")->findText(QStringLiteral("COM5")));
         w.click("cmdOpenPort");
         QVERIFY(w.window->oComm()->PortOpen());
@@ -150,7 +136,7 @@ private slots:
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         makeWindow(QStringLiteral("mbtcp://127.0.0.1:%1").arg(silent.serverPort()));
-        Window& w = *m_w;
+        LineWindow& w = m_w;
         m_sim.stop(); // COM1 is there no more: only the gateway is tried
         auto* scanButton = w.control<QPushButton>("Command1");
         scanButton->click();

@@ -3,7 +3,6 @@
 // and stops when cancelled, when the port is lost, and before anything is sent when it cannot
 // start; a file that cannot be written is told.
 
-#include "QtSioLibrary.h"
 #include "SimulatedModule.h"
 #include "frmMainMenu.h"
 #include "frmMainReport.h"
@@ -53,18 +52,14 @@ private slots:
     void declinedFileWritesNothing();
 
 private:
-    frmMainReport& report() const { return *m_window->findChild<frmMainMenu*>()->report(); }
+    frmMainReport& report() const { return *m_ui.window->findChild<frmMainMenu*>()->report(); }
     // Starts a reading from the menu, the file chosen being `path` with `filter`.
     void start(const QString& path, const QString& filter = frmMainReport::HtmlFilter());
     // How the reading ended; nothing when it did not end in time.
     std::optional<End> waitForEnd();
 
-    QTemporaryDir m_dir;
     std::unique_ptr<SimulatedModule> m_module;
-    std::unique_ptr<QtSioLibrary> m_library;
-    SteadyTickCounter m_ticks;
-    NoticeLog m_log;
-    std::unique_ptr<frmMain> m_window;
+    LineWindow m_ui;
     std::unique_ptr<QSignalSpy> m_ended;
     int m_chosen = 0; // how often a file was asked for
     QString m_suggested;
@@ -73,7 +68,7 @@ private:
 void TestReport::initTestCase()
 {
     privateConfigHome();
-    QVERIFY(m_dir.isValid());
+    QVERIFY(m_ui.dir.isValid());
 }
 
 void TestReport::init()
@@ -91,23 +86,10 @@ void TestReport::init()
     m_module->setRandomId(51966);
     m_module->setModuleTemperature(-12);
     QVERIFY(m_module->setConfig({.station = 5, .baudCode = 5, .stopCode = 0, .parityCode = 2}));
-    QString error;
-    QVERIFY2(m_module->start(&error), qPrintable(error));
-    const QString link = m_dir.filePath(QStringLiteral("COM1"));
-    QVERIFY2(m_module->link(link, &error), qPrintable(error));
-
-    PortMap map;
-    map.setDevice(1, link);
-    m_library = std::make_unique<QtSioLibrary>(map);
-    m_log.notices.clear();
-    m_window = std::make_unique<frmMain>(frmMainServices{*m_library, m_ticks, map, m_log.hook()});
-    auto* ports = m_window->findChild<QComboBox*>("ComboPort");
-    ports->setCurrentIndex(ports->findText(QStringLiteral("COM1")));
-    QVERIFY(ports->currentIndex() >= 0);
-    m_window->findChild<QComboBox*>("Combt")->setCurrentText(QStringLiteral("9600"));
-    m_window->findChild<QPushButton*>("cmdOpenPort")->click();
-    QVERIFY(m_window->oComm()->PortOpen());
-    m_window->findChild<QLineEdit*>("Slaveaddr")->setText(QStringLiteral("5"));
+    QString error = m_ui.makeOver(*m_module);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    error = m_ui.open("9600", "5");
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     m_ended = std::make_unique<QSignalSpy>(&report(), &frmMainReport::ended);
     m_chosen = 0;
     m_module->clearReceivedFrames();
@@ -116,8 +98,7 @@ void TestReport::init()
 void TestReport::cleanup()
 {
     m_ended.reset();
-    m_window.reset();
-    m_library.reset();
+    m_ui.reset();
     m_module.reset();
 }
 
@@ -130,7 +111,7 @@ void TestReport::start(const QString& path, const QString& filter)
             *selected = filter;
             return path;
         });
-    m_window->findChild<frmMainMenu*>()->saveReport()->trigger();
+    m_ui.window->findChild<frmMainMenu*>()->saveReport()->trigger();
 }
 
 std::optional<End> TestReport::waitForEnd()
@@ -181,7 +162,7 @@ void TestReport::reportListsWhatTheModuleHolds()
 {
     QFETCH(QString, file);
     QFETCH(bool, pdf);
-    const QString path = m_dir.filePath(file);
+    const QString path = m_ui.dir.filePath(file);
     start(path);
     QVERIFY(report().progress()->isVisible());
     QCOMPARE(waitForEnd(), std::optional(End::Saved));
@@ -189,7 +170,7 @@ void TestReport::reportListsWhatTheModuleHolds()
     QVERIFY2(m_suggested.endsWith(QStringLiteral(".html")), qPrintable(m_suggested));
     QVERIFY(!report().progress()->isVisible());
     QCOMPARE(report().savedPath(), path);
-    QCOMPARE(m_log.notices.size(), 0); // nothing failed: nothing to tell
+    QCOMPARE(m_ui.log.notices.size(), 0); // nothing failed: nothing to tell
 
     // The registers as the simulated module holds them.
     const report::Registers& r = report().registers();
@@ -240,19 +221,19 @@ void TestReport::silentModuleNamesEveryRead()
     Misbehaviour silent;
     silent.silent = true;
     m_module->setMisbehaviour(silent);
-    const QString path = m_dir.filePath("silent.html");
+    const QString path = m_ui.dir.filePath("silent.html");
     start(path);
     QCOMPARE(waitForEnd(), std::optional(End::Saved));
     QCOMPARE(report().registers().failures.size(), report::Reads().size());
     QVERIFY(!report().registers().station);
     // The technician is told which reads failed, and so is the report.
-    QCOMPARE(m_log.notices.size(), 1);
+    QCOMPARE(m_ui.log.notices.size(), 1);
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(written.readAll());
     for (const report::Read& read : report::Reads()) {
         const QString line = QStringLiteral("%1: 无应答").arg(QString::fromUtf8(read.what));
-        QVERIFY2(m_log.notices[0].text.contains(line), qPrintable(line));
+        QVERIFY2(m_ui.log.notices[0].text.contains(line), qPrintable(line));
         QVERIFY2(text.contains(QStringLiteral("<li>") + line), qPrintable(line));
     }
 }
@@ -261,10 +242,10 @@ void TestReport::pressesShareTheLine()
 {
     // A press while the report reads is served between two of its reads, and each reply goes to
     // whoever asked for it.
-    auto* ch1 = m_window->findChild<QLineEdit*>("CH1");
-    start(m_dir.filePath("shared.html"));
+    auto* ch1 = m_ui.window->findChild<QLineEdit*>("CH1");
+    start(m_ui.dir.filePath("shared.html"));
     QVERIFY(m_module->waitForFrames(1, std::chrono::milliseconds(kPatience)));
-    m_window->findChild<QPushButton*>("Command8")->click();
+    m_ui.window->findChild<QPushButton*>("Command8")->click();
     QCOMPARE(waitForEnd(), std::optional(End::Saved));
     QTRY_COMPARE_WITH_TIMEOUT(ch1->text(), QStringLiteral("-26.5"), kPatience);
     QVERIFY(report().registers().failures.empty());
@@ -278,7 +259,7 @@ void TestReport::cancelStops()
     Misbehaviour late;
     late.lateBy = 150ms; // time enough to cancel between two reads
     m_module->setMisbehaviour(late);
-    start(m_dir.filePath("cancelled.html"));
+    start(m_ui.dir.filePath("cancelled.html"));
     // The first request is written at once, the second after the first one's answer.
     QTRY_VERIFY_WITH_TIMEOUT(m_module->receivedFrames().size() >= 2, kPatience);
     auto* cancel = report().progress()->findChild<QPushButton*>();
@@ -293,13 +274,13 @@ void TestReport::cancelStops()
     QCOMPARE(m_module->receivedFrames().size(), sent);
     QVERIFY(sent < qsizetype(report::Reads().size()));
     QCOMPARE(m_chosen, 0);
-    QCOMPARE(m_log.notices.size(), 0);
-    QVERIFY(!QFile::exists(m_dir.filePath("cancelled.html")));
+    QCOMPARE(m_ui.log.notices.size(), 0);
+    QVERIFY(!QFile::exists(m_ui.dir.filePath("cancelled.html")));
 
     // The next reading starts afresh and gets every read.
     m_module->setMisbehaviour({});
     m_ended->clear();
-    start(m_dir.filePath("after.html"));
+    start(m_ui.dir.filePath("after.html"));
     QCOMPARE(waitForEnd(), std::optional(End::Saved));
     QVERIFY(report().registers().failures.empty());
 }
@@ -309,24 +290,24 @@ void TestReport::portLostStopsWithTheReason()
     Misbehaviour silent;
     silent.silent = true;
     m_module->setMisbehaviour(silent);
-    start(m_dir.filePath("lost.html"));
+    start(m_ui.dir.filePath("lost.html"));
     QVERIFY(m_module->waitForFrames(1, std::chrono::milliseconds(kPatience)));
     m_module->stop();
     QCOMPARE(waitForEnd(), std::optional(End::PortClosed));
-    QTRY_VERIFY_WITH_TIMEOUT(m_log.texts().join('\n').contains(QStringLiteral("模块报告未完成")),
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui.log.texts().join('\n').contains(QStringLiteral("模块报告未完成")),
                              kPatience);
-    QVERIFY2(m_log.texts().join('\n').contains(QStringLiteral("已读取 0/9 项")),
-             qPrintable(m_log.texts().join('\n')));
+    QVERIFY2(m_ui.log.texts().join('\n').contains(QStringLiteral("已读取 0/9 项")),
+             qPrintable(m_ui.log.texts().join('\n')));
     QCOMPARE(m_chosen, 0);
-    QVERIFY(!QFile::exists(m_dir.filePath("lost.html")));
+    QVERIFY(!QFile::exists(m_ui.dir.filePath("lost.html")));
 }
 
 void TestReport::closedPortSendsNothing()
 {
-    m_window->findChild<QPushButton*>("cmdClosePort")->click();
-    start(m_dir.filePath("closed.html"));
+    m_ui.window->findChild<QPushButton*>("cmdClosePort")->click();
+    start(m_ui.dir.filePath("closed.html"));
     QCOMPARE(waitForEnd(), std::optional(End::NotStarted));
-    QCOMPARE(m_log.texts(), QStringList{QStringLiteral("串口未打开!")});
+    QCOMPARE(m_ui.log.texts(), QStringList{QStringLiteral("串口未打开!")});
     QTest::qWait(200);
     QCOMPARE(m_module->receivedFrames().size(), 0);
     QCOMPARE(m_chosen, 0);
@@ -334,12 +315,12 @@ void TestReport::closedPortSendsNothing()
 
 void TestReport::unreadableStationSendsNothing()
 {
-    m_window->findChild<QLineEdit*>("Slaveaddr")->setText(QStringLiteral("300"));
-    start(m_dir.filePath("station.html"));
+    m_ui.window->findChild<QLineEdit*>("Slaveaddr")->setText(QStringLiteral("300"));
+    start(m_ui.dir.filePath("station.html"));
     QCOMPARE(waitForEnd(), std::optional(End::NotStarted));
-    QCOMPARE(m_log.notices.size(), 1);
-    QVERIFY2(m_log.notices[0].text.contains(QStringLiteral("0~247")),
-             qPrintable(m_log.notices[0].text));
+    QCOMPARE(m_ui.log.notices.size(), 1);
+    QVERIFY2(m_ui.log.notices[0].text.contains(QStringLiteral("0~247")),
+             qPrintable(m_ui.log.notices[0].text));
     QTest::qWait(200);
     QCOMPARE(m_module->receivedFrames().size(), 0);
 }
@@ -347,29 +328,29 @@ void TestReport::unreadableStationSendsNothing()
 void TestReport::scanUnderWaySendsNothing()
 {
     // The scan owns the port until it ends: the report neither waits in its way nor takes it.
-    m_window->findChild<QPushButton*>("cmdClosePort")->click();
-    m_window->findChild<QPushButton*>("Command1")->click();
-    QVERIFY(m_window->oAC());
+    m_ui.window->findChild<QPushButton*>("cmdClosePort")->click();
+    m_ui.window->findChild<QPushButton*>("Command1")->click();
+    QVERIFY(m_ui.window->oAC());
     m_module->clearReceivedFrames();
-    start(m_dir.filePath("scan.html"));
+    start(m_ui.dir.filePath("scan.html"));
     QCOMPARE(waitForEnd(), std::optional(End::NotStarted));
-    QCOMPARE(m_log.notices.size(), 1);
-    QVERIFY2(m_log.notices[0].text.contains(QStringLiteral("正在检测串口")),
-             qPrintable(m_log.notices[0].text));
+    QCOMPARE(m_ui.log.notices.size(), 1);
+    QVERIFY2(m_ui.log.notices[0].text.contains(QStringLiteral("正在检测串口")),
+             qPrintable(m_ui.log.notices[0].text));
     QVERIFY(!report().running());
     QVERIFY(!report().progress());
 }
 
 void TestReport::unwritablePathIsTold()
 {
-    const QString path = m_dir.filePath("no/such/folder/report.pdf");
+    const QString path = m_ui.dir.filePath("no/such/folder/report.pdf");
     start(path);
     QCOMPARE(waitForEnd(), std::optional(End::NotSaved));
-    QCOMPARE(m_log.notices.size(), 1);
-    QVERIFY2(m_log.notices[0].text.contains(QStringLiteral("无法写入")),
-             qPrintable(m_log.notices[0].text));
-    QVERIFY(m_log.notices[0].text.contains(QDir::toNativeSeparators(path)));
-    QCOMPARE(m_log.notices[0].icon, QMessageBox::Warning);
+    QCOMPARE(m_ui.log.notices.size(), 1);
+    QVERIFY2(m_ui.log.notices[0].text.contains(QStringLiteral("无法写入")),
+             qPrintable(m_ui.log.notices[0].text));
+    QVERIFY(m_ui.log.notices[0].text.contains(QDir::toNativeSeparators(path)));
+    QCOMPARE(m_ui.log.notices[0].icon, QMessageBox::Warning);
     QVERIFY(report().savedPath().isEmpty());
 }
 
@@ -378,7 +359,7 @@ void TestReport::declinedFileWritesNothing()
     start(QString());
     QCOMPARE(waitForEnd(), std::optional(End::NotSaved));
     QCOMPARE(m_chosen, 1);
-    QCOMPARE(m_log.notices.size(), 0);
+    QCOMPARE(m_ui.log.notices.size(), 0);
 }
 
 QTEST_MAIN(TestReport)

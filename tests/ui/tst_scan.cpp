@@ -1,7 +1,6 @@
 // The scan from the main window: the hidden scan button on the window's own port object, with
 // simulated modules on pseudo-terminals as COM5 and COM7 and no other port in use.
 
-#include "QtSioLibrary.h"
 #include "ScanProgressWindow.h"
 #include "SimulatedModule.h"
 #include "catalogue.h"
@@ -24,7 +23,7 @@ const char* const kPanel[] = {"ComboPort", "cmdOpenPort", "cmdClosePort", "Combt
                               "StopBit",   "Parity",      "Command1"};
 
 // Which controls of the port panel are enabled, in kPanel's order.
-QList<bool> panelEnabled(const Window& w)
+QList<bool> panelEnabled(const WindowControls& w)
 {
     QList<bool> enabled;
     for (const char* name : kPanel)
@@ -34,24 +33,13 @@ QList<bool> panelEnabled(const Window& w)
 const QList<bool> kPanelClosed{true, true, false, true, true, true, true};
 const QList<bool> kPanelLocked{false, false, false, false, false, false, false};
 
-// The monitor's lines, without their line ends.
-QStringList monitorLines(const Window& w)
-{
-    QStringList lines = w.monitor().split('\n');
-    for (QString& line : lines)
-        line.remove('\r');
-    return lines;
-}
-
 } // namespace
 
 class TestScan : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
     std::vector<std::unique_ptr<SimulatedModule>> m_modules;
-    std::unique_ptr<QtSioLibrary> m_library;
-    std::unique_ptr<Window> m_w;
+    LineWindow m_w;
 
     SimulatedModule* addModule(int port, PortMap& map)
     {
@@ -60,7 +48,7 @@ class TestScan : public QObject {
         module->setOffset(1, 0);
         module->setRawTemperature(1, 253);
         QString error;
-        const QString link = m_dir.filePath(QStringLiteral("COM%1").arg(port));
+        const QString link = m_w.dir.filePath(QStringLiteral("COM%1").arg(port));
         if (!module->start(&error) || !module->link(link, &error))
             return nullptr;
         map.setDevice(port, link);
@@ -72,7 +60,7 @@ private slots:
     void initTestCase()
     {
         privateConfigHome();
-        QVERIFY(m_dir.isValid());
+        QVERIFY(m_w.dir.isValid());
     }
 
     void init()
@@ -83,22 +71,18 @@ private slots:
             map.setDevice(port, QString()); // out of use unless a module is linked there
         QVERIFY(addModule(5, map));
         QVERIFY(addModule(7, map));
-        m_library = std::make_unique<QtSioLibrary>(map);
-        m_w = std::make_unique<Window>();
-        m_w->window = std::make_unique<frmMain>(
-            frmMainServices{*m_library, m_w->ticks, map, m_w->log.hook()});
+        m_w.make(map);
     }
 
     void cleanup()
     {
         m_w.reset();
-        m_library.reset();
         m_modules.clear();
     }
 
     void scanFindsModuleAndNextRequestIsDecoded()
     {
-        Window& w = *m_w;
+        LineWindow& w = m_w;
         QCOMPARE(w.list("ComboPort")->count(), 2);
         w.list("ComboPort")->setCurrentIndex(1); // COM7
         w.list("Combt")->setCurrentIndex(0);     // 300
@@ -152,7 +136,7 @@ private slots:
     // logged with COM5, the scan goes on and finds COM7, and the panel stays locked to the end.
     void portLostDuringScan()
     {
-        Window& w = *m_w;
+        LineWindow& w = m_w;
         auto* scanButton = w.control<QPushButton>("Command1");
         scanButton->click();
         QTRY_VERIFY_WITH_TIMEOUT(monitorLines(w).contains("开始检测: COM-5, 波特率 = 300"),
@@ -186,7 +170,7 @@ private slots:
     // station with the station the module answered at; the progress window goes at the end.
     void progressShownAndStationTaken()
     {
-        Window& w = *m_w;
+        LineWindow& w = m_w;
         w.window->findChild<frmMainMenu*>()->allFunctions()->setChecked(true);
         w.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
@@ -232,7 +216,7 @@ private slots:
     void stopRestoresThePanel()
     {
         QFETCH(bool, byClosing);
-        Window& w = *m_w;
+        LineWindow& w = m_w;
         w.window->findChild<frmMainMenu*>()->allFunctions()->setChecked(true);
         w.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
@@ -279,7 +263,7 @@ private slots:
     // Closing the window while a scan runs ends it quietly.
     void windowClosesDuringScan()
     {
-        Window& w = *m_w;
+        LineWindow& w = m_w;
         w.window->show();
         w.click("Command1");
         QTest::qWait(700); // in the middle of COM5's first attempt

@@ -3,7 +3,6 @@
 // to its own client only; a recording starts the trend; closing or losing the port stops it.
 
 #include "LineQueue.h"
-#include "QtSioLibrary.h"
 #include "SimulatedModule.h"
 #include "TrendRecorder.h"
 #include "TrendWindow.h"
@@ -47,30 +46,29 @@ private slots:
     void portClosedOrLostStopsTheTrend();
 
 private:
-    frmMainTrend& trend() const { return m_window->findChild<frmMainMenu*>()->trend(); }
-    QAction* action(const char* name) const { return m_window->findChild<QAction*>(name); }
-    QString field(const char* name) const { return m_window->findChild<QLineEdit*>(name)->text(); }
+    frmMainTrend& trend() const { return m_ui.window->findChild<frmMainMenu*>()->trend(); }
+    QAction* action(const char* name) const { return m_ui.window->findChild<QAction*>(name); }
+    QString field(const char* name) const
+    {
+        return m_ui.window->findChild<QLineEdit*>(name)->text();
+    }
     QString monitor() const
     {
-        return m_window->findChild<QPlainTextEdit*>("txtMonitor")->toPlainText();
+        return m_ui.window->findChild<QPlainTextEdit*>("txtMonitor")->toPlainText();
     }
     QString trendState() const
     {
         return trend().trendWindow()->findChild<QLabel*>("labState")->text();
     }
 
-    QTemporaryDir m_dir;
     std::unique_ptr<SimulatedModule> m_module;
-    std::unique_ptr<QtSioLibrary> m_library;
-    SteadyTickCounter m_ticks;
-    NoticeLog m_log;
-    std::unique_ptr<frmMain> m_window;
+    LineWindow m_ui;
 };
 
 void TestTrend::initTestCase()
 {
     privateConfigHome();
-    QVERIFY(m_dir.isValid());
+    QVERIFY(m_ui.dir.isValid());
 }
 
 void TestTrend::init()
@@ -82,27 +80,16 @@ void TestTrend::init()
         m_module->setOffset(ch, 0);
         m_module->setRawTemperature(ch, kReported[std::size_t(ch - 1)]);
     }
-    QString error;
-    QVERIFY2(m_module->start(&error), qPrintable(error));
-    const QString link = m_dir.filePath(QStringLiteral("COM1"));
-    QVERIFY2(m_module->link(link, &error), qPrintable(error));
-    PortMap map;
-    map.setDevice(1, link);
-    m_library = std::make_unique<QtSioLibrary>(map);
-    m_window = std::make_unique<frmMain>(frmMainServices{*m_library, m_ticks, map, m_log.hook()});
-    auto* ports = m_window->findChild<QComboBox*>("ComboPort");
-    ports->setCurrentIndex(ports->findText(QStringLiteral("COM1")));
-    m_window->findChild<QComboBox*>("Combt")->setCurrentText(QStringLiteral("9600"));
-    m_window->findChild<QPushButton*>("cmdOpenPort")->click();
-    QVERIFY(m_window->oComm()->PortOpen());
-    m_window->findChild<QLineEdit*>("Slaveaddr")->setText(QStringLiteral("1"));
-    m_window->findChild<QPlainTextEdit*>("txtMonitor")->setPlainText(QString());
+    QString error = m_ui.makeOver(*m_module);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    error = m_ui.open("9600", "1");
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    m_ui.window->findChild<QPlainTextEdit*>("txtMonitor")->setPlainText(QString());
 }
 
 void TestTrend::cleanup()
 {
-    m_window.reset();
-    m_library.reset();
+    m_ui.reset();
     m_module.reset();
 }
 
@@ -114,16 +101,16 @@ void TestTrend::pressIsServedBetweenTwoPolls()
     late.lateBy = 100ms;
     m_module->setMisbehaviour(late);
     for (const char* name : {"CH2", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8"})
-        m_window->findChild<QLineEdit*>(name)->setText(QStringLiteral("x"));
+        m_ui.window->findChild<QLineEdit*>(name)->setText(QStringLiteral("x"));
     action("actTrend")->trigger();
     TrendWindow* window = trend().trendWindow();
     QVERIFY(window && window->isVisible() && window->isPolling());
     window->setIntervalIndex(0); // as fast as the line allows
     const TrendStore& store = window->store();
     QTRY_VERIFY_WITH_TIMEOUT(store.counts().polls >= 2, kPatience);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->lineQueue()->busy(), kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui.window->lineQueue()->busy(), kPatience);
     const std::int64_t pollsBefore = store.counts().polls;
-    m_window->findChild<QPushButton*>("Command8")->click();
+    m_ui.window->findChild<QPushButton*>("Command8")->click();
     QTRY_COMPARE_WITH_TIMEOUT(field("CH1"), QStringLiteral("25.3"), kPatience);
     QTRY_VERIFY_WITH_TIMEOUT(store.counts().polls >= pollsBefore + 3, kPatience);
     window->pause();
@@ -159,7 +146,7 @@ void TestTrend::pressIsServedBetweenTwoPolls()
 void TestTrend::recordingStartsTheTrend()
 {
     QVERIFY(!trend().trendWindow());
-    const QString path = m_dir.filePath(QStringLiteral("trend.csv"));
+    const QString path = m_ui.dir.filePath(QStringLiteral("trend.csv"));
     QCOMPARE(trend().startRecording(path), QString());
     TrendWindow* window = trend().trendWindow();
     QVERIFY(window && window->isVisible() && window->isPolling());
@@ -181,12 +168,12 @@ void TestTrend::recordingStartsTheTrend()
 
 void TestTrend::recordingNeedsAnOpenPort()
 {
-    m_window->findChild<QPushButton*>("cmdClosePort")->click();
-    QCOMPARE(trend().startRecording(m_dir.filePath(QStringLiteral("closed.csv"))),
+    m_ui.window->findChild<QPushButton*>("cmdClosePort")->click();
+    QCOMPARE(trend().startRecording(m_ui.dir.filePath(QStringLiteral("closed.csv"))),
              QStringLiteral("串口未打开!"));
     QVERIFY(!trend().isRecording());
-    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("closed.csv"))));
-    auto* box = m_window->findChild<QMessageBox*>("trendMessage");
+    QVERIFY(!QFile::exists(m_ui.dir.filePath(QStringLiteral("closed.csv"))));
+    auto* box = m_ui.window->findChild<QMessageBox*>("trendMessage");
     QVERIFY(box);
     QCOMPARE(box->text(), QStringLiteral("串口未打开!"));
 }
@@ -210,7 +197,7 @@ void TestTrend::portClosedOrLostStopsTheTrend()
     if (lost)
         m_module->stop();
     else
-        m_window->findChild<QPushButton*>("cmdClosePort")->click();
+        m_ui.window->findChild<QPushButton*>("cmdClosePort")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!window->isPolling(), kPatience);
     QCOMPARE(trendState(), state);
     const std::int64_t polls = window->store().counts().polls;

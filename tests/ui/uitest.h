@@ -1,8 +1,10 @@
 #pragma once
 // Helpers of the window tests: a serial library fake (the only fake the tests use, at the sio_*
-// boundary), a recorder for the window's message boxes, and a private settings directory.
+// boundary), a recorder for the window's message boxes, a private settings directory, and the
+// window over the real serial library, on pseudo-terminals or a simulated module's line.
 
 #include "../serial/fakesio.h"
+#include "QtSioLibrary.h"
 #include "frmMain.h"
 #include "notice.h"
 #include "settingsfile.h"
@@ -109,29 +111,11 @@ private:
     SteadyTickCounter m_steady;
 };
 
-// A window over the fake library, with its controls at hand by control name.
-class Window {
+// A window with its controls at hand by control name.
+class WindowControls {
 public:
-    FakeSio sio;
-    HoldableTicks ticks;
-    NoticeLog log;
-    PortMap portMap;
-    // The screen the window fits itself to; none: the platform's.
-    std::optional<ScreenArea> screen;
     std::unique_ptr<frmMain> window;
 
-    explicit Window(QSet<int> ports = {1}) { sio.ports = std::move(ports); }
-
-    frmMain& make()
-    {
-        frmMainServices services{sio, ticks, portMap, log.hook()};
-        if (screen)
-            services.screenArea = [area = *screen] {
-                return area;
-            };
-        window = std::make_unique<frmMain>(std::move(services));
-        return *window;
-    }
     template <typename T = QWidget> T* control(const char* name) const
     {
         T* widget = window->findChild<T*>(QString::fromLatin1(name));
@@ -143,6 +127,40 @@ public:
     QComboBox* list(const char* name) const { return control<QComboBox>(name); }
     void click(const char* name) const { control<QPushButton>(name)->click(); }
     QString monitor() const { return control<QPlainTextEdit>("txtMonitor")->toPlainText(); }
+};
+
+// The monitor's lines, without their line ends.
+inline QStringList monitorLines(const WindowControls& w)
+{
+    QStringList lines = w.monitor().split('\n');
+    for (QString& line : lines)
+        line.remove('\r');
+    return lines;
+}
+
+// A window over the fake library.
+class Window : public WindowControls {
+public:
+    FakeSio sio;
+    HoldableTicks ticks;
+    NoticeLog log;
+    PortMap portMap;
+    // The screen the window fits itself to; none: the platform's.
+    std::optional<ScreenArea> screen;
+
+    explicit Window(QSet<int> ports = {1}) { sio.ports = std::move(ports); }
+    ~Window() { window.reset(); } // before the fake it uses
+
+    frmMain& make()
+    {
+        frmMainServices services{sio, ticks, portMap, log.hook()};
+        if (screen)
+            services.screenArea = [area = *screen] {
+                return area;
+            };
+        window = std::make_unique<frmMain>(std::move(services));
+        return *window;
+    }
 
     // The module's answer to the request just written: it comes in once request and reply could
     // have crossed the line (8 + 21 bytes at 9600 baud take 30 ms), so that it is no stale reply.
@@ -158,6 +176,64 @@ public:
         list("ComboPort")->setCurrentIndex(portIndex);
         list("Combt")->setCurrentText(QString::fromLatin1(rate));
         click("cmdOpenPort");
+    }
+};
+
+// A window over the real serial library, its ports those of a map.
+class LineWindow : public WindowControls {
+public:
+    QTemporaryDir dir; // where the pseudo-terminals' links are made
+    std::unique_ptr<QtSioLibrary> library;
+    SteadyTickCounter ticks;
+    NoticeLog log;
+
+    ~LineWindow() { reset(); }
+
+    frmMain& make(const PortMap& map)
+    {
+        reset();
+        log.notices.clear();
+        library = std::make_unique<QtSioLibrary>(map);
+        window = std::make_unique<frmMain>(frmMainServices{*library, ticks, map, log.hook()});
+        return *window;
+    }
+
+    // Starts the module (a SimulatedModule, set up as the test wants it), links its line as COM1
+    // and makes the window over it. Gives what failed; empty when all went well. A template, so
+    // that the tests without a simulated module need not know one.
+    template <typename Module> QString makeOver(Module& module)
+    {
+        QString error;
+        const QString link = dir.filePath(QStringLiteral("COM1"));
+        if (!module.start(&error) || !module.link(link, &error))
+            return error.isEmpty() ? QStringLiteral("the module did not start") : error;
+        PortMap map;
+        map.setDevice(1, link);
+        make(map);
+        return {};
+    }
+
+    // Opens COM1 at the rate and puts the station in the window. Gives what failed; empty when the
+    // port is open.
+    QString open(const char* rate, const char* station)
+    {
+        QComboBox* ports = list("ComboPort");
+        ports->setCurrentIndex(ports->findText(QStringLiteral("COM1")));
+        if (ports->currentIndex() < 0)
+            return QStringLiteral("no COM1 in the port list");
+        list("Combt")->setCurrentText(QString::fromLatin1(rate));
+        click("cmdOpenPort");
+        if (!window->oComm()->PortOpen())
+            return QStringLiteral("COM1 did not open");
+        text("Slaveaddr")->setText(QString::fromLatin1(station));
+        return {};
+    }
+
+    // The window first, then the library it uses.
+    void reset()
+    {
+        window.reset();
+        library.reset();
     }
 };
 
