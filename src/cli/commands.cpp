@@ -418,7 +418,7 @@ int runScanBus(const Options& options, Session& session, Output& out)
     plan.bauds.assign(options.scanBauds.begin(), options.scanBauds.end());
     if (session.client().isNetwork() && plan.bauds.size() > 1) {
         // A gateway keeps its own rate: a second rate would ask the same modules again.
-        plan.bauds.resize(1);
+        plan.bauds.erase(plan.bauds.begin() + 1, plan.bauds.end());
         session.complain(QCoreApplication::translate(
                              "cli", "注意: %1 是网络端口，线路设置由网关决定，只搜索一次。")
                              .arg(options.device));
