@@ -32,10 +32,10 @@ constexpr auto kNeedsRoot = "needs root to become another user";
 
 // "/dev/ttyUSB3" or "/dev/ttyUSB3=5" (a [Ports] number), or "path@identity" for a device whose
 // identity differs from its path.
-NumberedDevice deviceOf(const QString& spec)
+NumberedDevice deviceOf(const QString& row)
 {
     NumberedDevice d;
-    QString rest = spec;
+    QString rest = row;
     if (const qsizetype eq = rest.indexOf(QLatin1Char('=')); eq >= 0) {
         d.number = rest.mid(eq + 1).toInt();
         rest.truncate(eq);
@@ -191,8 +191,8 @@ private slots:
         QFETCH(QStringList, before);
         QFETCH(QList<int>, numbers);
         QList<NumberedDevice> numbered;
-        for (const QString& spec : devices)
-            numbered << deviceOf(spec);
+        for (const QString& row : devices)
+            numbered << deviceOf(row);
         QHash<int, QString> last;
         for (const QString& entry : before)
             last.insert(entry.section(QLatin1Char('='), 0, 0).toInt(),
