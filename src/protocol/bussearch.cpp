@@ -1,6 +1,7 @@
 #include "bussearch.h"
 
 #include "catalogue.h"
+#include "exchange.h"
 #include "modbus.h"
 #include "registers.h"
 #include "rtu.h"
@@ -13,15 +14,11 @@ namespace vx16t {
 
 namespace {
 
-// The catalogue's one-register read of `firstRegister`, addressed to `station`.
+// The catalogue's one-register read of `firstRegister`, addressed to `station` (1..247).
 Bytes singleRead(std::uint16_t firstRegister, std::uint8_t station)
 {
-    const Operation* op = FindOperation(kFunctionReadHolding, firstRegister, 1);
-    // The station byte of the text is replaced; any readable station will do.
-    FieldValues fields;
-    fields.setText(Field::Slaveaddr, "0");
-    const HandlerResult result = RunHandler(*op, fields);
-    return *FrameForStation(std::get<Request>(result).commandText, station);
+    return FrameToStation(*FindOperation(kFunctionReadHolding, firstRegister, 1), {}, station)
+        .value();
 }
 
 // A one-register read's reply: station, function, byte count, two bytes, CRC.

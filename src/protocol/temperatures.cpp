@@ -1,6 +1,7 @@
 #include "temperatures.h"
 
 #include "catalogue.h"
+#include "exchange.h"
 #include "modbus.h"
 
 #include <variant>
@@ -10,11 +11,7 @@ namespace vx16t {
 Bytes TemperaturesRequest(std::uint8_t station)
 {
     const Operation* op = FindOperation(kFunctionReadHolding, reg::kTempFirst, reg::kChannels);
-    // The text's station byte is replaced, so any readable station will do for the handler.
-    FieldValues fields;
-    fields.setText(Field::Slaveaddr, "0");
-    const HandlerResult result = RunHandler(*op, fields);
-    return *FrameForStation(std::get<Request>(result).commandText, station);
+    return FrameToStation(*op, {}, station).value();
 }
 
 TemperaturesReply JudgeTemperatures(ByteView request, ByteView reply)

@@ -12,7 +12,8 @@
 
 namespace vx16t {
 
-// The catalogue's read of the registers CH1..CH8, sent to `station` (0 reaches any module).
+// The catalogue's read of the registers CH1..CH8, sent to `station` (0..247; 0 reaches any
+// module).
 Bytes TemperaturesRequest(std::uint8_t station);
 
 struct TemperaturesReply {

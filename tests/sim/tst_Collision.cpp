@@ -1,6 +1,7 @@
 // What a receiver reads when modules answer at once: small cases worked out bit by bit by hand,
 // and whole replies whose CRC must not survive.
 #include "Collision.h"
+#include "hexbytes.h"
 #include "modbus.h"
 
 #include <QtTest>
@@ -9,20 +10,6 @@ using namespace vx16t;
 using namespace vx16t::sim;
 
 namespace {
-
-Bytes hex(const char* text)
-{
-    const QByteArray bytes = QByteArray::fromHex(QByteArray(text));
-    return Bytes(bytes.begin(), bytes.end());
-}
-
-QByteArray asHex(const Bytes& bytes)
-{
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<qsizetype>(bytes.size()))
-        .toHex(' ')
-        .toUpper();
-}
 
 using Replies = std::vector<Bytes>;
 

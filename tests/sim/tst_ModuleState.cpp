@@ -1,6 +1,7 @@
 // The module's answers, worked out by hand (CRC-16/MODBUS computed apart from the code under
 // test), with the clock passed in so drift is exact.
 #include "ModuleState.h"
+#include "hexbytes.h"
 
 #include <QtTest>
 
@@ -9,20 +10,6 @@ using namespace vx16t::sim;
 using namespace std::chrono_literals;
 
 namespace {
-
-Bytes hex(const char* text)
-{
-    const QByteArray bytes = QByteArray::fromHex(QByteArray(text));
-    return Bytes(bytes.begin(), bytes.end());
-}
-
-QByteArray asHex(const Bytes& bytes)
-{
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<qsizetype>(bytes.size()))
-        .toHex(' ')
-        .toUpper();
-}
 
 const Clock::time_point kStart{};
 
