@@ -2,6 +2,7 @@
 // three formats, every exit code and the read-back of set.
 
 #include "SimulatedModule.h"
+#include "cliprocess.h"
 #include "frame.h"
 
 #include <QDir>
@@ -22,11 +23,8 @@ using vx16t::SimulatedModule;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using vx16t::RunCli;
+using Result = vx16t::CliResult;
 
 using Misbehaviour = SimulatedModule::Misbehaviour;
 
@@ -187,17 +185,7 @@ Result TestCli::cli(const QStringList& arguments, int timeoutMs, const QString& 
     QProcess process;
     if (!outputFile.isEmpty())
         process.setStandardOutputFile(outputFile);
-    process.start(QStringLiteral(VX16T_CLI_PROGRAM), arguments);
-    Result result;
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return RunCli(process, arguments, timeoutMs);
 }
 
 void TestCli::writePortMap(const QString& entries)

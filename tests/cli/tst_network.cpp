@@ -4,6 +4,7 @@
 // port error. `ports` lists the one enumeration; a device this user may not open is told with
 // its group and the fix.
 
+#include "cliprocess.h"
 #include "simprogram.h"
 
 #include <QDir>
@@ -20,11 +21,8 @@
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using vx16t::RunCli;
+using Result = vx16t::CliResult;
 
 constexpr auto kNeedsRoot = "needs root, to run the tool as an unprivileged user";
 
@@ -67,17 +65,7 @@ class TestNetwork : public QObject {
                     ::_exit(99);
             });
         }
-        process.start(QStringLiteral(VX16T_CLI_PROGRAM), arguments);
-        Result r;
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            return r;
-        }
-        r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        r.out = QString::fromUtf8(process.readAllStandardOutput());
-        r.err = QString::fromUtf8(process.readAllStandardError());
-        return r;
+        return RunCli(process, arguments, 60000);
     }
 
 private slots:

@@ -3,6 +3,7 @@
 // that goes away during the search.
 
 #include "SimulatedLine.h"
+#include "cliprocess.h"
 #include "registers.h"
 
 #include <QJsonDocument>
@@ -17,11 +18,8 @@ using vx16t::SimulatedLine;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using vx16t::RunCli;
+using Result = vx16t::CliResult;
 
 constexpr int kBaudCode19200 = 6;
 
@@ -45,17 +43,7 @@ std::unique_ptr<SimulatedLine> startLine(const std::vector<std::uint8_t>& statio
 Result run(const QStringList& arguments, int timeoutMs = 120000)
 {
     QProcess process;
-    process.start(QStringLiteral(VX16T_CLI_PROGRAM), arguments);
-    Result result;
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return RunCli(process, arguments, timeoutMs);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "QtSioLibrary.h"
 #include "SimulatedModule.h"
 #include "cComm.h"
+#include "cliprocess.h"
 #include "frame.h"
 #include "registers.h"
 #include "rtu.h"
@@ -35,26 +36,10 @@ Bytes frameOf(const char* commandText)
     return *FrameFromCommandText(commandText);
 }
 
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 CliResult runCli(const QString& device, const QStringList& arguments)
 {
     QProcess process;
-    process.start(QStringLiteral(VX16T_CLI_PROGRAM), QStringList{"--port", device} + arguments);
-    CliResult r;
-    if (!process.waitForFinished(kCliWaitMs)) {
-        process.kill();
-        process.waitForFinished();
-        return r;
-    }
-    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.out = QString::fromUtf8(process.readAllStandardOutput());
-    r.err = QString::fromUtf8(process.readAllStandardError());
-    return r;
+    return RunCli(process, QStringList{"--port", device} + arguments, kCliWaitMs);
 }
 
 } // namespace
