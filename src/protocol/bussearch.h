@@ -4,6 +4,7 @@
 // temperature. Station 0 is never asked: every module answers it, all at once.
 
 #include "frame.h"
+#include "modbus.h"
 
 #include <chrono>
 #include <cstdint>
@@ -14,7 +15,7 @@
 namespace vx16t {
 
 inline constexpr std::uint8_t kFirstSearchStation = 1;
-inline constexpr std::uint8_t kLastSearchStation = 247;
+inline constexpr std::uint8_t kLastSearchStation = kHighestStation;
 
 // The frames of the two reads, as the window's buttons send them ("读取" of the ID, "读取CH1"),
 // addressed to `station`.

@@ -6,7 +6,6 @@ namespace vx16t::sim {
 
 namespace {
 
-constexpr std::uint8_t kHighestStation = 247;
 constexpr std::uint8_t kUnitItself = 255;
 
 } // namespace

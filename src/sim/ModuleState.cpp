@@ -17,7 +17,6 @@ constexpr std::uint16_t kProbeLast = reg::kProbeFirst + reg::kProbeCount - 1;
 // Modbus limits for one request: 125 registers read, 123 written.
 constexpr int kMaxReadCount = 125;
 constexpr int kMaxWriteCount = 123;
-constexpr int kHighestStation = 247;
 
 bool inBlock(std::uint16_t address, std::uint16_t first)
 {
