@@ -10,7 +10,7 @@ vx16t_install_packages "${vx16t_build_packages[@]}" "${vx16t_test_packages[@]}"
 scripts/check-format.sh
 
 build=build/test
-jobs=$(nproc)
+jobs=${VX16T_JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX16T_SANITIZE=ON -DVX16T_WERROR=ON
 cmake --build "$build" -j "$jobs"
 

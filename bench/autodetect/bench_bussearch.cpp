@@ -8,7 +8,7 @@
 // beyond their wire time, through the same client the search uses.
 //   build/<dir>/bench/autodetect/bench_bussearch [runs]   (3 runs unless given)
 
-#include "BusSearch.h"
+#include "BusSearchEngine.h"
 #include "RtuSearchLine.h"
 #include "SimulatedLine.h"
 #include "modbus.h"

@@ -1,6 +1,6 @@
 #include "commands.h"
 
-#include "BusSearch.h"
+#include "BusSearchEngine.h"
 #include "ModuleReport.h"
 #include "RtuSearchLine.h"
 #include "decoder.h"

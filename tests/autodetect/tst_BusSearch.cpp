@@ -3,7 +3,7 @@
 // to the simulated modules' own logic; the search on a real pseudo-terminal is tested with the
 // window and the command-line tool.
 
-#include "BusSearch.h"
+#include "BusSearchEngine.h"
 #include "ModuleState.h"
 
 #include <QTest>

@@ -2,7 +2,7 @@
 // against simulated modules sharing one line. Every station of the range is asked; what it finds,
 // at which rate, a shared station, a cancel, and a line that goes away.
 
-#include "BusSearch.h"
+#include "BusSearchEngine.h"
 #include "RtuSearchLine.h"
 #include "SimulatedLine.h"
 #include "modbus.h"

@@ -1,4 +1,4 @@
-#include "BusSearch.h"
+#include "BusSearchEngine.h"
 
 #include "modbus.h"
 
