@@ -57,29 +57,87 @@ std::chrono::microseconds SearchReplyTimeout(std::int32_t baud, std::chrono::mic
     return onTheLine + InterFrameSilence(baud) + margin;
 }
 
-SearchReply JudgeSearchReply(ByteView request, ByteView received)
+std::chrono::microseconds SearchDuration(std::size_t stations, std::int32_t baud,
+                                         std::chrono::microseconds timeout)
 {
-    if (received.empty())
-        return {};
-    const std::size_t expected = ReplyLengthSoFar(request, received);
-    if (received.size() != expected)
-        return {SearchAnswer::Collision};
-    const ReplyCheck check = CheckReply(request, received);
-    switch (check.fault) {
-    case ReplyFault::None:
-        return {SearchAnswer::Module,
-                check.registers.empty() ? std::uint16_t{0} : check.registers.front()};
-    case ReplyFault::Exception:
-        // A gateway's own exceptions say that no module answered it.
-        if (check.exceptionCode ==
-                static_cast<std::uint8_t>(ModbusException::GatewayPathUnavailable) ||
-            check.exceptionCode ==
-                static_cast<std::uint8_t>(ModbusException::GatewayTargetFailedToRespond))
-            return {};
-        return {SearchAnswer::Exception, 0, check.exceptionCode};
-    default:
-        return {SearchAnswer::Collision};
+    return (timeout + InterFrameSilence(baud)) * static_cast<std::int64_t>(stations);
+}
+
+namespace {
+
+// A gateway's own exceptions say that no module answered it.
+bool gatewayFound(std::uint8_t exceptionCode)
+{
+    return exceptionCode == static_cast<std::uint8_t>(ModbusException::GatewayPathUnavailable) ||
+           exceptionCode == static_cast<std::uint8_t>(ModbusException::GatewayTargetFailedToRespond);
+}
+
+// The well-formed reply to a one-register read that starts `bytes`, from any station: its length
+// (7, or 5 for an exception) when the CRC, the function and the byte count are right; else 0.
+std::size_t wholeReplyAt(std::uint8_t function, ByteView bytes)
+{
+    if (bytes.size() < 2)
+        return 0;
+    const bool exception = bytes[1] == ExceptionFunction(function);
+    const std::size_t length = exception ? kExceptionReplyLength : kSingleReadReplyBytes;
+    if (bytes.size() < length || (!exception && (bytes[1] != function || bytes[2] != 2)))
+        return 0;
+    return CheckCRC(bytes.first(length), FrameCount(bytes.first(length))) ? length : 0;
+}
+
+// One reply's worth of bytes with the station, function and byte count asked for: one module's
+// reply whose CRC was spoilt.
+bool onlyCrcWrong(ByteView request, ByteView bytes)
+{
+    return bytes.size() == kSingleReadReplyBytes && bytes[0] == request[0] &&
+           bytes[1] == request[1] && bytes[2] == 2;
+}
+
+} // namespace
+
+SearchReply JudgeSearchReply(ByteView request, ByteView received, bool quietAfter)
+{
+    SearchReply judged;
+    int own = 0;
+    Bytes damaged;            // bytes in no whole reply
+    bool damageAfter = false; // some of them after the asked station's reply
+    for (std::size_t at = 0; at < received.size();) {
+        const ByteView rest = received.subspan(at);
+        const std::size_t length = wholeReplyAt(request[1], rest);
+        if (length == 0) {
+            // Not a reply here: the tail of an earlier one or garble; look for one further on.
+            damaged.push_back(rest[0]);
+            damageAfter = own > 0;
+            ++at;
+            continue;
+        }
+        at += length;
+        const bool exception = length == kExceptionReplyLength;
+        if (exception && gatewayFound(rest[2]))
+            continue;
+        const std::uint16_t value =
+            exception ? std::uint16_t{0} : static_cast<std::uint16_t>(rest[3] << 8 | rest[4]);
+        if (rest[0] != request[0]) {
+            judged.others.push_back({rest[0], exception, value});
+            continue;
+        }
+        ++own;
+        judged.answer = exception ? SearchAnswer::Exception : SearchAnswer::Module;
+        judged.value = value;
+        judged.exceptionCode = exception ? rest[2] : std::uint8_t{0};
     }
+    if (!quietAfter)
+        judged.answer = SearchAnswer::Flood;
+    else if (own > 1 || damageAfter)
+        judged.answer = SearchAnswer::Collision; // one module sends one reply, then is quiet
+    else if (own == 0 && !damaged.empty())
+        judged.answer =
+            onlyCrcWrong(request, damaged) ? SearchAnswer::BadCrc : SearchAnswer::Noise;
+    if (judged.answer != SearchAnswer::Module && judged.answer != SearchAnswer::Exception) {
+        judged.value = 0;
+        judged.exceptionCode = 0;
+    }
+    return judged;
 }
 
 std::vector<std::int32_t> ModuleRates()

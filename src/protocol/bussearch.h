@@ -22,29 +22,57 @@ inline constexpr std::uint8_t kLastSearchStation = kHighestStation;
 Bytes IdentifierRequest(std::uint8_t station);
 Bytes FirstTemperatureRequest(std::uint8_t station);
 
+// The default of the search's `margin` below: a module may take up to 100 ms to begin its
+// answer (the port scan waits as long), and 30 ms more cover a USB adapter's 16 ms latency timer
+// and a busy machine. 9600 baud: 21.2 ms + 130 ms = 151.2 ms a silent station.
+inline constexpr std::chrono::microseconds kSearchTurnaround{100'000};
+inline constexpr std::chrono::microseconds kSearchSlack{30'000};
+
 // How long to wait for the answer to one of these reads at `baud`: the request and the 7-byte
 // reply on the line at 11 bits a character (the longest framing, 8 data bits with parity or two
 // stop bits), the 3.5-character silence before the module may answer, and `margin` for the
 // module's own turnaround. 9600 baud: (8 + 7) * 1146 us + 4010 us = 21.2 ms, plus the margin.
 std::chrono::microseconds SearchReplyTimeout(std::int32_t baud, std::chrono::microseconds margin);
 
+// The longest a search of `stations` at `baud` takes when none answers: each station its
+// `timeout` and the 3.5-character silence before the next request. Stations that answer take
+// less; a module found late asks for more, and says so.
+std::chrono::microseconds SearchDuration(std::size_t stations, std::int32_t baud,
+                                         std::chrono::microseconds timeout);
+
 enum class SearchAnswer : std::uint8_t {
-    Silent,    // nothing came back
-    Module,    // one well-formed reply from the station asked
-    Collision, // bytes that are no single reply: two modules at once, or a damaged reply
-    Exception, // the station answered with a Modbus exception
+    Silent,       // nothing came back
+    Module,       // one well-formed reply from the station asked
+    Collision,    // bytes of two senders in one reception: two replies, or the same garble again
+    Exception,    // the station answered with a Modbus exception
+    BadCrc,       // one reply of the right length and header whose CRC is wrong
+    Noise,        // bytes that are no reply
+    Flood,        // bytes without end: the line never fell quiet
+    WrongStation, // a well-formed reply naming another station, which was not asked before
+};
+
+// A well-formed reply in a reception that names another station than the one asked: a late
+// answer of a station asked before, or a module that names the wrong station.
+struct StationReply {
+    std::uint8_t station = 0;
+    bool exception = false;
+    std::uint16_t value = 0; // the register read, unless an exception
 };
 
 struct SearchReply {
-    SearchAnswer answer = SearchAnswer::Silent;
-    std::uint16_t value = 0;        // Module: the register read
-    std::uint8_t exceptionCode = 0; // Exception: its code
+    SearchAnswer answer = SearchAnswer::Silent; // for the station asked
+    std::uint16_t value = 0;                    // Module: the register read
+    std::uint8_t exceptionCode = 0;             // Exception: its code
+    std::vector<StationReply> others;           // replies that name another station, in order
 };
 
-// Judges everything received after `request` up to the time-out. More bytes than one reply, a
-// wrong CRC, another station or a wrong byte count is a collision; never decoded. A gateway's
-// exception 0A or 0B (no path, no answer from the station) is silence.
-SearchReply JudgeSearchReply(ByteView request, ByteView received);
+// Judges everything received after `request` (a one-register read) up to the time-out, reply by
+// reply: each well-formed reply is credited to the station it names. What is left for the
+// station asked: its one reply (Module or Exception), two of them (Collision), nothing
+// (Silent), or damaged bytes: BadCrc when only the CRC is wrong, Flood when `quietAfter` is
+// false, Noise otherwise. A gateway's exception 0A or 0B (no path, no answer from the station)
+// is silence. Replies naming another station alone leave the station asked Silent.
+SearchReply JudgeSearchReply(ByteView request, ByteView received, bool quietAfter = true);
 
 // Every rate a module can be set to, slowest first: the rates of the baud-rate code list but
 // 43000, which the window's list never keeps (the PC side lacks it).
