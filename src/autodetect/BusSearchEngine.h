@@ -21,6 +21,11 @@ struct SearchExchange {
     enum class Outcome : std::uint8_t { Answered, Silent, PortLost, WriteFailed };
     Outcome outcome = Outcome::Silent;
     Bytes received; // every byte that came back for this request, a second answer included
+    // When the request went out, and how long after it its first reply ended (or the time-out):
+    // what a late reply of an earlier station is measured by.
+    std::chrono::steady_clock::time_point sent{};
+    std::chrono::microseconds elapsed{0};
+    bool quietAfter = true; // false when the line never fell quiet after the reply
 };
 
 // The line under the search: a port opened at the search's line settings.
@@ -40,10 +45,8 @@ struct BusSearchPlan {
     std::vector<std::uint8_t> stations;
     std::vector<std::int32_t> bauds;
     // Beyond the request, the reply and the 3.5-character silence: the module's turnaround and
-    // what the adapter and the system add. The simulated module's replies come 2-3 ms after
-    // their wire time, up to 9 ms on a busy machine (bench_bussearch); a USB adapter may hold
-    // received bytes for its 16 ms latency timer. 30 ms covers both: 51 ms a station at 9600.
-    std::chrono::microseconds margin{30'000};
+    // what the adapter and the system add (kSearchMargin).
+    std::chrono::microseconds margin = kSearchMargin;
     // When set, every request waits this long instead, whatever the rate.
     std::optional<std::chrono::microseconds> timeout{};
 };
@@ -51,10 +54,16 @@ struct BusSearchPlan {
 struct BusSearchFind {
     std::uint8_t station = 0;
     std::int32_t baud = 0;
-    SearchAnswer answer = SearchAnswer::Module;   // Module, Collision or Exception
+    SearchAnswer answer = SearchAnswer::Module;   // anything but Silent
     std::uint16_t identifier = 0;                 // Module
     std::optional<std::int16_t> firstTemperature; // tenths of a degree; empty when not read
     std::uint8_t exceptionCode = 0;               // Exception
+    std::uint8_t namedStation = 0;                // WrongStation: the station its reply named
+    // A module whose reply came after its own time-out, in a later station's: how long after its
+    // request the reply ended. The search waits that long and kSearchSlack more from then on at
+    // this rate (`timeout`).
+    std::optional<std::chrono::microseconds> lateReply;
+    std::chrono::microseconds timeout{0}; // the reply time-out at this rate once this was found
 };
 
 struct BusSearchProgress {
@@ -86,6 +95,16 @@ public:
     int planned() const;
 
 private:
+    struct RatePass;
+    // Places a reply that named `reply.station` while `asked` was asked: a late answer of a
+    // station asked before at this rate (confirmed by asking it again under a time-out that
+    // covers the lateness), or a reply that no station asked can have sent. False when the port
+    // failed.
+    bool placeOther(RatePass& pass, std::uint8_t asked, const SearchExchange& exchange,
+                    const StationReply& reply, bool askedAnswered, BusSearchFind& askedFind);
+    // Reads the first temperature of a module that answered; false when the port failed.
+    bool readFirstTemperature(RatePass& pass, BusSearchFind& find);
+
     SearchLine& m_line;
     BusSearchPlan m_plan;
     FindHandler m_onFind;

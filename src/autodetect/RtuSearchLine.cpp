@@ -43,6 +43,8 @@ SearchExchange RtuSearchLine::exchange(const Bytes& request, microseconds timeou
 
     SearchExchange result;
     result.received = exchange.reply;
+    result.elapsed = exchange.elapsed;
+    result.sent = steady_clock::now() - exchange.elapsed;
     switch (exchange.outcome) {
     case Exchange::Outcome::PortLost:
         result.outcome = SearchExchange::Outcome::PortLost;
@@ -56,17 +58,30 @@ SearchExchange RtuSearchLine::exchange(const Bytes& request, microseconds timeou
             // is asked after the inter-frame silence, not after a second time-out.
             m_client.oweQuiet(quiet);
             result.outcome = SearchExchange::Outcome::Silent;
-        } else {
-            result.outcome = SearchExchange::Outcome::Answered; // a cut or garbled reply
+            return result;
         }
-        return result;
+        // A reply begun by the time-out is read to its end, so that it is judged whole here and
+        // its tail is not taken for the next station's answer.
+        result.outcome = SearchExchange::Outcome::Answered;
+        break;
     case Exchange::Outcome::Complete:
+        result.outcome = SearchExchange::Outcome::Answered;
         break;
     }
-    result.outcome = SearchExchange::Outcome::Answered;
-    const Bytes more = m_client.collectUntilQuiet(quiet, timeout);
+    const auto since = steady_clock::now();
+    Bytes more;
+    if (exchange.outcome == Exchange::Outcome::Complete &&
+        exchange.reply.front() != request.front()) {
+        // Another station's reply, late for its own request: the station asked may still answer
+        // within what is left of its time-out.
+        const auto left = std::max(timeout - exchange.elapsed, quiet);
+        more = m_client.collectUntilQuiet(left, left + timeout);
+    } else {
+        more = m_client.collectUntilQuiet(quiet, timeout);
+    }
+    result.quietAfter = steady_clock::now() - since < timeout;
     result.received.insert(result.received.end(), more.begin(), more.end());
-    if (!more.empty())
+    if (!more.empty() || exchange.outcome != Exchange::Outcome::Complete)
         m_client.oweQuiet(timeout); // more than one reply: the line must settle before the next
     return result;
 }

@@ -408,16 +408,18 @@ std::vector<std::uint8_t> busStations(const QString& text)
 QString helpText(const QCommandLineParser& parser)
 {
     return parser.helpText() + QLatin1Char('\n') + QCoreApplication::translate("cli", "命令:") +
-           QStringLiteral("\n"
-                          "  read temps|offsets|types|station|baud|stop|parity|id|module-temp|all\n"
-                          "  set offset CH VALUE          set offsets V1 ... V8\n"
-                          "  set type CH K|J|R|S|T|E|B|N  set types T1 ... T8\n"
-                          "  set station N                set baud RATE\n"
-                          "  set stop 1|1.5|2             set parity none|odd|even\n"
-                          "  restart\n"
-                          "  watch [--interval MS] [--count N]\n"
-                          "  scan [--ports 1-16] [--bauds 300,600,...]\n"
-                          "  scan-bus [--stations 1-247] [--bauds 9600,...|all]  ") +
+           QStringLiteral(
+               "\n"
+               "  read temps|offsets|types|station|baud|stop|parity|id|module-temp|all\n"
+               "  set offset CH VALUE          set offsets V1 ... V8\n"
+               "  set type CH K|J|R|S|T|E|B|N  set types T1 ... T8\n"
+               "  set station N                set baud RATE\n"
+               "  set stop 1|1.5|2             set parity none|odd|even\n"
+               "  restart\n"
+               "  watch [--interval MS] [--count N]\n"
+               "  scan [--ports 1-16] [--bauds 300,600,...]\n"
+               "  scan-bus [--stations 1-247] [--bauds 9600,...|all] [--reply-timeout MS]\n"
+               "                               ") +
            QCoreApplication::translate("cli", "询问线上每个站地址") +
            QStringLiteral("\n"
                           "  report --format html|json|pdf --output FILE\n"
@@ -536,6 +538,11 @@ ParseResult ParseArguments(const QStringList& arguments)
         {QStringLiteral("stations"),
          QCoreApplication::translate("cli", "scan-bus: 要询问的站地址, 默认 1-247"),
          QStringLiteral("LIST"), QStringLiteral("1-247")},
+        {QStringLiteral("reply-timeout"),
+         QCoreApplication::translate(
+             "cli", "scan-bus: 每个站地址的应答超时毫秒; 默认按波特率, 容许模块在请求后 100 ms "
+                    "内应答 (9600 时约 151 ms)"),
+         QStringLiteral("MS")},
         {QStringLiteral("output"),
          QCoreApplication::translate("cli",
                                      "report: 报告文件; --format html|json|pdf, 默认按文件后缀"),
@@ -590,6 +597,9 @@ ParseResult ParseArguments(const QStringList& arguments)
                 QCoreApplication::translate("cli", "--bauds 只用于 scan 和 scan-bus。")};
         if (!searchingBus && parser.isSet(QStringLiteral("stations")))
             throw UsageError{QCoreApplication::translate("cli", "--stations 只用于 scan-bus。")};
+        if (!searchingBus && parser.isSet(QStringLiteral("reply-timeout")))
+            throw UsageError{
+                QCoreApplication::translate("cli", "--reply-timeout 只用于 scan-bus。")};
         if (searchingBus && parser.isSet(QStringLiteral("station")))
             throw UsageError{QCoreApplication::translate(
                 "cli", "scan-bus 询问 --stations 中的每个站地址, 不用 --station。")};
@@ -684,6 +694,11 @@ ParseResult ParseArguments(const QStringList& arguments)
         if (searchingBus) {
             options.busStationsText = parser.value(QStringLiteral("stations")).trimmed();
             options.busStations = busStations(options.busStationsText);
+            if (parser.isSet(QStringLiteral("reply-timeout")))
+                options.busReplyTimeoutMs =
+                    numberOption(parser, QStringLiteral("reply-timeout"), 1, 600'000);
+            else if (options.timeoutGiven)
+                options.busReplyTimeoutMs = options.timeoutMs;
             const QString bauds = parser.value(QStringLiteral("bauds")).trimmed();
             options.scanBauds =
                 !parser.isSet(QStringLiteral("bauds")) ? QList<qint32>{options.line.baud}

@@ -76,6 +76,9 @@ struct Options {
     QList<qint32> scanBauds; // scan and scan-bus
     QString busStationsText; // scan-bus: the stations as given, "1-247"
     std::vector<std::uint8_t> busStations;
+    // scan-bus: each station's reply time-out from --reply-timeout (or --timeout), else the
+    // search's own, which lets a module answer 100 ms after the request.
+    std::optional<int> busReplyTimeoutMs;
     Command command;
 };
 

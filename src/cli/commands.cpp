@@ -322,6 +322,37 @@ int runScan(const Options& options, Session& session, Output& out)
     return kExitNoReply;
 }
 
+// A duration as a technician reads it: tenths of a second below ten seconds, whole ones above.
+QString secondsText(microseconds duration)
+{
+    const double seconds = double(duration.count()) / 1e6;
+    return QString::number(seconds, 'f', seconds < 10 ? 1 : 0);
+}
+
+// What the search heard at a station other than a module or an exception, in plain words.
+QString BusAnswerText(const BusSearchFind& find)
+{
+    switch (find.answer) {
+    case SearchAnswer::Collision:
+        return QCoreApplication::translate(
+            "cli",
+            "冲突: 一次接收中有两个发送者的数据, 未解码; 请检查是否有两个模块使用同一站地址");
+    case SearchAnswer::BadCrc:
+        return QCoreApplication::translate("cli", "应答校验错误 (CRC 不对): 请检查接线和终端电阻");
+    case SearchAnswer::Noise:
+        return QCoreApplication::translate("cli",
+                                           "收到无法识别的数据 (噪声或不完整的应答), 未解码");
+    case SearchAnswer::Flood:
+        return QCoreApplication::translate("cli", "线路上数据不停, 没有安静下来: 请检查接线");
+    case SearchAnswer::WrongStation:
+        return QCoreApplication::translate("cli", "应答的站地址不对: 回的是站 %1")
+            .arg(find.namedStation);
+    default:
+        break;
+    }
+    return {};
+}
+
 const char* answerName(SearchAnswer answer)
 {
     switch (answer) {
@@ -331,6 +362,14 @@ const char* answerName(SearchAnswer answer)
         return "collision";
     case SearchAnswer::Exception:
         return "exception";
+    case SearchAnswer::BadCrc:
+        return "bad-crc";
+    case SearchAnswer::Noise:
+        return "noise";
+    case SearchAnswer::Flood:
+        return "flood";
+    case SearchAnswer::WrongStation:
+        return "wrong-station";
     case SearchAnswer::Silent:
         break;
     }
@@ -356,13 +395,16 @@ void writeBusFind(Output& out, Format format, const BusSearchFind& find)
                 QCoreApplication::translate("cli", "模块 ID %1, CH1 %2")
                     .arg(find.identifier)
                     .arg(ch1 ? ch1->text : QCoreApplication::translate("cli", "- (未读到 CH1)"));
-        else if (find.answer == SearchAnswer::Collision)
-            line += QCoreApplication::translate(
-                "cli",
-                "冲突: 多个模块同时应答或应答受损, 未解码; 请检查是否有两个模块使用同一站地址");
-        else
+        else if (find.answer == SearchAnswer::Exception)
             line += QCoreApplication::translate("cli", "异常应答 %1: %2")
                         .arg(exception, ProtocolText(ExceptionName(find.exceptionCode)));
+        else
+            line += BusAnswerText(find);
+        if (find.lateReply)
+            line += QCoreApplication::translate(
+                        "cli", " (应答晚到: 请求后约 %1 ms 才应答, 已计入本站; 此后超时为 %2 ms)")
+                        .arg(duration_cast<milliseconds>(*find.lateReply).count())
+                        .arg(duration_cast<milliseconds>(find.timeout).count());
         out.text(line + '\n');
         break;
     }
@@ -384,6 +426,11 @@ void writeBusFind(Output& out, Format format, const BusSearchFind& find)
         }
         if (find.answer == SearchAnswer::Exception)
             object.insert(QStringLiteral("exception"), exception);
+        if (find.answer == SearchAnswer::WrongStation)
+            object.insert(QStringLiteral("named_station"), find.namedStation);
+        if (find.lateReply)
+            object.insert(QStringLiteral("late_reply_ms"),
+                          qint64(duration_cast<milliseconds>(*find.lateReply).count()));
         out.json(object);
         break;
     }
@@ -423,8 +470,8 @@ int runScanBus(const Options& options, Session& session, Output& out)
                              "cli", "注意: %1 是网络端口，线路设置由网关决定，只搜索一次。")
                              .arg(options.device));
     }
-    if (options.timeoutGiven)
-        plan.timeout = milliseconds(options.timeoutMs);
+    if (options.busReplyTimeoutMs)
+        plan.timeout = milliseconds(*options.busReplyTimeoutMs);
     if (options.format == Format::Csv)
         out.csvRow({QStringLiteral("station"), QStringLiteral("baud"), QStringLiteral("result"),
                     QStringLiteral("id"), QStringLiteral("ch1"), QStringLiteral("exception")});
@@ -455,14 +502,14 @@ int runScanBus(const Options& options, Session& session, Output& out)
         LineSettings settings = options.line;
         settings.baud = progress.baud;
         const auto each = plan.timeout.value_or(SearchReplyTimeout(progress.baud, plan.margin));
-        const auto most =
-            duration_cast<seconds>(each * static_cast<int>(plan.stations.size()) + 999ms);
+        const auto most = SearchDuration(plan.stations.size(), progress.baud, each);
         session.complain(
-            QCoreApplication::translate("cli",
-                                        "正在搜索 %1 (%2): 站地址 %3 (%4 个), 最长约 %5 秒。")
+            QCoreApplication::translate(
+                "cli", "正在搜索 %1 (%2): 站地址 %3 (%4 个), 每站最多等 %5 ms, 约 %6 秒。")
                 .arg(options.device, LineSettingsText(settings), options.busStationsText)
                 .arg(plan.stations.size())
-                .arg(most.count()));
+                .arg(duration_cast<milliseconds>(each).count())
+                .arg(secondsText(most)));
     });
     const BusSearchEnd end = search.run(stop);
     if (out.failed())

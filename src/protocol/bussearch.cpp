@@ -7,6 +7,7 @@
 #include "rtu.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <set>
 
@@ -69,7 +70,8 @@ namespace {
 bool gatewayFound(std::uint8_t exceptionCode)
 {
     return exceptionCode == static_cast<std::uint8_t>(ModbusException::GatewayPathUnavailable) ||
-           exceptionCode == static_cast<std::uint8_t>(ModbusException::GatewayTargetFailedToRespond);
+           exceptionCode ==
+               static_cast<std::uint8_t>(ModbusException::GatewayTargetFailedToRespond);
 }
 
 // The well-formed reply to a one-register read that starts `bytes`, from any station: its length
@@ -85,12 +87,32 @@ std::size_t wholeReplyAt(std::uint8_t function, ByteView bytes)
     return CheckCRC(bytes.first(length), FrameCount(bytes.first(length))) ? length : 0;
 }
 
-// One reply's worth of bytes with the station, function and byte count asked for: one module's
-// reply whose CRC was spoilt.
-bool onlyCrcWrong(ByteView request, ByteView bytes)
+// Whether `bytes`, shorter than a reply, are the start of a reply to `request` as it would be
+// sent: station, function, byte count, in order as far as they go.
+bool beginsAsReplyTo(ByteView request, ByteView bytes)
 {
-    return bytes.size() == kSingleReadReplyBytes && bytes[0] == request[0] &&
-           bytes[1] == request[1] && bytes[2] == 2;
+    const std::array<std::uint8_t, 3> header{request[0], request[1], 2};
+    const std::size_t n = std::min(bytes.size(), header.size());
+    return std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n),
+                      header.begin());
+}
+
+// What bytes outside every well-formed reply are. One reply's length with the asked station's
+// header is that module's reply with a spoilt CRC; the start of its reply, cut short, or bytes
+// that do not name the station asked are noise. Bytes that name the station asked but are no
+// reply of its length are two senders: replies that overlap on the line lose and garble
+// characters (framing errors), so the station byte survives and the rest does not add up.
+SearchAnswer damageName(ByteView request, ByteView damaged)
+{
+    if (damaged.front() != request[0])
+        return SearchAnswer::Noise;
+    if (damaged.size() == kSingleReadReplyBytes && beginsAsReplyTo(request, damaged))
+        return SearchAnswer::BadCrc;
+    if (damaged.size() == kExceptionReplyLength && damaged[1] == ExceptionFunction(request[1]))
+        return SearchAnswer::BadCrc;
+    if (damaged.size() < kSingleReadReplyBytes && beginsAsReplyTo(request, damaged))
+        return SearchAnswer::Noise;
+    return SearchAnswer::Collision;
 }
 
 } // namespace
@@ -99,15 +121,13 @@ SearchReply JudgeSearchReply(ByteView request, ByteView received, bool quietAfte
 {
     SearchReply judged;
     int own = 0;
-    Bytes damaged;            // bytes in no whole reply
-    bool damageAfter = false; // some of them after the asked station's reply
+    Bytes damaged; // bytes in no well-formed reply
     for (std::size_t at = 0; at < received.size();) {
         const ByteView rest = received.subspan(at);
         const std::size_t length = wholeReplyAt(request[1], rest);
         if (length == 0) {
             // Not a reply here: the tail of an earlier one or garble; look for one further on.
             damaged.push_back(rest[0]);
-            damageAfter = own > 0;
             ++at;
             continue;
         }
@@ -118,7 +138,8 @@ SearchReply JudgeSearchReply(ByteView request, ByteView received, bool quietAfte
         const std::uint16_t value =
             exception ? std::uint16_t{0} : static_cast<std::uint16_t>(rest[3] << 8 | rest[4]);
         if (rest[0] != request[0]) {
-            judged.others.push_back({rest[0], exception, value});
+            judged.others.push_back(
+                {rest[0], exception, exception ? std::uint16_t{rest[2]} : value});
             continue;
         }
         ++own;
@@ -126,13 +147,17 @@ SearchReply JudgeSearchReply(ByteView request, ByteView received, bool quietAfte
         judged.value = value;
         judged.exceptionCode = exception ? rest[2] : std::uint8_t{0};
     }
-    if (!quietAfter)
+    if (!quietAfter) {
         judged.answer = SearchAnswer::Flood;
-    else if (own > 1 || damageAfter)
+    } else if (own > 1) {
         judged.answer = SearchAnswer::Collision; // one module sends one reply, then is quiet
-    else if (own == 0 && !damaged.empty())
-        judged.answer =
-            onlyCrcWrong(request, damaged) ? SearchAnswer::BadCrc : SearchAnswer::Noise;
+    } else if (!damaged.empty()) {
+        const SearchAnswer damage = damageName(request, damaged);
+        // A whole reply of the station asked stands beside a stray byte or a cut tail; beside a
+        // second sender's bytes it is one of two.
+        if (own == 0 || damage == SearchAnswer::Collision || damage == SearchAnswer::BadCrc)
+            judged.answer = own == 0 ? damage : SearchAnswer::Collision;
+    }
     if (judged.answer != SearchAnswer::Module && judged.answer != SearchAnswer::Exception) {
         judged.value = 0;
         judged.exceptionCode = 0;

@@ -27,6 +27,7 @@ Bytes FirstTemperatureRequest(std::uint8_t station);
 // and a busy machine. 9600 baud: 21.2 ms + 130 ms = 151.2 ms a silent station.
 inline constexpr std::chrono::microseconds kSearchTurnaround{100'000};
 inline constexpr std::chrono::microseconds kSearchSlack{30'000};
+inline constexpr std::chrono::microseconds kSearchMargin = kSearchTurnaround + kSearchSlack;
 
 // How long to wait for the answer to one of these reads at `baud`: the request and the 7-byte
 // reply on the line at 11 bits a character (the longest framing, 8 data bits with parity or two
@@ -43,12 +44,12 @@ std::chrono::microseconds SearchDuration(std::size_t stations, std::int32_t baud
 enum class SearchAnswer : std::uint8_t {
     Silent,       // nothing came back
     Module,       // one well-formed reply from the station asked
-    Collision,    // bytes of two senders in one reception: two replies, or the same garble again
+    Collision,    // bytes of two senders in one reception: two replies, or overlapping garble
     Exception,    // the station answered with a Modbus exception
     BadCrc,       // one reply of the right length and header whose CRC is wrong
-    Noise,        // bytes that are no reply
+    Noise,        // bytes that are no reply: a stray byte, a reply cut short, garble
     Flood,        // bytes without end: the line never fell quiet
-    WrongStation, // a well-formed reply naming another station, which was not asked before
+    WrongStation, // a well-formed reply naming a station that cannot have sent it
 };
 
 // A well-formed reply in a reception that names another station than the one asked: a late
@@ -56,7 +57,7 @@ enum class SearchAnswer : std::uint8_t {
 struct StationReply {
     std::uint8_t station = 0;
     bool exception = false;
-    std::uint16_t value = 0; // the register read, unless an exception
+    std::uint16_t value = 0; // the register read, or the exception's code
 };
 
 struct SearchReply {
@@ -67,11 +68,14 @@ struct SearchReply {
 };
 
 // Judges everything received after `request` (a one-register read) up to the time-out, reply by
-// reply: each well-formed reply is credited to the station it names. What is left for the
-// station asked: its one reply (Module or Exception), two of them (Collision), nothing
-// (Silent), or damaged bytes: BadCrc when only the CRC is wrong, Flood when `quietAfter` is
-// false, Noise otherwise. A gateway's exception 0A or 0B (no path, no answer from the station)
-// is silence. Replies naming another station alone leave the station asked Silent.
+// reply: each well-formed reply is credited to the station it names, and those naming another
+// station are listed in `others` for the caller to place. What is left for the station asked:
+// its one reply (Module or Exception) or nothing (Silent). Bytes in no well-formed reply are a
+// BadCrc (one reply's length and header), Noise (a reply cut short, or bytes that do not name the
+// station asked) or a Collision (bytes that name it but make no reply: overlapping senders); two
+// of its replies, or its reply beside a second one of its own, is a Collision. Flood when
+// `quietAfter` is false. A gateway's exception 0A or 0B (no path, no answer from the station) is
+// silence.
 SearchReply JudgeSearchReply(ByteView request, ByteView received, bool quietAfter = true);
 
 // Every rate a module can be set to, slowest first: the rates of the baud-rate code list but

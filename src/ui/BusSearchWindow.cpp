@@ -24,14 +24,26 @@ enum Column { kStation, kRate, kIdentifier, kFirstTemperature, kState, kColumns 
 
 QString answerText(const BusSearchFind& find)
 {
+    if (find.lateReply && find.answer == SearchAnswer::Module)
+        return BusSearchWindow::tr("正常（应答晚到：约 %1 ms，此后超时 %2 ms）")
+            .arg(std::chrono::duration_cast<std::chrono::milliseconds>(*find.lateReply).count())
+            .arg(std::chrono::duration_cast<std::chrono::milliseconds>(find.timeout).count());
     switch (find.answer) {
     case SearchAnswer::Module:
         return BusSearchWindow::tr("正常");
     case SearchAnswer::Collision:
-        return BusSearchWindow::tr("冲突：多个应答同时到达或数据受损");
+        return BusSearchWindow::tr("冲突：一次接收中有两个发送者的数据");
     case SearchAnswer::Exception:
         return BusSearchWindow::tr("异常应答 %1")
             .arg(QStringLiteral("%1").arg(find.exceptionCode, 2, 16, QLatin1Char('0')).toUpper());
+    case SearchAnswer::BadCrc:
+        return BusSearchWindow::tr("应答校验错误（CRC 不对）");
+    case SearchAnswer::Noise:
+        return BusSearchWindow::tr("无法识别的数据（噪声或不完整的应答）");
+    case SearchAnswer::Flood:
+        return BusSearchWindow::tr("线路上数据不停");
+    case SearchAnswer::WrongStation:
+        return BusSearchWindow::tr("应答的站地址不对：回的是站 %1").arg(find.namedStation);
     case SearchAnswer::Silent:
         break;
     }

@@ -4,9 +4,12 @@
 // window and the command-line tool.
 
 #include "BusSearchEngine.h"
+#include "Collision.h"
 #include "ModuleState.h"
+#include "modbus.h"
 
 #include <QTest>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -14,11 +17,15 @@ using namespace vx16t;
 
 namespace {
 
-// Modules sharing one line. Every module addressed answers; two answers at once reach the
-// receiver as one garbled reply, their bytes ORed together.
+// Modules sharing one line, on a clock of its own: each request takes its whole time-out. Every
+// module addressed answers after its lateness (none by default); a reply later than the time-out
+// comes within the next request's. Answers due at once reach the receiver as the sim's collided
+// bytes.
 class ModulesOnALine final : public SearchLine {
 public:
     std::vector<std::unique_ptr<sim::ModuleState>> modules;
+    std::map<std::uint8_t, std::chrono::microseconds> lateBy; // by station
+    std::map<std::uint8_t, std::uint8_t> replyAs;             // a wrong station byte, by station
     std::int32_t baud = 0;
     std::set<std::int32_t> refusedBauds;
     int lostAfter = -1; // requests until the port fails; -1 never
@@ -45,6 +52,7 @@ public:
         if (refusedBauds.count(rate))
             return false;
         baud = rate;
+        pending.clear(); // late bytes at the old rate do not reach the new one
         return true;
     }
 
@@ -55,19 +63,47 @@ public:
         if (lostAfter >= 0 && requests++ >= lostAfter)
             return {failure, {}};
         SearchExchange result;
+        result.sent = std::chrono::steady_clock::time_point{} + now;
         for (auto& module : modules) {
             if (module->activeRate() != baud)
                 continue;
-            const Bytes reply = module->handleFrame(request, sim::Clock::now()).reply;
+            Bytes reply = module->handleFrame(request, sim::Clock::now()).reply;
             if (reply.empty())
                 continue;
-            result.outcome = SearchExchange::Outcome::Answered;
-            result.received.resize(std::max(result.received.size(), reply.size()));
-            for (std::size_t i = 0; i < reply.size(); ++i)
-                result.received[i] |= reply[i];
+            const std::uint8_t station = module->activeConfig().station;
+            if (replyAs.count(station)) {
+                reply[0] = replyAs[station];
+                reply = WithCrc(Bytes(reply.begin(), reply.end() - 2));
+            }
+            const auto late =
+                lateBy.count(station) ? lateBy[station] : std::chrono::microseconds{0};
+            pending.push_back({now + late, std::move(reply)});
         }
+        // What is due by the time-out arrives, answers due at once collided.
+        std::map<std::chrono::microseconds, std::vector<Bytes>> due;
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (it->first > now + timeout) {
+                ++it;
+                continue;
+            }
+            due[it->first].push_back(std::move(it->second));
+            it = pending.erase(it);
+        }
+        result.elapsed = timeout;
+        for (const auto& [at, replies] : due) {
+            if (result.received.empty())
+                result.elapsed = std::max(at - now, std::chrono::microseconds{0});
+            const Bytes bytes = sim::CollidedBytes(replies, 0, 0);
+            result.received.insert(result.received.end(), bytes.begin(), bytes.end());
+            result.outcome = SearchExchange::Outcome::Answered;
+        }
+        now += timeout;
         return result;
     }
+
+private:
+    std::chrono::microseconds now{0};
+    std::vector<std::pair<std::chrono::microseconds, Bytes>> pending; // replies still on the way
 };
 
 std::vector<std::uint8_t> allStations()
@@ -110,6 +146,9 @@ class TestBusSearchEngine : public QObject {
 private slots:
     void findsEveryStationThatAnswers();
     void sharedStationIsACollision();
+    void lateModulesAreFoundAtTheirOwnStations();
+    void wrongStationByteIsNamed_data();
+    void wrongStationByteIsNamed();
     void everyRateOfThePlan();
     void refusedRateIsSkipped();
     void cancelStopsBeforeTheNextRequest();
@@ -159,6 +198,55 @@ void TestBusSearchEngine::sharedStationIsACollision()
     QCOMPARE(run.finds[0].firstTemperature, std::nullopt);
     QCOMPARE(int(run.finds[1].station), 4);
     QCOMPARE(run.finds[1].answer, SearchAnswer::Module);
+}
+
+void TestBusSearchEngine::lateModulesAreFoundAtTheirOwnStations()
+{
+    using namespace std::chrono_literals;
+    ModulesOnALine line;
+    for (const std::uint8_t station : {1, 3, 5}) {
+        line.add(station, kBaudCode9600, std::uint16_t(0x1000 + station), std::int16_t(station));
+        line.lateBy[station] = 90ms;
+    }
+    BusSearchPlan plan{{1, 2, 3, 4, 5, 6, 7, 8}, {9600}};
+    plan.timeout = 50ms;
+    const Run run = search(line, plan);
+    QCOMPARE(run.finds.size(), std::size_t{3});
+    for (std::size_t i = 0; i < run.finds.size(); ++i) {
+        const BusSearchFind& find = run.finds[i];
+        QCOMPARE(int(find.station), int(1 + 2 * i));
+        QCOMPARE(find.answer, SearchAnswer::Module);
+        QCOMPARE(find.identifier, std::uint16_t(0x1000 + find.station));
+        QCOMPARE(find.firstTemperature, std::optional<std::int16_t>(find.station));
+        QCOMPARE(find.timeout, 90ms + kSearchSlack);
+    }
+    // Station 1's reply came in station 2's time: credited to 1 with its lateness; from then on
+    // the time-out covers it and the others are heard at their own stations.
+    QCOMPARE(run.finds[0].lateReply, std::optional(std::chrono::microseconds{90ms}));
+    QCOMPARE(run.finds[1].lateReply, std::nullopt);
+    QCOMPARE(run.finds[2].lateReply, std::nullopt);
+}
+
+void TestBusSearchEngine::wrongStationByteIsNamed_data()
+{
+    QTest::addColumn<int>("named");
+    QTest::newRow("a station not asked yet") << 9;
+    // Asked before and silent, and silent again when asked under a longer time-out.
+    QTest::newRow("a station asked before") << 2;
+}
+
+void TestBusSearchEngine::wrongStationByteIsNamed()
+{
+    QFETCH(int, named);
+    ModulesOnALine line;
+    line.add(4, kBaudCode9600, 0x4444, 100);
+    line.replyAs[4] = std::uint8_t(named);
+    const Run run = search(line, {{1, 2, 3, 4, 5}, {9600}});
+    QCOMPARE(run.finds.size(), std::size_t{1});
+    QCOMPARE(int(run.finds[0].station), 4);
+    QCOMPARE(run.finds[0].answer, SearchAnswer::WrongStation);
+    QCOMPARE(int(run.finds[0].namedStation), named);
+    QCOMPARE(run.finds[0].identifier, std::uint16_t{0});
 }
 
 void TestBusSearchEngine::everyRateOfThePlan()

@@ -76,39 +76,73 @@ void TestBusSearch::judge_data()
 {
     QTest::addColumn<Bytes>("request");
     QTest::addColumn<Bytes>("received");
+    QTest::addColumn<bool>("quietAfter");
     QTest::addColumn<SearchAnswer>("answer");
     QTest::addColumn<int>("value");
+    QTest::addColumn<QList<int>>("others"); // stations named by the other well-formed replies
     const Bytes id1 = IdentifierRequest(1);
-    QTest::newRow("nothing") << id1 << Bytes{} << SearchAnswer::Silent << 0;
-    QTest::newRow("the module") << id1 << hex("01 03 02 12 34 B5 33") << SearchAnswer::Module
-                                << 0x1234;
-    QTest::newRow("exception") << id1 << hex("01 83 02 C0 F1") << SearchAnswer::Exception << 0;
+    const Bytes id3 = IdentifierRequest(3);
+    const QList<int> none;
+    QTest::newRow("nothing") << id1 << Bytes{} << true << SearchAnswer::Silent << 0 << none;
+    QTest::newRow("the module") << id1 << hex("01 03 02 12 34 B5 33") << true
+                                << SearchAnswer::Module << 0x1234 << none;
+    QTest::newRow("exception") << id1 << hex("01 83 02 C0 F1") << true << SearchAnswer::Exception
+                               << 0 << none;
     // A gateway answers for a station that did not: there is no module behind it.
     QTest::newRow("gateway: target failed to respond")
-        << id1 << hex("01 83 0B 00 F7") << SearchAnswer::Silent << 0;
+        << id1 << hex("01 83 0B 00 F7") << true << SearchAnswer::Silent << 0 << none;
     QTest::newRow("gateway: path unavailable")
-        << id1 << hex("01 83 0A C1 37") << SearchAnswer::Silent << 0;
-    QTest::newRow("CRC spoilt") << id1 << hex("01 03 02 12 35 B5 33") << SearchAnswer::Collision
-                                << 0;
-    QTest::newRow("another station")
-        << id1 << hex("02 03 02 12 34 F1 33") << SearchAnswer::Collision << 0;
+        << id1 << hex("01 83 0A C1 37") << true << SearchAnswer::Silent << 0 << none;
+    // One module's reply, damaged on the way: not two senders.
+    QTest::newRow("CRC spoilt") << id1 << hex("01 03 02 12 35 B5 33") << true
+                                << SearchAnswer::BadCrc << 0 << none;
+    QTest::newRow("exception with its CRC spoilt")
+        << id1 << hex("01 83 02 C0 F2") << true << SearchAnswer::BadCrc << 0 << none;
+    QTest::newRow("cut short") << id1 << hex("01 03 02 12") << true << SearchAnswer::Noise << 0
+                               << none;
+    QTest::newRow("one stray byte") << id1 << hex("FF") << true << SearchAnswer::Noise << 0 << none;
+    QTest::newRow("garble that names no station asked")
+        << id1 << hex("5A C3 11 08 9E 44 70") << true << SearchAnswer::Noise << 0 << none;
+    QTest::newRow("the module, then a stray byte")
+        << id1 << hex("01 03 02 12 34 B5 33 00") << true << SearchAnswer::Module << 0x1234 << none;
+    // A well-formed reply naming another station is that station's, for the caller to place.
+    QTest::newRow("another station alone")
+        << id1 << hex("02 03 02 12 34 F1 33") << true << SearchAnswer::Silent << 0 << QList{2};
+    QTest::newRow("another station's late reply, then the module's")
+        << id1 << hex("02 03 02 12 34 F1 33 01 03 02 12 34 B5 33") << true << SearchAnswer::Module
+        << 0x1234 << QList{2};
+    // Two senders in one reception.
     QTest::newRow("two replies one after the other")
-        << id1 << hex("01 03 02 12 34 B5 33 01 03 02 12 34 B5 33") << SearchAnswer::Collision << 0;
-    QTest::newRow("cut short") << id1 << hex("01 03 02 12") << SearchAnswer::Collision << 0;
-    QTest::newRow("one stray byte") << id1 << hex("FF") << SearchAnswer::Collision << 0;
+        << id1 << hex("01 03 02 12 34 B5 33 01 03 02 12 34 B5 33") << true
+        << SearchAnswer::Collision << 0 << none;
+    QTest::newRow("the module, then a second reply with a bad CRC")
+        << id1 << hex("01 03 02 12 34 B5 33 01 03 02 12 35 B5 33") << true
+        << SearchAnswer::Collision << 0 << none;
+    // Two replies of station 3 overlapping on the line (ids 1234 and 1001 at 9600 8N1): the
+    // framing errors swallow characters, the station byte stays.
+    QTest::newRow("overlapping replies")
+        << id3 << hex("03 00 00 00 42 F8") << true << SearchAnswer::Collision << 0 << none;
+    QTest::newRow("a line that never fell quiet")
+        << id1 << hex("01 03 02 12 34 B5 33 5A C3 11") << false << SearchAnswer::Flood << 0 << none;
 }
 
 void TestBusSearch::judge()
 {
     QFETCH(Bytes, request);
     QFETCH(Bytes, received);
+    QFETCH(bool, quietAfter);
     QFETCH(SearchAnswer, answer);
     QFETCH(int, value);
-    const SearchReply reply = JudgeSearchReply(request, received);
+    QFETCH(QList<int>, others);
+    const SearchReply reply = JudgeSearchReply(request, received, quietAfter);
     QCOMPARE(reply.answer, answer);
     QCOMPARE(int(reply.value), value);
     if (answer == SearchAnswer::Exception)
         QCOMPARE(int(reply.exceptionCode), 2);
+    QList<int> named;
+    for (const StationReply& other : reply.others)
+        named << other.station;
+    QCOMPARE(named, others);
 }
 
 void TestBusSearch::stationLists_data()
