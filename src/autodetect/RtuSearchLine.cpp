@@ -54,10 +54,20 @@ SearchExchange RtuSearchLine::exchange(const Bytes& request, microseconds timeou
         return result;
     case Exchange::Outcome::TimedOut:
         if (exchange.reply.empty()) {
-            // Nothing came within a time-out that covers the reply's lateness: the next station
-            // is asked after the inter-frame silence, not after a second time-out.
+            // Nothing came within the time-out. The line is listened to for the inter-frame
+            // silence that the next request waits anyway, so that a reply beginning just after
+            // the time-out is heard here, whole, and not dropped before the next request.
             m_client.oweQuiet(quiet);
-            result.outcome = SearchExchange::Outcome::Silent;
+            const auto listened = steady_clock::now();
+            result.received = m_client.collectUntilQuiet(quiet, timeout);
+            result.quietAfter = steady_clock::now() - listened < timeout;
+            if (result.received.empty()) {
+                result.outcome = SearchExchange::Outcome::Silent;
+                return result;
+            }
+            result.elapsed = duration_cast<microseconds>(steady_clock::now() - result.sent) - quiet;
+            result.outcome = SearchExchange::Outcome::Answered;
+            m_client.oweQuiet(timeout);
             return result;
         }
         // A reply begun by the time-out is read to its end, so that it is judged whole here and

@@ -481,8 +481,10 @@ int runScanBus(const Options& options, Session& session, Output& out)
     std::atomic<bool> stop{false};
     int modules = 0;
     int others = 0;
+    int collisions = 0;
     search.onFind([&](const BusSearchFind& find) {
         (find.answer == SearchAnswer::Module ? modules : others) += 1;
+        collisions += find.answer == SearchAnswer::Collision ? 1 : 0;
         writeBusFind(out, options.format, find);
         if (out.failed())
             stop = true;
@@ -531,8 +533,12 @@ int runScanBus(const Options& options, Session& session, Output& out)
     if (modules > 0)
         return kExitOk;
     if (others > 0) {
-        session.complain(QCoreApplication::translate(
-            "cli", "有站地址应答, 但没有一个可用的应答: 请检查站地址是否重复。"));
+        session.complain(
+            collisions > 0
+                ? QCoreApplication::translate(
+                      "cli", "有站地址应答, 但没有一个可用的应答: 请检查站地址是否重复。")
+                : QCoreApplication::translate(
+                      "cli", "有站地址应答, 但没有一个可用的应答: 请检查接线、终端电阻和干扰源。"));
         return kExitBadReply;
     }
     session.complain(QCoreApplication::translate(

@@ -56,6 +56,10 @@ private slots:
     void formats_data();
     void formats();
     void sharedStationIsACollision();
+    void lateModulesAreFoundAtTheirOwnStations_data();
+    void lateModulesAreFoundAtTheirOwnStations();
+    void oneModuleMisbehavingIsNoCollision_data();
+    void oneModuleMisbehavingIsNoCollision();
     void nothingFound();
     void lineGoneDuringTheSearch();
 };
@@ -145,6 +149,75 @@ void TestScanBus::sharedStationIsACollision()
     QCOMPARE(r.out.count('\n'), 2); // the collision and the end
     QVERIFY(r.out.contains("没有找到模块"));
     QVERIFY2(r.err.contains("站地址是否重复"), qPrintable(r.err));
+}
+
+void TestScanBus::lateModulesAreFoundAtTheirOwnStations_data()
+{
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<QStringList>("timeout");
+    QTest::addColumn<bool>("creditedLate"); // station 1's reply came in station 2's time
+    // The default time-out lets a module begin its answer 100 ms after the request.
+    QTest::newRow("40 ms late") << 40 << QStringList{} << false;
+    QTest::newRow("90 ms late") << 90 << QStringList{} << false;
+    QTest::newRow("90 ms late, 50 ms time-out")
+        << 90 << QStringList{"--reply-timeout", "50"} << true;
+    QTest::newRow("40 ms late, 30 ms time-out")
+        << 40 << QStringList{"--reply-timeout", "30"} << true;
+}
+
+void TestScanBus::lateModulesAreFoundAtTheirOwnStations()
+{
+    QFETCH(int, lateMs);
+    QFETCH(QStringList, timeout);
+    QFETCH(bool, creditedLate);
+    const auto line = startLine({1, 3, 5});
+    SimulatedLine::Misbehaviour late;
+    late.lateBy = std::chrono::milliseconds(lateMs);
+    line->setMisbehaviour(late);
+    const Result r =
+        run(QStringList{"--port", line->portPath(), "scan-bus", "--stations", "1-8"} + timeout);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    const QStringList rows = r.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 4);
+    QVERIFY2(rows[0].startsWith("站 1 9600: 模块 ID 100, CH1 20"), qPrintable(r.out));
+    QVERIFY2(rows[1].startsWith("站 3 9600: 模块 ID 101, CH1 21"), qPrintable(r.out));
+    QVERIFY2(rows[2].startsWith("站 5 9600: 模块 ID 102, CH1 22"), qPrintable(r.out));
+    QCOMPARE(rows[0].contains("应答晚到"), creditedLate);
+    QVERIFY(!r.out.contains("冲突"));
+}
+
+void TestScanBus::oneModuleMisbehavingIsNoCollision_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("bad CRC") << "bad-crc"
+                             << "站 3 9600: 应答校验错误";
+    QTest::newRow("noise") << "noise"
+                           << "站 3 9600: 收到无法识别的数据";
+    QTest::newRow("wrong station byte") << "reply-as"
+                                        << "站 3 9600: 应答的站地址不对: 回的是站 9";
+    QTest::newRow("flood") << "flood"
+                           << "线路上数据不停";
+}
+
+void TestScanBus::oneModuleMisbehavingIsNoCollision()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, told);
+    const auto line = startLine({3});
+    SimulatedLine::Misbehaviour misbehaviour;
+    misbehaviour.badCrc = fault == "bad-crc";
+    misbehaviour.noiseReply = fault == "noise";
+    misbehaviour.flood = fault == "flood";
+    if (fault == "reply-as")
+        misbehaviour.replyStation = 9;
+    line->setMisbehaviour(misbehaviour);
+    const Result r =
+        run({"--port", line->portPath(), "scan-bus", "--stations", "1-5", "--reply-timeout", "60"});
+    QCOMPARE(r.exitCode, 3);
+    QVERIFY2(r.out.contains(told), qPrintable(r.out));
+    QVERIFY2(!r.out.contains("冲突"), qPrintable(r.out));
+    QVERIFY2(!r.err.contains("站地址是否重复"), qPrintable(r.err));
 }
 
 void TestScanBus::nothingFound()
