@@ -96,7 +96,8 @@ void TestRtuSearchLine::findsEveryModuleAtItsRate()
     QVERIFY2(line.start(&error), qPrintable(error));
 
     std::atomic<bool> cancel{false};
-    const Finds run = search(line, {everyStation(), {9600, 19200}}, cancel);
+    // The sim answers at once: a short margin keeps the whole range at two rates brief.
+    const Finds run = search(line, {everyStation(), {9600, 19200}, 30ms}, cancel);
     QCOMPARE(run.end, BusSearchEnd::Finished);
     QCOMPARE(run.lastDone, 2 * 247);
     QCOMPARE(run.finds.size(), std::size_t{3});
@@ -188,7 +189,7 @@ void TestRtuSearchLine::cancelStopsPromptly()
     stopper.join();
     QCOMPARE(run.end, BusSearchEnd::Cancelled);
     QVERIFY(run.lastDone > 0 && run.lastDone < 247);
-    // The request under way ends (51 ms at 9600), no further one starts.
+    // The request under way ends (151 ms at 9600), no further one starts.
     QVERIFY2(endedAt - cancelledAt < 500, qPrintable(QString::number(endedAt - cancelledAt)));
     QVERIFY(run.finds.empty());
 }

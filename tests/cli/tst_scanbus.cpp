@@ -86,7 +86,8 @@ void TestScanBus::findsEveryModuleAtItsRate()
     QVERIFY2(line->start(&error), qPrintable(error));
 
     const Result r =
-        run({"--port", line->portPath(), "scan-bus", "--bauds", "9600,19200", "--format", "json"});
+        run({"--port", line->portPath(), "scan-bus", "--bauds", "9600,19200", "--format", "json",
+             "--reply-timeout", "60"}); // the whole range twice: a short time-out suits the sim
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
