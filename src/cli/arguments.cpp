@@ -540,8 +540,12 @@ ParseResult ParseArguments(const QStringList& arguments)
          QStringLiteral("LIST"), QStringLiteral("1-247")},
         {QStringLiteral("reply-timeout"),
          QCoreApplication::translate(
-             "cli", "scan-bus: 每个站地址的应答超时毫秒; 默认按波特率, 容许模块在请求后 100 ms "
-                    "内应答 (9600 时约 151 ms)"),
+             "cli", "scan-bus: 每个站地址的应答超时毫秒; 默认按波特率, 容许模块在请求后 %1 ms "
+                    "内应答 (9600 时约 %2 ms)")
+             .arg(std::chrono::duration_cast<std::chrono::milliseconds>(kSearchTurnaround).count())
+             .arg(std::chrono::duration_cast<std::chrono::milliseconds>(
+                      SearchReplyTimeout(9600, kSearchMargin))
+                      .count()),
          QStringLiteral("MS")},
         {QStringLiteral("output"),
          QCoreApplication::translate("cli",

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QThread>
 #include <QVBoxLayout>
@@ -75,6 +76,19 @@ BusSearchWindow::BusSearchWindow(LineSource source, QWidget* parent)
     m_stations->setToolTip(tr("站地址 1~247，例如 1-247 或 1,5,17；站地址 0 不询问"));
     m_allRates = new QCheckBox(tr("所有波特率"), this);
     m_allRates->setObjectName("searchAllRates");
+    m_replyTimeout = new QSpinBox(this);
+    m_replyTimeout->setObjectName("searchReplyTimeout");
+    m_replyTimeout->setRange(0, 10'000);
+    m_replyTimeout->setSingleStep(10);
+    m_replyTimeout->setSuffix(QStringLiteral(" ms"));
+    m_replyTimeout->setSpecialValueText(tr("自动"));
+    m_replyTimeout->setToolTip(
+        tr("每个站地址等待应答的时间。自动：按波特率，容许模块在请求后 %1 ms 内应答"
+           "（9600 时约 %2 ms）。应答更慢的模块请加大。")
+            .arg(std::chrono::duration_cast<std::chrono::milliseconds>(kSearchTurnaround).count())
+            .arg(std::chrono::duration_cast<std::chrono::milliseconds>(
+                     SearchReplyTimeout(9600, kSearchMargin))
+                     .count()));
     m_start = new QPushButton(tr("开始"), this);
     m_start->setObjectName("searchStart");
     m_stop = new QPushButton(tr("停止"), this);
@@ -103,6 +117,8 @@ BusSearchWindow::BusSearchWindow(LineSource source, QWidget* parent)
     options->addWidget(new QLabel(tr("站地址:"), this));
     options->addWidget(m_stations);
     options->addWidget(m_allRates);
+    options->addWidget(new QLabel(tr("应答超时:"), this));
+    options->addWidget(m_replyTimeout);
     options->addStretch();
     options->addWidget(m_start);
     options->addWidget(m_stop);
@@ -162,6 +178,7 @@ void BusSearchWindow::setRunning(bool running)
     m_stop->setEnabled(running);
     m_stations->setEnabled(!running);
     m_allRates->setEnabled(!running);
+    m_replyTimeout->setEnabled(!running);
 }
 
 bool BusSearchWindow::start()
@@ -183,6 +200,14 @@ bool BusSearchWindow::start()
     plan.stations = *stations;
     plan.bauds = m_allRates->isChecked() && !line.ownRate ? ModuleRates()
                                                           : std::vector<std::int32_t>{line.baud};
+    if (m_replyTimeout->value() > 0)
+        plan.timeout = std::chrono::milliseconds(m_replyTimeout->value());
+    std::chrono::microseconds most{0};
+    for (const std::int32_t baud : plan.bauds)
+        most += SearchDuration(plan.stations.size(), baud,
+                               plan.timeout.value_or(SearchReplyTimeout(baud, plan.margin)));
+    const double seconds = double(most.count()) / 1e6;
+    m_estimate = tr("全部约 %1 秒").arg(seconds, 0, 'f', seconds < 10 ? 1 : 0);
 
     m_table->setRowCount(0);
     m_found = 0;
@@ -271,11 +296,12 @@ void BusSearchWindow::showProgress(const BusSearchProgress& progress)
 {
     m_progress->setValue(progress.done);
     if (progress.station != 0)
-        m_status->setText(tr("正在询问 站地址 %1，波特率 %2 (%3/%4)")
+        m_status->setText(tr("正在询问 站地址 %1，波特率 %2 (%3/%4，%5)")
                               .arg(progress.station)
                               .arg(progress.baud)
                               .arg(progress.done + 1)
-                              .arg(progress.planned));
+                              .arg(progress.planned)
+                              .arg(m_estimate));
 }
 
 void BusSearchWindow::onEnded(BusSearchEnd end, const QString& openError)

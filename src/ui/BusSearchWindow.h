@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 class QTableWidget;
 class QThread;
 
@@ -83,6 +84,8 @@ private:
     QLabel* m_line = nullptr;
     QLineEdit* m_stations = nullptr;
     QCheckBox* m_allRates = nullptr;
+    QSpinBox* m_replyTimeout = nullptr; // ms; 0 is the search's own, by the rate
+    QString m_estimate;                 // how long the search under way takes, said with progress
     QPushButton* m_start = nullptr;
     QPushButton* m_stop = nullptr;
     QProgressBar* m_progress = nullptr;

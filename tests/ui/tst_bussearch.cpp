@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableWidget>
 
 using namespace std::chrono_literals;
@@ -42,6 +43,7 @@ private slots:
     void menuOpensTheSearchForTheChosenPort();
     void findsTheModulesAndAPickSetsTheStation();
     void stopButtonStopsTheSearch();
+    void replyTimeoutChosenInTheWindow();
     void closingStopsTheSearch();
     void noPortChosen();
 
@@ -189,6 +191,8 @@ void TestBusSearchWindow::stopButtonStopsTheSearch()
     QVERIFY(search->start());
     auto* progress = control<QProgressBar>(search, "searchProgress");
     QTRY_VERIFY(progress->value() > 0);
+    // 247 stations at 9600, each its 151 ms and the 4 ms silence before the next request.
+    QVERIFY2(search->statusText().contains("全部约 38 秒"), qPrintable(search->statusText()));
     control<QPushButton>(search, "searchStop")->click();
     QVERIFY(finished.wait(2000));
     QCOMPARE(finished.front().front().value<BusSearchEnd>(), BusSearchEnd::Cancelled);
@@ -197,6 +201,29 @@ void TestBusSearchWindow::stopButtonStopsTheSearch()
     QVERIFY(!search->running());
     QVERIFY(control<QPushButton>(search, "searchStart")->isEnabled());
     QVERIFY(!control<QPushButton>(search, "searchStop")->isEnabled());
+}
+
+void TestBusSearchWindow::replyTimeoutChosenInTheWindow()
+{
+    SimulatedLine::Misbehaviour late;
+    late.lateBy = 90ms;
+    m_line->setMisbehaviour(late);
+    BusSearchWindow* search = openSearch();
+    auto* timeout = control<QSpinBox>(search, "searchReplyTimeout");
+    QCOMPARE(timeout->text(), QStringLiteral("自动"));
+    timeout->setValue(60);
+    control<QLineEdit>(search, "searchStations")->setText(QStringLiteral("1-2"));
+    QSignalSpy finished(search, &BusSearchWindow::finished);
+    QVERIFY(search->start());
+    QVERIFY(!timeout->isEnabled());
+    QVERIFY(finished.wait(kPatience));
+    // Station 1 answers after the 60 ms chosen, in station 2's time: found at 1 all the same.
+    QTableWidget* table = search->table();
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("1"));
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("1000"));
+    QVERIFY2(table->item(0, 4)->text().contains("应答晚到"), qPrintable(table->item(0, 4)->text()));
+    QVERIFY(timeout->isEnabled());
 }
 
 void TestBusSearchWindow::closingStopsTheSearch()
