@@ -151,6 +151,10 @@ int Session::exchange(const Bytes& frame, ReplyCheck& check)
                           .arg(waitedMs(waited))
                           .arg(attempts)
                           .arg(where(), advice);
+            if (exchange.droppedReplies > 0)
+                message += QCoreApplication::translate(
+                               "cli", " 收到 %1 个其他事务号的应答 (不是本次请求的)，已丢弃。")
+                               .arg(exchange.droppedReplies);
         }
         // A fault that a second try can cure: silence, a cut reply, a damaged CRC.
         const bool transient = code == kExitNoReply ||
@@ -202,6 +206,12 @@ int Session::judge(const Bytes& frame, const Exchange& exchange, ReplyCheck& che
         message = QCoreApplication::translate("cli", "向 %1 写入失败。请检查串口。").arg(where());
         return kExitUsage;
     case Exchange::Outcome::TimedOut:
+        if (!exchange.lineFault.isEmpty()) {
+            message = QCoreApplication::translate("cli", "站 %1 的应答无效: %2, %3。请检查网关。")
+                          .arg(station)
+                          .arg(exchange.lineFault, where());
+            return kExitBadReply;
+        }
         if (exchange.reply.empty())
             return kExitNoReply; // the message tells the whole wait, once the tries are done
         break;

@@ -22,14 +22,34 @@ void appendWord(Bytes& bytes, std::uint16_t value)
 
 } // namespace
 
+MbapFault MbapHeaderFault(ByteView bytes)
+{
+    const std::size_t length = wordAt(bytes, 4);
+    if (wordAt(bytes, 2) != 0)
+        return MbapFault::ProtocolId;
+    if (length < 2) // at least the unit id and a function code
+        return MbapFault::LengthTooShort;
+    if (length > kMbapMaxLength)
+        return MbapFault::LengthTooLong;
+    return MbapFault::None;
+}
+
+std::size_t FindMbapHeader(ByteView bytes, std::size_t from, std::uint16_t transaction)
+{
+    for (std::size_t at = from; at + kMbapHeaderLength - 1 <= bytes.size(); ++at) {
+        const ByteView rest = bytes.subspan(at);
+        if (wordAt(rest, 0) == transaction && MbapHeaderFault(rest) == MbapFault::None)
+            return at;
+    }
+    return bytes.size();
+}
+
 MbapCut CutMbapAdu(Bytes& bytes, MbapAdu& adu)
 {
     if (bytes.size() < kMbapHeaderLength)
         return MbapCut::Incomplete;
-    const std::uint16_t protocol = wordAt(bytes, 2);
     const std::size_t length = wordAt(bytes, 4);
-    // At least the unit id and a function code.
-    if (protocol != 0 || length < 2 || length > kMbapMaxLength)
+    if (MbapHeaderFault(bytes) != MbapFault::None)
         return MbapCut::Broken;
     if (bytes.size() < 6 + length)
         return MbapCut::Incomplete;

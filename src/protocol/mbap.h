@@ -33,6 +33,19 @@ enum class MbapCut {
 // Takes the first frame from `bytes` (removing its bytes) into `adu`.
 MbapCut CutMbapAdu(Bytes& bytes, MbapAdu& adu);
 
+// What makes the header at the front of `bytes` (at least its first six bytes) no header.
+enum class MbapFault {
+    None,
+    ProtocolId,     // the protocol id is not 0 (Modbus)
+    LengthTooShort, // the length is below 2: no room for the unit id and a function
+    LengthTooLong,  // the length is above 254: longer than any Modbus frame
+};
+MbapFault MbapHeaderFault(ByteView bytes);
+
+// Where, from `from` on, the next header without fault that carries `transaction` begins: where
+// the stream is taken up again after bytes that are no frame. bytes.size() when none is there.
+std::size_t FindMbapHeader(ByteView bytes, std::size_t from, std::uint16_t transaction);
+
 // The MBAP frame of a PDU: header with the transaction and unit id, then the PDU.
 Bytes MbapFrame(std::uint16_t transaction, std::uint8_t unit, ByteView pdu);
 

@@ -371,10 +371,25 @@ qint64 Line::bytesAvailable() const
     return m_leftover.size() + (m_io->isOpen() ? m_io->bytesAvailable() : 0);
 }
 
+QString Line::takeReplyFault()
+{
+    return m_channel ? m_channel->takeReplyFault() : QString();
+}
+
+bool Line::hasReplyFault() const
+{
+    return m_channel && m_channel->hasReplyFault();
+}
+
+int Line::droppedReplies() const
+{
+    return m_channel ? m_channel->strayReplies() : 0;
+}
+
 bool Line::waitForInput(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    while (bytesAvailable() == 0) {
+    while (bytesAvailable() == 0 && !hasReplyFault()) {
         const auto remaining = static_cast<int>(deadline.remainingTime());
         if (m_lost || remaining <= 0 || !m_io->isOpen())
             return false;

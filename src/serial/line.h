@@ -107,6 +107,14 @@ public:
     // empty: none. Replaces the one before.
     void watchInput(std::function<void()> arrived);
 
+    // A Modbus TCP line: what was wrong with the reply to the request in flight, in the tool's
+    // words (empty: nothing); taking it clears it. A fault ends waitForInput() as bytes do.
+    QString takeReplyFault();
+    bool hasReplyFault() const;
+    // A Modbus TCP line: replies dropped so far for a transaction id other than the one in
+    // flight; 0 on other lines.
+    int droppedReplies() const;
+
     // The device failed: adapter unplugged, peer gone. Noticed once; stays so until destruction.
     bool isLost() const { return m_lost; }
     QString errorString() const { return m_errorString; }

@@ -194,6 +194,7 @@ Exchange RtuClient::transact(const Bytes& request, microseconds timeout)
     }
     m_port->clearInput();
 
+    const int droppedBefore = m_port->droppedReplies();
     QElapsedTimer clock;
     clock.start();
     // The write takes whole milliseconds; rounded up, a short time-out still leaves it one.
@@ -226,6 +227,11 @@ Exchange RtuClient::transact(const Bytes& request, microseconds timeout)
                     if (m_port->bytesAvailable() == 0)
                         break;
                 }
+                if (m_port->hasReplyFault()) {
+                    exchange.lineFault = m_port->takeReplyFault();
+                    exchange.outcome = Exchange::Outcome::TimedOut;
+                    break;
+                }
             }
             const QByteArray chunk = m_port->read(qint64(needed - exchange.reply.size()));
             exchange.reply.insert(exchange.reply.end(), chunk.begin(), chunk.end());
@@ -255,6 +261,7 @@ Exchange RtuClient::transact(const Bytes& request, microseconds timeout)
         needed = ReplyLengthSoFar(request, exchange.reply);
     }
     exchange.elapsed = duration_cast<microseconds>(nanoseconds(clock.nsecsElapsed()));
+    exchange.droppedReplies = m_port->droppedReplies() - droppedBefore;
     noteActivity();
     if (exchange.outcome != Exchange::Outcome::Complete)
         oweQuiet(timeout);

@@ -32,6 +32,10 @@ struct Exchange {
     Outcome outcome = Outcome::TimedOut;
     Bytes reply;                          // what came back; shorter than needed unless Complete
     std::chrono::microseconds elapsed{0}; // from the write to the end of the reply or the time-out
+    // A Modbus TCP line: what was wrong with a reply that is no frame or of the wrong length,
+    // which ends the exchange (TimedOut) at once; and the replies to other transactions dropped.
+    QString lineFault;
+    int droppedReplies = 0;
 };
 
 // What the frame log is told of: a request written, a reply read, or bytes that came when no

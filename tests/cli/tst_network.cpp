@@ -5,6 +5,7 @@
 // its group and the fix.
 
 #include "cliprocess.h"
+#include "fakegateway.h"
 #include "simprogram.h"
 
 #include <QDir>
@@ -34,7 +35,38 @@ quint16 closedPort()
     return server.serverPort();
 }
 
+// The reply a module gives to a read of holding registers: each register 25.0 (250).
+vx16t::Bytes readReply(const vx16t::MbapAdu& request)
+{
+    const int count = request.pdu[3] << 8 | request.pdu[4];
+    vx16t::Bytes pdu{0x03, std::uint8_t(2 * count)};
+    for (int i = 0; i < count; ++i)
+        pdu.insert(pdu.end(), {0x00, 0xFA});
+    return vx16t::MbapFrame(request.transaction, request.unit, pdu);
+}
+
+// A reply with its MBAP header's bytes 2..5 (protocol id, length) as given.
+vx16t::Bytes withHeader(const vx16t::MbapAdu& request, std::uint16_t protocol, std::uint16_t length)
+{
+    vx16t::Bytes frame = readReply(request);
+    frame[2] = std::uint8_t(protocol >> 8);
+    frame[3] = std::uint8_t(protocol & 0xFF);
+    frame[4] = std::uint8_t(length >> 8);
+    frame[5] = std::uint8_t(length & 0xFF);
+    return frame;
+}
+
+vx16t::Bytes joined(vx16t::Bytes first, const vx16t::Bytes& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+const vx16t::Bytes kGarbage{'G', 'E', 'T', ' ', '/', ' ', 'H', 'T', 'T', 'P', '/', '1', '.', '1'};
+
 } // namespace
+
+Q_DECLARE_METATYPE(vx16t::test::FakeGateway::Answer)
 
 class TestNetwork : public QObject {
     Q_OBJECT
@@ -164,6 +196,62 @@ private slots:
         QCOMPARE(find["result"].toString(), QStringLiteral("module"));
         QVERIFY2(r.err.contains(QStringLiteral("只搜索一次")), qPrintable(r.err));
         QCOMPARE(r.err.count(QStringLiteral("正在搜索")), 1);
+    }
+
+    // A gateway of the test's own answers every request as the row says.
+    void repliesOfAGatewayThatErrs_data()
+    {
+        using Answer = vx16t::test::FakeGateway::Answer;
+        using vx16t::MbapAdu;
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("told"); // on stderr; for a reply taken, the value on stdout
+        QTest::newRow("length 0") << Answer([](const MbapAdu& r) { return withHeader(r, 0, 0); })
+                                  << 3 << "长度字段为 0";
+        QTest::newRow("length 1") << Answer([](const MbapAdu& r) { return withHeader(r, 0, 1); })
+                                  << 3 << "长度字段为 1";
+        QTest::newRow("length 65535")
+            << Answer([](const MbapAdu& r) { return withHeader(r, 0, 65535); }) << 3
+            << "长度字段为 65535";
+        QTest::newRow("protocol id 1")
+            << Answer([](const MbapAdu& r) { return withHeader(r, 1, 19); }) << 3 << "协议标识为 1";
+        QTest::newRow("garbage") << Answer([](const MbapAdu&) { return kGarbage; }) << 3
+                                 << "协议标识为 21536，应为 0 (47 45 54 20";
+        // No CRC on Modbus TCP: a PDU too long for the request is a wrong length, not noise.
+        QTest::newRow("PDU longer than the request calls for") << Answer([](const MbapAdu& r) {
+            vx16t::Bytes reply = readReply(r);
+            reply.insert(reply.end(), {0x00, 0xFA});
+            reply[5] = std::uint8_t(reply[5] + 2);
+            reply[8] = std::uint8_t(reply[8] + 2);
+            return reply;
+        }) << 3 << "长度不对";
+        QTest::newRow("garbage, then the reply, in one segment")
+            << Answer([](const MbapAdu& r) { return joined(kGarbage, readReply(r)); }) << 0 << "25";
+        QTest::newRow("a reply to an older transaction, then the reply") << Answer([](MbapAdu r) {
+            const vx16t::Bytes reply = readReply(r);
+            r.transaction = std::uint16_t(r.transaction - 1);
+            return joined(readReply(r), reply);
+        }) << 0 << "25";
+        // Only the transaction in flight is taken: replies ahead of their request are not.
+        QTest::newRow("replies under the next transaction id") << Answer([](MbapAdu r) {
+            r.transaction = std::uint16_t(r.transaction + 1);
+            return readReply(r);
+        }) << 2 << "其他事务号的应答";
+    }
+    void repliesOfAGatewayThatErrs()
+    {
+        QFETCH(vx16t::test::FakeGateway::Answer, answer);
+        QFETCH(int, exitCode);
+        QFETCH(QString, told);
+        const vx16t::test::FakeGateway gateway(answer);
+        const Result r = cli(
+            {"--port", gateway.address(), "--station", "1", "--timeout", "500", "read", "temps"});
+        QVERIFY2(r.exitCode == exitCode, qPrintable(r.out + r.err));
+        QVERIFY2((exitCode == 0 ? r.out : r.err).contains(told), qPrintable(r.out + r.err));
+        if (exitCode == 3) {
+            QVERIFY2(r.err.contains("应答无效"), qPrintable(r.err));
+            QVERIFY2(!r.err.contains("CRC"), qPrintable(r.err));
+        }
     }
 
     void aGatewayThatIsNotThere_data()

@@ -10,6 +10,7 @@ using namespace vx16t;
 
 Q_DECLARE_METATYPE(vx16t::Bytes)
 Q_DECLARE_METATYPE(vx16t::MbapCut)
+Q_DECLARE_METATYPE(vx16t::MbapFault)
 
 namespace {
 
@@ -95,6 +96,44 @@ private slots:
         MbapAdu adu;
         QCOMPARE(CutMbapAdu(bytes, adu), cut);
         QCOMPARE(bytes, left);
+    }
+
+    void headerFault_data()
+    {
+        QTest::addColumn<Bytes>("bytes");
+        QTest::addColumn<MbapFault>("fault");
+        QTest::newRow("a header") << hex("00 05 00 00 00 05 03") << MbapFault::None;
+        QTest::newRow("protocol id 1") << hex("00 05 00 01 00 05 03") << MbapFault::ProtocolId;
+        QTest::newRow("length 0") << hex("00 05 00 00 00 00 03") << MbapFault::LengthTooShort;
+        QTest::newRow("length 1") << hex("00 05 00 00 00 01 03") << MbapFault::LengthTooShort;
+        QTest::newRow("length 255") << hex("00 05 00 00 00 FF 03") << MbapFault::LengthTooLong;
+        QTest::newRow("length 65535") << hex("00 05 00 00 FF FF 03") << MbapFault::LengthTooLong;
+    }
+    void headerFault()
+    {
+        QFETCH(Bytes, bytes);
+        QFETCH(MbapFault, fault);
+        QCOMPARE(MbapHeaderFault(bytes), fault);
+    }
+
+    void nextHeaderAfterGarbage_data()
+    {
+        QTest::addColumn<Bytes>("bytes");
+        QTest::addColumn<int>("at");
+        // Transaction 5 sought from the second byte on.
+        QTest::newRow("garbage, then the header")
+            << hex("47 45 54 20 00 05 00 00 00 05 03 03 02 00 FA") << 4;
+        QTest::newRow("another transaction's header is passed over")
+            << hex("47 00 04 00 00 00 05 03 00 05 00 00 00 05 03") << 8;
+        QTest::newRow("a header of transaction 5 out of step is passed over")
+            << hex("47 00 05 00 00 00 00 03 00 05 00 00 00 05 03") << 8;
+        QTest::newRow("none") << hex("47 45 54 20 2F 20 48 54 54 50") << 10;
+    }
+    void nextHeaderAfterGarbage()
+    {
+        QFETCH(Bytes, bytes);
+        QFETCH(int, at);
+        QCOMPARE(int(FindMbapHeader(bytes, 1, 5)), at);
     }
 };
 
