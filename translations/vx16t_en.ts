@@ -496,10 +496,6 @@
         <translation>- (CH1 not read)</translation>
     </message>
     <message>
-        <source>冲突: 多个模块同时应答或应答受损, 未解码; 请检查是否有两个模块使用同一站地址</source>
-        <translation>collision: several modules answered at once or the reply was damaged, not decoded; check whether two modules share the station address</translation>
-    </message>
-    <message>
         <source>异常应答 %1: %2</source>
         <translation>exception reply %1: %2</translation>
     </message>
@@ -510,10 +506,6 @@
     <message>
         <source>注意: %1 是网络端口，线路设置由网关决定，只搜索一次。</source>
         <translation>note: %1 is a network port; the gateway keeps its own line settings, so it is searched once.</translation>
-    </message>
-    <message>
-        <source>正在搜索 %1 (%2): 站地址 %3 (%4 个), 最长约 %5 秒。</source>
-        <translation>searching %1 (%2): stations %3 (%4 of them), at most about %5 s.</translation>
     </message>
     <message>
         <source>串口 %1 已断开或无法写入, 搜索中止。请检查串口线或 USB 转换器。</source>
@@ -538,6 +530,54 @@
     <message>
         <source>网络端口 %1 的连接已断开。请检查网关是否开机以及网络连接。</source>
         <translation>the connection to the network port %1 was lost. Check that the gateway is on, and the network.</translation>
+    </message>
+    <message>
+        <source>scan-bus: 每个站地址的应答超时毫秒; 默认按波特率, 容许模块在请求后 %1 ms 内应答 (9600 时约 %2 ms)</source>
+        <translation>scan-bus: reply time-out of each station in milliseconds; by default set by the rate, letting a module answer within %1 ms of the request (about %2 ms at 9600)</translation>
+    </message>
+    <message>
+        <source>--reply-timeout 只用于 scan-bus。</source>
+        <translation>--reply-timeout is only for scan-bus.</translation>
+    </message>
+    <message>
+        <source>冲突: 一次接收中有两个发送者的数据, 未解码; 请检查是否有两个模块使用同一站地址</source>
+        <translation>collision: bytes of two senders in one reception, not decoded; check whether two modules use the same station address</translation>
+    </message>
+    <message>
+        <source>应答校验错误 (CRC 不对): 请检查接线和终端电阻</source>
+        <translation>reply failed its check (wrong CRC): check the wiring and the termination</translation>
+    </message>
+    <message>
+        <source>收到无法识别的数据 (噪声或不完整的应答), 未解码</source>
+        <translation>received bytes that are no reply (noise or a reply cut short), not decoded</translation>
+    </message>
+    <message>
+        <source>线路上数据不停, 没有安静下来: 请检查接线</source>
+        <translation>bytes keep coming, the line never falls quiet: check the wiring</translation>
+    </message>
+    <message>
+        <source>应答的站地址不对: 回的是站 %1</source>
+        <translation>the reply names the wrong station: station %1</translation>
+    </message>
+    <message>
+        <source> (应答晚到: 请求后约 %1 ms 才应答, 已计入本站; 此后超时为 %2 ms)</source>
+        <translation> (late reply: answered about %1 ms after the request, credited to this station; time-out from now on %2 ms)</translation>
+    </message>
+    <message>
+        <source>正在搜索 %1 (%2): 站地址 %3 (%4 个), 每站最多等 %5 ms, 约 %6 秒。</source>
+        <translation>Searching %1 (%2): stations %3 (%4), up to %5 ms each, about %6 s.</translation>
+    </message>
+    <message>
+        <source>有站地址应答, 但没有一个可用的应答: 请检查接线、终端电阻和干扰源。</source>
+        <translation>Stations answered, but with no usable reply: check the wiring, the termination and sources of interference.</translation>
+    </message>
+    <message>
+        <source> 收到 %1 个其他事务号的应答 (不是本次请求的)，已丢弃。</source>
+        <translation> %1 replies to other transaction ids (not to this request) came and were dropped.</translation>
+    </message>
+    <message>
+        <source>站 %1 的应答无效: %2, %3。请检查网关。</source>
+        <translation>Invalid reply from station %1: %2, %3. Check the gateway.</translation>
     </message>
 </context>
 <context>
@@ -1173,10 +1213,6 @@ The group of %1 may not read and write it either: an administrator must change t
         <translation>OK</translation>
     </message>
     <message>
-        <source>冲突：多个应答同时到达或数据受损</source>
-        <translation>Collision: several replies at once, or damaged data</translation>
-    </message>
-    <message>
         <source>异常应答 %1</source>
         <translation>Exception reply %1</translation>
     </message>
@@ -1233,10 +1269,6 @@ The group of %1 may not read and write it either: an administrator must change t
         <translation>Opening %1 ...</translation>
     </message>
     <message>
-        <source>正在询问 站地址 %1，波特率 %2 (%3/%4)</source>
-        <translation>Asking station %1 at %2 baud (%3/%4)</translation>
-    </message>
-    <message>
         <source>找到 %1 个模块。</source>
         <translation>%1 modules found.</translation>
     </message>
@@ -1279,6 +1311,65 @@ The group of %1 may not read and write it either: an administrator must change t
     <message>
         <source>搜索已停止，找到 %1 个模块。</source>
         <translation>Search stopped, %1 modules found.</translation>
+    </message>
+    <message>
+        <source>正常（应答晚到：约 %1 ms，此后超时 %2 ms）</source>
+        <translation>OK (late reply: about %1 ms, time-out from now on %2 ms)</translation>
+    </message>
+    <message>
+        <source>冲突：一次接收中有两个发送者的数据</source>
+        <translation>Collision: bytes of two senders in one reception</translation>
+    </message>
+    <message>
+        <source>应答校验错误（CRC 不对）</source>
+        <translation>Reply failed its check (wrong CRC)</translation>
+    </message>
+    <message>
+        <source>无法识别的数据（噪声或不完整的应答）</source>
+        <translation>Bytes that are no reply (noise or a reply cut short)</translation>
+    </message>
+    <message>
+        <source>线路上数据不停</source>
+        <translation>Bytes keep coming on the line</translation>
+    </message>
+    <message>
+        <source>应答的站地址不对：回的是站 %1</source>
+        <translation>Reply names the wrong station: station %1</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>每个站地址等待应答的时间。自动：按波特率，容许模块在请求后 %1 ms 内应答（9600 时约 %2 ms）。应答更慢的模块请加大。</source>
+        <translation>How long each station is waited for. Automatic: set by the rate, letting a module answer within %1 ms of the request (about %2 ms at 9600). Raise it for slower modules.</translation>
+    </message>
+    <message>
+        <source>应答超时:</source>
+        <translation>Reply time-out:</translation>
+    </message>
+    <message>
+        <source>全部约 %1 秒</source>
+        <translation>about %1 s in all</translation>
+    </message>
+    <message>
+        <source>正在询问 站地址 %1，波特率 %2 (%3/%4，%5)</source>
+        <translation>Asking station %1 at %2 baud (%3/%4, %5)</translation>
+    </message>
+</context>
+<context>
+    <name>vx16t::ModbusTcpChannel</name>
+    <message>
+        <source>Modbus TCP 应答的协议标识为 %1，应为 0 (%2)</source>
+        <translation>the Modbus TCP reply has protocol id %1, not 0 (%2)</translation>
+    </message>
+    <message>
+        <source>Modbus TCP 应答的长度字段为 %1，应在 2~254 之间 (%2)</source>
+        <translation>the Modbus TCP reply has length %1, not 2 to 254 (%2)</translation>
+    </message>
+    <message>
+        <source>Modbus TCP 应答的长度不对: PDU %1 字节，此请求应为 %2 字节 (%3)</source>
+        <translation>the Modbus TCP reply has the wrong length: a PDU of %1 bytes where this request calls for %2 (%3)</translation>
     </message>
 </context>
 <context>

@@ -111,6 +111,11 @@ bool RtuClient::gatherUntilQuiet(microseconds quiet, microseconds limit, Bytes& 
             bytes.insert(bytes.end(), chunk.begin(), chunk.end());
             noteActivity();
         }
+        if (m_port->hasReplyFault()) {
+            // A malformed reply to a request already given up: activity on the line, no reply.
+            m_port->takeReplyFault();
+            noteActivity();
+        }
         const auto now = steady_clock::now();
         const auto silent = now - *m_lastActivity;
         if (silent >= quiet) {
