@@ -78,18 +78,15 @@ SearchExchange RtuSearchLine::exchange(const Bytes& request, microseconds timeou
         result.outcome = SearchExchange::Outcome::Answered;
         break;
     }
+    // Another station's reply, late for its own request: the station asked may still answer
+    // within what is left of its time-out. Else the line is heard until the inter-frame silence.
+    const bool another = exchange.outcome == Exchange::Outcome::Complete &&
+                         exchange.reply.front() != request.front();
+    const auto quietWanted = another ? std::max(timeout - exchange.elapsed, quiet) : quiet;
+    const auto limit = another ? quietWanted + timeout : timeout;
     const auto since = steady_clock::now();
-    Bytes more;
-    if (exchange.outcome == Exchange::Outcome::Complete &&
-        exchange.reply.front() != request.front()) {
-        // Another station's reply, late for its own request: the station asked may still answer
-        // within what is left of its time-out.
-        const auto left = std::max(timeout - exchange.elapsed, quiet);
-        more = m_client.collectUntilQuiet(left, left + timeout);
-    } else {
-        more = m_client.collectUntilQuiet(quiet, timeout);
-    }
-    result.quietAfter = steady_clock::now() - since < timeout;
+    const Bytes more = m_client.collectUntilQuiet(quietWanted, limit);
+    result.quietAfter = steady_clock::now() - since < limit;
     result.received.insert(result.received.end(), more.begin(), more.end());
     if (!more.empty() || exchange.outcome != Exchange::Outcome::Complete)
         m_client.oweQuiet(timeout); // more than one reply: the line must settle before the next
