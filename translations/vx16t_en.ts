@@ -1356,6 +1356,10 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>正在询问 站地址 %1，波特率 %2 (%3/%4，%5)</source>
         <translation>Asking station %1 at %2 baud (%3/%4, %5)</translation>
     </message>
+    <message>
+        <source>站地址 %1 没有可用的应答（%2），不能用于主窗口。</source>
+        <translation>Station %1 gave no usable reply (%2): it cannot be used in the main window.</translation>
+    </message>
 </context>
 <context>
     <name>vx16t::ModbusTcpChannel</name>

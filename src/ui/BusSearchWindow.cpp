@@ -331,11 +331,19 @@ void BusSearchWindow::pickRow(int row)
     const QTableWidgetItem* state = m_table->item(row, kState);
     if (!station || !rate || !state)
         return;
-    if (state->data(Qt::UserRole).toInt() == static_cast<int>(SearchAnswer::Collision)) {
+    const auto answer = static_cast<SearchAnswer>(state->data(Qt::UserRole).toInt());
+    if (answer == SearchAnswer::Collision) {
         m_status->setText(
             tr("站地址 %1 "
                "上有多个模块同时应答，不能用于主窗口：请只接一个模块，改好它的站地址后再搜索。")
                 .arg(station->data(Qt::UserRole).toInt()));
+        return;
+    }
+    if (answer != SearchAnswer::Module && answer != SearchAnswer::Exception) {
+        // Bytes that named no module there: nothing for the main window to talk to.
+        m_status->setText(tr("站地址 %1 没有可用的应答（%2），不能用于主窗口。")
+                              .arg(station->data(Qt::UserRole).toInt())
+                              .arg(state->text()));
         return;
     }
     const int stationNumber = station->data(Qt::UserRole).toInt();

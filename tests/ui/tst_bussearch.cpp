@@ -44,6 +44,7 @@ private slots:
     void findsTheModulesAndAPickSetsTheStation();
     void stopButtonStopsTheSearch();
     void replyTimeoutChosenInTheWindow();
+    void aRowWithoutAModuleIsNotTaken();
     void closingStopsTheSearch();
     void noPortChosen();
 
@@ -224,6 +225,27 @@ void TestBusSearchWindow::replyTimeoutChosenInTheWindow()
     QCOMPARE(table->item(0, 2)->text(), QStringLiteral("1000"));
     QVERIFY2(table->item(0, 4)->text().contains("应答晚到"), qPrintable(table->item(0, 4)->text()));
     QVERIFY(timeout->isEnabled());
+}
+
+void TestBusSearchWindow::aRowWithoutAModuleIsNotTaken()
+{
+    SimulatedLine::Misbehaviour badCrc;
+    badCrc.badCrc = true;
+    m_line->setMisbehaviour(badCrc);
+    BusSearchWindow* search = openSearch();
+    control<QLineEdit>(search, "searchStations")->setText(QStringLiteral("1-2"));
+    QSignalSpy finished(search, &BusSearchWindow::finished);
+    QVERIFY(search->start());
+    QVERIFY(finished.wait(kPatience));
+    QTableWidget* table = search->table();
+    QCOMPARE(table->rowCount(), 1);
+    QVERIFY2(table->item(0, 4)->text().contains("CRC"), qPrintable(table->item(0, 4)->text()));
+    QVERIFY(!table->item(0, 4)->text().contains("冲突"));
+    QLineEdit* station = control<QLineEdit>(m_window.get(), "Slaveaddr");
+    const QString before = station->text();
+    emit table->cellDoubleClicked(0, 0);
+    QCOMPARE(station->text(), before);
+    QVERIFY2(search->statusText().contains("没有可用的应答"), qPrintable(search->statusText()));
 }
 
 void TestBusSearchWindow::closingStopsTheSearch()
