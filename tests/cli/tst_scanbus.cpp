@@ -160,10 +160,12 @@ void TestScanBus::lateModulesAreFoundAtTheirOwnStations_data()
     // The default time-out lets a module begin its answer 100 ms after the request.
     QTest::newRow("40 ms late") << 40 << QStringList{} << false;
     QTest::newRow("90 ms late") << 90 << QStringList{} << false;
-    QTest::newRow("90 ms late, 50 ms time-out")
-        << 90 << QStringList{"--reply-timeout", "50"} << true;
-    QTest::newRow("40 ms late, 30 ms time-out")
-        << 40 << QStringList{"--reply-timeout", "30"} << true;
+    // A reply that ends mid-way through the next station's time (request 9 ms, turnaround 2 ms,
+    // reply 7 ms at 9600): 108 ms after its request within 74..148, 58 ms within 39..78.
+    QTest::newRow("90 ms late, 70 ms time-out")
+        << 90 << QStringList{"--reply-timeout", "70"} << true;
+    QTest::newRow("40 ms late, 35 ms time-out")
+        << 40 << QStringList{"--reply-timeout", "35"} << true;
 }
 
 void TestScanBus::lateModulesAreFoundAtTheirOwnStations()

@@ -212,13 +212,14 @@ void TestBusSearchWindow::replyTimeoutChosenInTheWindow()
     BusSearchWindow* search = openSearch();
     auto* timeout = control<QSpinBox>(search, "searchReplyTimeout");
     QCOMPARE(timeout->text(), QStringLiteral("自动"));
-    timeout->setValue(60);
+    timeout->setValue(70);
     control<QLineEdit>(search, "searchStations")->setText(QStringLiteral("1-2"));
     QSignalSpy finished(search, &BusSearchWindow::finished);
     QVERIFY(search->start());
     QVERIFY(!timeout->isEnabled());
     QVERIFY(finished.wait(kPatience));
-    // Station 1 answers after the 60 ms chosen, in station 2's time: found at 1 all the same.
+    // Station 1's reply ends about 108 ms after its request, mid-way through station 2's time
+    // (74..148 ms) under the 70 ms chosen: found at 1 all the same.
     QTableWidget* table = search->table();
     QCOMPARE(table->rowCount(), 1);
     QCOMPARE(table->item(0, 0)->text(), QStringLiteral("1"));
