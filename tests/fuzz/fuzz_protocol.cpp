@@ -1,10 +1,13 @@
-// Fuzz target over the two entry points that take outside bytes: the frame text reader and the
-// reply decoder (with the reception verdict around it). The first byte picks the kind.
+// Fuzz target over the entry points that take outside bytes: the frame text reader, the reply
+// decoder (with the reception verdict around it), the bus search's judge of a reception and the
+// Modbus TCP stream cutter. The first byte picks the kind.
 
+#include "bussearch.h"
 #include "catalogue.h"
 #include "decoder.h"
 #include "exchange.h"
 #include "frame.h"
+#include "mbap.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,5 +39,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     }
     (void)reception;
+
+    // Bus search: a Module or Exception answer only for the station asked; value and code
+    // otherwise 0.
+    const std::uint8_t station = static_cast<std::uint8_t>(1 + (data[0] % kLastSearchStation));
+    const SearchReply judged = JudgeSearchReply(IdentifierRequest(station), rest, kind >= 0);
+    const bool answered =
+        judged.answer == SearchAnswer::Module || judged.answer == SearchAnswer::Exception;
+    if (!answered && (judged.value != 0 || judged.exceptionCode != 0))
+        std::abort();
+
+    // Modbus TCP: each cut takes bytes or stops; a header found lies within the bytes.
+    Bytes stream(rest.begin(), rest.end());
+    MbapAdu adu;
+    for (MbapCut cut = CutMbapAdu(stream, adu); cut == MbapCut::Frame;
+         cut = CutMbapAdu(stream, adu)) {
+        if (adu.pdu.empty() || adu.pdu.size() > kMaxPduLength)
+            std::abort();
+    }
+    if (FindMbapHeader(rest, 0, static_cast<std::uint16_t>(kind)) > rest.size())
+        std::abort();
     return 0;
 }

@@ -20,6 +20,10 @@ int main(int argc, char** argv)
                     22),
         std::string("\x00", 1),
         std::string("\xFF 100 0G  01"),
+        // Station 1's reply to the bus search, then another station's late one.
+        std::string("\x00\x01\x03\x02\x12\x34\xB5\x33\x02\x03\x02\x12\x34\xF1\x33", 15),
+        // Garbage, then a Modbus TCP reply under transaction 5.
+        std::string("\x05\x47\x45\x00\x05\x00\x00\x00\x05\x03\x03\x02\x00\xFA", 14),
     };
     for (const auto& s : seeds)
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
