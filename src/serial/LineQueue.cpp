@@ -13,12 +13,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Whole milliseconds at least as long as `us`.
-std::int64_t ceilMs(std::int64_t us)
-{
-    return (us + 999) / 1000;
-}
-
 } // namespace
 
 LineQueue::LineQueue(cComm& comm, TickCounter& ticks, QTimer* pollTimer, QObject* parent)
@@ -56,13 +50,10 @@ void LineQueue::setPromptInput(bool on)
 
 milliseconds LineQueue::ReplyTimeout(ByteView frame, Framing framing, std::int32_t baud)
 {
-    const std::size_t characters = frame.size() + ExpectedReplyLength(frame);
-    const auto character = CharacterTime(baud, BitsPerCharacter(true, true));
-    milliseconds timeout{ceilMs(static_cast<std::int64_t>(characters) * character.count())};
-    timeout += kAnswerAllowance + cComm::kPollInterval;
+    milliseconds notice = cComm::kPollInterval;
     if (framing == Framing::QuietGap)
-        timeout += milliseconds{cComm::kQuietGapMs};
-    return timeout;
+        notice += milliseconds{cComm::kQuietGapMs};
+    return QueueReplyTimeout(frame.size(), ExpectedReplyLength(frame), baud, notice);
 }
 
 void LineQueue::submit(Request request)
@@ -319,7 +310,7 @@ void LineQueue::finish(Reply reply)
     else if (reply.outcome == Outcome::NoReply || reply.outcome == Outcome::Stale)
         good = false;
     if (!good) {
-        m_quiet = m_timeout;
+        m_quiet = QuietOwedAfterFailure(m_timeout);
         m_quietFromTick = m_ticks.now();
     }
     m_state = State::Idle;

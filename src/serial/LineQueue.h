@@ -68,9 +68,6 @@ public:
     // Stray bytes that keep coming without a pause are reported in pieces of at most this size.
     static constexpr std::size_t kStrayPieceBytes = 1024;
 
-    // Time a module gets to begin its answer, as Modbus masters commonly allow.
-    static constexpr std::chrono::milliseconds kAnswerAllowance{500};
-
     // The port object, the tick counter and the port object's poll timer are borrowed and must
     // outlive the queue. Create it after cComm::InitObject, so that its look at the port object's
     // store follows the port object's poll on the same tick.
@@ -87,12 +84,9 @@ public:
     bool busy() const { return m_current.has_value(); }
     std::size_t waiting() const { return m_waiting.size(); }
 
-    // How long a request may take from its write to the end of its reply, at `baud`: request and
-    // reply on the line at 12 bits a character (8 data bits, parity, two stop bits: the longest
-    // framing), kAnswerAllowance, and for QuietGap the port object's quiet gap plus one poll that
-    // notices it. 9600 baud, 8 + 7 bytes, QuietGap: 15 * 1.25 ms = 18.75 -> 19, + 500 + 100 + 50 =
-    // 669 ms; ExpectedLength: 19 + 500 + 50 = 569 ms. 300 baud, 8 + 21 bytes, QuietGap:
-    // 29 * 40 ms = 1160, + 650 = 1810 ms.
+    // How long a request may take from its write to the end of its reply, at `baud`
+    // (QueueReplyTimeout): noticed after one poll, and for QuietGap after the port object's quiet
+    // gap too. 9600 baud, 8 + 7 bytes, QuietGap: 669 ms; ExpectedLength: 569 ms.
     static std::chrono::milliseconds ReplyTimeout(ByteView frame, Framing framing,
                                                   std::int32_t baud);
 

@@ -209,10 +209,11 @@ Exchange RtuClient::transact(const Bytes& request, microseconds timeout)
     if (m_log)
         m_log(LineEvent::Sent, request);
 
-    const auto replyWire = microseconds(WireTimeMicros(ExpectedReplyLength(request), m_line.baud));
-    const auto requestWire = microseconds(WireTimeMicros(request.size(), m_line.baud));
-    const qint64 deadlineNs = clock.nsecsElapsed() +
-                              duration_cast<nanoseconds>(timeout + requestWire + replyWire).count();
+    const qint64 deadlineNs =
+        clock.nsecsElapsed() +
+        duration_cast<nanoseconds>(
+            ReplyDeadline(timeout, request.size(), ExpectedReplyLength(request), m_line.baud))
+            .count();
 
     std::size_t needed = ReplyLengthSoFar(request, exchange.reply);
     for (;;) {
@@ -257,7 +258,7 @@ Exchange RtuClient::transact(const Bytes& request, microseconds timeout)
     exchange.elapsed = duration_cast<microseconds>(nanoseconds(clock.nsecsElapsed()));
     noteActivity();
     if (exchange.outcome != Exchange::Outcome::Complete)
-        oweQuiet(timeout);
+        oweQuiet(QuietOwedAfterFailure(timeout));
     if (m_log && !exchange.reply.empty())
         m_log(LineEvent::Received, exchange.reply);
     return exchange;
