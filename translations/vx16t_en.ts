@@ -539,6 +539,10 @@
         <source>网络端口 %1 的连接已断开。请检查网关是否开机以及网络连接。</source>
         <translation>the connection to the network port %1 was lost. Check that the gateway is on, and the network.</translation>
     </message>
+    <message>
+        <source>站 %1 在 %2 ms 内收到 %3 个应答，早于本次请求所能得到的时间，已丢弃 (%4 次请求)，%5。请检查线上是否有其他主站或重复的站地址。</source>
+        <translation>station %1: %3 replies came within %2 ms sooner than this request could be answered and were dropped (%4 requests), %5. Check for another master or a duplicate station address on the line.</translation>
+    </message>
 </context>
 <context>
     <name>controls</name>

@@ -208,7 +208,10 @@ void LineQueue::openGate()
     }
     if (silenceLeft.count() > 0)
         std::this_thread::sleep_for(silenceLeft);
+    if (m_quiet.count() > 0 && !m_strayInQuiet)
+        m_step.inStep(); // a reply on its way from before would have come within the quiet
     m_quiet = milliseconds{0};
+    m_strayInQuiet = false;
     write();
 }
 
@@ -234,6 +237,7 @@ void LineQueue::write()
     m_timeout = ReplyTimeout(request.frame, request.framing, m_rate);
     m_extended = false;
     m_writeTick = m_ticks.now();
+    m_writeAt = std::chrono::steady_clock::now();
     // A reply of known length is taken the moment it is complete, not at the next poll tick.
     setPromptInput(request.framing == Framing::ExpectedLength);
     const bool written = m_comm.SendData(request.frame);
@@ -281,14 +285,15 @@ void LineQueue::complete()
         finish(Reply{Outcome::NoReply, {}, true});
         return;
     }
-    const std::int64_t tookUs = (static_cast<std::int64_t>(m_lastRxTick - m_writeTick) + 1) * 1000;
-    // A gateway runs the module's line at a rate of its own, not the one chosen here: no reply
-    // through it is too early to be this request's.
-    const std::int64_t leastUs =
-        m_comm.NetworkLine()
-            ? 0
-            : MinimumExchangeMicros(m_current->request.frame.size(), m_rx.size(), m_rate);
-    Reply reply{tookUs < leastUs ? Outcome::Stale : Outcome::Reply, std::move(m_rx), true};
+    ReplyTiming timing;
+    timing.earlierMayAnswer = m_step.earlierMayAnswer();
+    timing.lineHasWireTime = m_comm.LineHasWireTime();
+    timing.took =
+        std::chrono::milliseconds(static_cast<std::int64_t>(m_lastRxTick - m_writeTick) + 1);
+    timing.requestBytes = m_current->request.frame.size();
+    timing.replyBytes = m_rx.size();
+    timing.baud = m_rate;
+    Reply reply{IsStaleReply(timing) ? Outcome::Stale : Outcome::Reply, std::move(m_rx), true};
     m_rx.clear();
     finish(std::move(reply));
 }
@@ -312,6 +317,9 @@ void LineQueue::finish(Reply reply)
     if (!good) {
         m_quiet = QuietOwedAfterFailure(m_timeout);
         m_quietFromTick = m_ticks.now();
+        m_strayInQuiet = false;
+        if (reply.written)
+            m_step.unanswered(m_writeAt); // it may still be answered, later
     }
     m_state = State::Idle;
     pump();
@@ -323,6 +331,10 @@ void LineQueue::reportStray()
         return;
     const Bytes stray = std::move(m_rx);
     m_rx.clear();
+    // Bytes no request waits for: a reply taken since the last write may be an older one's.
+    m_step.strayBytes(m_writeAt);
+    if (m_quiet.count() > 0)
+        m_strayInQuiet = true;
     emit strayBytes(stray);
 }
 

@@ -13,10 +13,13 @@
 //     is out, bytes are taken as they come (cComm::SetPromptInput), not only on poll ticks.
 // Between requests the line keeps 3.5 characters of silence; after a request that got no reply,
 // a stale one, or one its client found bad, it must have been quiet for that request's reply
-// time-out before the next one is written.
+// time-out before the next one is written. A reply is Stale only while such a request may still
+// be answered, on a line with wire time, and complete sooner than the line could carry it
+// (IsStaleReply); otherwise a peer that answers at once is heard.
 
 #include "cComm.h"
 #include "frame.h"
+#include "linetiming.h"
 #include "ticks.h"
 
 #include <QObject>
@@ -38,7 +41,7 @@ public:
     enum class Outcome : std::uint8_t {
         Reply,      // bytes came: the client judges them
         NoReply,    // nothing came within the reply time-out
-        Stale,      // bytes complete sooner than request and reply could cross the line
+        Stale,      // an older request's reply: complete sooner than this one could be answered
         NotSent,    // the write failed
         PortClosed, // the port was closed or lost before the request was done
         Cancelled,  // the queue stood aside for someone else before the request was done
@@ -141,6 +144,9 @@ private:
     // failure and since the last byte.
     std::chrono::milliseconds m_quiet{0};
     std::uint32_t m_quietFromTick = 0;
+    bool m_strayInQuiet = false; // bytes came during the quiet: it proves nothing
+    LineStep m_step;
+    std::chrono::steady_clock::time_point m_writeAt; // m_writeTick on the steady clock
 };
 
 } // namespace vx16t
