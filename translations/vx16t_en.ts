@@ -543,6 +543,14 @@
         <source>站 %1 在 %2 ms 内收到 %3 个应答，早于本次请求所能得到的时间，已丢弃 (%4 次请求)，%5。请检查线上是否有其他主站或重复的站地址。</source>
         <translation>station %1: %3 replies came within %2 ms sooner than this request could be answered and were dropped (%4 requests), %5. Check for another master or a duplicate station address on the line.</translation>
     </message>
+    <message>
+        <source>模块应答比超时晚约 %1 ms，超时已加大到 %2 ms。</source>
+        <translation>the module answers about %1 ms after the time-out; the time-out is now %2 ms.</translation>
+    </message>
+    <message>
+        <source>站 %1 的应答之后又收到数据: 该应答可能属于较早的请求，未采用，%2。模块应答比超时晚，请用 --timeout 给出更长的超时。</source>
+        <translation>more data came after the reply of station %1: that reply may belong to an earlier request and was not used, %2. The module answers after the time-out; give a longer one with --timeout.</translation>
+    </message>
 </context>
 <context>
     <name>controls</name>
@@ -956,6 +964,10 @@ The group of %1 may not read and write it either: an administrator must change t
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>应答可能属于较早的请求 (模块应答晚)</source>
+        <translation>reply may belong to an earlier request (the module answers late)</translation>
     </message>
 </context>
 <context>

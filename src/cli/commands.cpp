@@ -548,7 +548,8 @@ int runReport(const Options& options, Session& session)
             registers.take(read, check);
             break;
         case kExitNoReply:
-            registers.fail(read, report::FailureReason::NoReply);
+            registers.fail(read, session.lastWasDoubtful() ? report::FailureReason::Doubtful
+                                                           : report::FailureReason::NoReply);
             break;
         default: // the port is gone: a report of part of the module is no report of it
             session.complain(QCoreApplication::translate("cli", "报告未完成, 未写入 %1。")

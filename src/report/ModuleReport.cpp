@@ -61,6 +61,8 @@ const char* reasonKey(FailureReason reason)
         return "wrong-byte-count";
     case FailureReason::Exception:
         return "exception";
+    case FailureReason::Doubtful:
+        return "doubtful";
     }
     return "no-reply";
 }
@@ -82,6 +84,8 @@ QString reasonText(const Failure& failure)
         return QCoreApplication::translate("report", "应答功能码不符");
     case FailureReason::WrongByteCount:
         return QCoreApplication::translate("report", "应答字节数不符");
+    case FailureReason::Doubtful:
+        return QCoreApplication::translate("report", "应答可能属于较早的请求 (模块应答晚)");
     case FailureReason::Exception: {
         return QCoreApplication::translate("report", "异常应答 %1 %2")
             .arg(QStringLiteral("%1").arg(failure.exceptionCode, 2, 16, QLatin1Char('0')).toUpper(),
