@@ -25,6 +25,10 @@ vx16t_test_packages+=(poppler-utils)
 vx16t_test_packages+=(socat)
 # The sources are checked against the project's .clang-format.
 vx16t_test_packages+=(clang-format)
+# pymodbus is a Modbus RTU server we did not write: the tests put the module's registers behind
+# it on a socat pair, as a technician tests against a slave simulator (its serial server runs on
+# pyserial-asyncio, which Debian only recommends).
+vx16t_test_packages+=(python3-pymodbus python3-serial python3-serial-asyncio)
 # A window needs a display; on a machine without one, run.sh uses a virtual one.
 vx16t_run_packages=(xvfb xauth)
 
