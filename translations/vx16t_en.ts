@@ -539,6 +539,18 @@
         <source>网络端口 %1 的连接已断开。请检查网关是否开机以及网络连接。</source>
         <translation>the connection to the network port %1 was lost. Check that the gateway is on, and the network.</translation>
     </message>
+    <message>
+        <source>监视结束 (%1): 轮询 %2 次, 无应答 %3 次, 应答错误 %4 次。</source>
+        <translation>Watch ended (%1): %2 polls, %3 without reply, %4 with a bad reply.</translation>
+    </message>
+    <message>
+        <source>已被 %1 中断。</source>
+        <translation>Stopped by %1.</translation>
+    </message>
+    <message>
+        <source>Ctrl-C (SIGINT) 或 SIGTERM: 命令在当前请求完成后停止并关闭串口, 退出码 130 (SIGINT) 或 143 (SIGTERM); watch 以此正常结束: 打印统计, 退出码按各次轮询的结果 (0 表示每次都成功)。</source>
+        <translation>Ctrl-C (SIGINT) or SIGTERM: the command stops once the request in hand is done and closes the port, exit code 130 (SIGINT) or 143 (SIGTERM); watch ends this way as usual: it prints its counts, and its exit code follows the polls (0 when every one succeeded).</translation>
+    </message>
 </context>
 <context>
     <name>controls</name>

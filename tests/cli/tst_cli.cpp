@@ -15,8 +15,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using vx16t::SimulatedModule;
@@ -119,6 +123,10 @@ private slots:
     void watchDropsRepliesToOlderRequests();
     void watchKeepsItsIntervalAfterAnOutage();
     void watchCountCountsRows();
+    void watchEndsOnASignal_data();
+    void watchEndsOnASignal();
+    void aSignalStopsTheOtherCommands_data();
+    void aSignalStopsTheOtherCommands();
 
     void scanFindsTheModule();
     void scanPassesOverNoise();
@@ -704,6 +712,98 @@ void TestCli::watchCountCountsRows()
     QCOMPARE(lines.size(), 4); // the header and three rows
     for (qsizetype i = 1; i < lines.size(); ++i)
         QVERIFY2(lines[i].mid(24).startsWith("    25.3"), qPrintable(lines[i]));
+}
+
+void TestCli::watchEndsOnASignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("Ctrl-C, every poll answered") << int(SIGINT) << false << 0;
+    QTest::newRow("SIGTERM, every poll answered") << int(SIGTERM) << false << 0;
+    QTest::newRow("Ctrl-C, a silent module") << int(SIGINT) << true << 2;
+}
+
+void TestCli::watchEndsOnASignal()
+{
+    // Ctrl-C is how a watch without --count ends: the row of the poll in flight, a summary, and a
+    // port let go of, so that the next program opens it at once.
+    QFETCH(int, signal);
+    QFETCH(bool, silent);
+    QFETCH(int, exitCode);
+    if (silent)
+        m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.silent = true; }));
+    Running run;
+    run.process.start(QStringLiteral(VX16T_CLI_PROGRAM),
+                      {"--port", m_link, "--timeout", "100", "--retries", "0", "watch",
+                       "--interval", "50", "--format", "csv"});
+    QVERIFY(run.process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT((run.collect(), csvRows(run.out).size() >= 2), 30000);
+    QCOMPARE(::kill(pid_t(run.process.processId()), signal), 0);
+    QVERIFY(run.process.waitForFinished(30000));
+    run.collect();
+    QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.process.exitCode(), exitCode);
+    // Every row whole, the last one too.
+    QVERIFY(run.out.endsWith('\n'));
+    const QList<QStringList> rows = csvRows(run.out);
+    for (const QStringList& row : rows)
+        QCOMPARE(row.size(), 11);
+    const QRegularExpression summary(
+        QStringLiteral("监视结束 \\((SIGINT|SIGTERM)\\): 轮询 (\\d+) 次, 无应答 (\\d+) 次, "
+                       "应答错误 (\\d+) 次。\n$"));
+    const auto said = summary.match(QString::fromUtf8(run.err));
+    QVERIFY2(said.hasMatch(), run.err.constData());
+    QCOMPARE(said.captured(1), QString::fromLatin1(signal == SIGINT ? "SIGINT" : "SIGTERM"));
+    QCOMPARE(said.captured(2).toInt(), rows.size());
+    QCOMPARE(said.captured(3).toInt(), silent ? rows.size() : 0);
+    QCOMPARE(said.captured(4).toInt(), 0);
+    // The close cleared the exclusive flag the open set on the pseudo-terminal.
+    const int fd = ::open(QFile::encodeName(m_link).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    int exclusive = 1;
+    QCOMPARE(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+    ::close(fd);
+    QCOMPARE(exclusive, 0);
+    m_sim->setMisbehaviour(Misbehaviour{});
+    const Result next = cliAtSim({"read", "temps"});
+    QVERIFY2(next.exitCode == 0, qPrintable(next.err));
+}
+
+void TestCli::aSignalStopsTheOtherCommands_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    // A silent module: each command would go on for minutes.
+    QTest::newRow("scan-bus, Ctrl-C")
+        << int(SIGINT) << QStringList{"--timeout", "100", "scan-bus", "--bauds", "9600"} << 130;
+    QTest::newRow("read with retries, SIGTERM")
+        << int(SIGTERM) << QStringList{"--timeout", "400", "--retries", "100", "read", "temps"}
+        << 143;
+}
+
+void TestCli::aSignalStopsTheOtherCommands()
+{
+    QFETCH(int, signal);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.silent = true; }));
+    Running run;
+    run.process.start(QStringLiteral(VX16T_CLI_PROGRAM), QStringList{"--port", m_link} + arguments);
+    QVERIFY(run.process.waitForStarted());
+    // Under way: the module has been asked.
+    QVERIFY(m_sim->waitForFrames(1, 30s));
+    QCOMPARE(::kill(pid_t(run.process.processId()), signal), 0);
+    QVERIFY(run.process.waitForFinished(30000));
+    run.collect();
+    QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.process.exitCode(), exitCode);
+    QVERIFY2(run.err.endsWith(signal == SIGINT ? "已被 SIGINT 中断。\n" : "已被 SIGTERM 中断。\n"),
+             run.err.constData());
+    m_sim->setMisbehaviour(Misbehaviour{});
+    const Result next = cliAtSim({"read", "temps"});
+    QVERIFY2(next.exitCode == 0, qPrintable(next.err));
 }
 
 // ---------------------------------------------------------------------------------------------
