@@ -28,7 +28,7 @@ namespace vx16t::test {
 struct ModuleContent {
     std::uint8_t station = 7;
     int baudCode = kBaudCode9600;
-    std::array<std::int16_t, reg::kChannels> reported{253, 250, -5, kNoReading,
+    std::array<std::int16_t, reg::kChannels> reported{253,  250,   -5,     kNoReading,
                                                       1000, 32767, -32768, 1};
     std::array<std::int16_t, reg::kChannels> offsets{-15, 5, 0, 0, 10, 0, 0, -1};
     std::array<std::uint16_t, reg::kChannels> types{0, 1, 2, 3, 4, 5, 6, 7};
@@ -59,8 +59,9 @@ public:
     static QString python()
     {
         const QString system = QStringLiteral("/usr/bin/python3");
-        return QFileInfo::exists(system) ? system
-                                         : QStandardPaths::findExecutable(QStringLiteral("python3"));
+        return QFileInfo::exists(system)
+                   ? system
+                   : QStandardPaths::findExecutable(QStringLiteral("python3"));
     }
 
     // Starts socat and the server at the station and rate; true once the server has opened its
@@ -149,7 +150,9 @@ private:
     static std::vector<std::pair<std::uint16_t, std::vector<std::uint16_t>>>
     registerRuns(const ModuleContent& c)
     {
-        const auto raw = [](std::int16_t value) { return static_cast<std::uint16_t>(value); };
+        const auto raw = [](std::int16_t value) {
+            return static_cast<std::uint16_t>(value);
+        };
         std::vector<std::uint16_t> temps, offsets;
         for (std::size_t i = 0; i < reg::kChannels; ++i) {
             temps.push_back(raw(c.reported[i]));
@@ -225,8 +228,7 @@ public:
         m_simulator->setModuleTemperature(content.moduleTemp);
         m_simulator->setRandomId(content.id);
         m_device = m_dir.filePath(QStringLiteral("module"));
-        if (!m_dir.isValid() || !m_simulator->start(&error) ||
-            !m_simulator->link(m_device, &error))
+        if (!m_dir.isValid() || !m_simulator->start(&error) || !m_simulator->link(m_device, &error))
             return error.isEmpty() ? QStringLiteral("the simulator did not start") : error;
         return {};
     }

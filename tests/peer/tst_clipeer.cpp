@@ -36,14 +36,14 @@ QString shown(const Said& said)
         .arg(said.out, said.err);
 }
 
+// The command at station 7, but for the bus search, which asks the stations it is given.
 Said run(const QString& device, qint32 rate, const QStringList& arguments)
 {
+    QStringList line{"--port", device, "--baud", QString::number(rate)};
+    if (arguments.value(0) != QLatin1String("scan-bus"))
+        line << "--station" << "7";
     QProcess process;
-    const CliResult r = RunCli(process,
-                               QStringList{"--port", device, "--station", "7", "--baud",
-                                           QString::number(rate)} +
-                                   arguments,
-                               kPatience);
+    const CliResult r = RunCli(process, line + arguments, kPatience);
     Said said{r.exitCode, r.out, r.err};
     said.out.replace(device, QStringLiteral("DEVICE"));
     said.err.replace(device, QStringLiteral("DEVICE"));
@@ -152,9 +152,8 @@ void TestCliPeer::reads()
 {
     startBoth();
     const Said temps = run(m_peer->device(), m_rate, {"read", "temps", "--format", "csv"});
-    QCOMPARE(temps.out,
-             QStringLiteral("CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8\n"
-                            "25.3,25,-0.5,open,100,3276.7,-3276.8,0.1\n"));
+    QCOMPARE(temps.out, QStringLiteral("CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8\n"
+                                       "25.3,25,-0.5,open,100,3276.7,-3276.8,0.1\n"));
     for (const QStringList& read : {QStringList{"read", "temps"},
                                     {"read", "all", "--format", "json"},
                                     {"read", "all", "--format", "csv"},
@@ -184,7 +183,14 @@ void TestCliPeer::sets()
                                    {"set", "stop", "2"},
                                    {"set", "parity", "even"},
                                    {"set", "baud", "19200", "--format", "json"},
-                                   {"read", "all", "--format", "json"}})
+                                   // What was set; not the temperatures, which the module
+                                   // reports with their offsets and a register store as written.
+                                   {"read", "offsets", "--format", "json"},
+                                   {"read", "types"},
+                                   {"read", "station"},
+                                   {"read", "stop"},
+                                   {"read", "parity"},
+                                   {"read", "baud"}})
         sameOnBoth(set);
 }
 
@@ -210,8 +216,8 @@ void TestCliPeer::scan()
     const QStringList arguments{"scan", "--bauds", QString::number(m_rate), "--format", "json"};
     const auto result = [&](const ModulePeer& module) {
         QProcess process;
-        const CliResult r = RunCli(process, QStringList{"--port", module.device()} + arguments,
-                                   kPatience);
+        const CliResult r =
+            RunCli(process, QStringList{"--port", module.device()} + arguments, kPatience);
         const QJsonObject row = QJsonDocument::fromJson(r.out.toUtf8()).object();
         return QStringLiteral("exit %1: %2 %3")
             .arg(r.exitCode)
@@ -240,7 +246,8 @@ void TestCliPeer::report()
     const QString peerPath = m_dir.filePath("peer.json");
     QFile::remove(referencePath);
     QFile::remove(peerPath);
-    const Said reference = run(m_reference->device(), m_rate, {"report", "--output", referencePath});
+    const Said reference =
+        run(m_reference->device(), m_rate, {"report", "--output", referencePath});
     const Said peer = run(m_peer->device(), m_rate, {"report", "--output", peerPath});
     QVERIFY2(reference.exitCode == 0, qPrintable(shown(reference)));
     QVERIFY2(peer.exitCode == 0, qPrintable(shown(peer)));
@@ -263,12 +270,14 @@ void TestCliPeer::simulatorProgramWithoutWireTime_data()
 void TestCliPeer::simulatorProgramWithoutWireTime()
 {
     QFETCH(qint32, rate);
-    const QStringList module{"--station", "7", "--baud", QString::number(rate), "--seed", "9",
-                             "--id", "4660", "--open", "4"};
+    const QStringList module{"--station", "7", "--baud", QString::number(rate),
+                             "--seed",    "9", "--id",   "4660",
+                             "--open",    "4"};
     SimProgram wireTimed;
     SimProgram atOnce;
     QVERIFY(wireTimed.start(QStringLiteral(VX16T_SIM_PROGRAM), module));
-    QVERIFY(atOnce.start(QStringLiteral(VX16T_SIM_PROGRAM), module + QStringList{"--no-wire-time"}));
+    QVERIFY(
+        atOnce.start(QStringLiteral(VX16T_SIM_PROGRAM), module + QStringList{"--no-wire-time"}));
     const QString path = m_dir.filePath("program.json");
     for (const QStringList& arguments :
          {QStringList{"read", "all", "--format", "json"},
@@ -281,9 +290,9 @@ void TestCliPeer::simulatorProgramWithoutWireTime()
         QVERIFY2(reference.exitCode == 0, qPrintable(shown(reference)));
         const QJsonObject referenceReport = reportOf(path);
         const Said peer = run(atOnce.device(), rate, arguments);
-        QVERIFY2(peer == reference, qPrintable(arguments.join(' ') + "\nwire-timed:\n" +
-                                               shown(reference) + "\n--no-wire-time:\n" +
-                                               shown(peer)));
+        QVERIFY2(peer == reference,
+                 qPrintable(arguments.join(' ') + "\nwire-timed:\n" + shown(reference) +
+                            "\n--no-wire-time:\n" + shown(peer)));
         QCOMPARE(reportOf(path), referenceReport);
     }
 }
