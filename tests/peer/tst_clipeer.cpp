@@ -41,7 +41,8 @@ Said run(const QString& device, qint32 rate, const QStringList& arguments)
 {
     QStringList line{"--port", device, "--baud", QString::number(rate)};
     if (arguments.value(0) != QLatin1String("scan-bus"))
-        line << "--station" << "7";
+        line << "--station"
+             << "7";
     QProcess process;
     const CliResult r = RunCli(process, line + arguments, kPatience);
     Said said{r.exitCode, r.out, r.err};
