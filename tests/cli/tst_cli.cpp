@@ -719,9 +719,13 @@ void TestCli::watchEndsOnASignal_data()
     QTest::addColumn<int>("signal");
     QTest::addColumn<bool>("silent");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("Ctrl-C, every poll answered") << int(SIGINT) << false << 0;
-    QTest::newRow("SIGTERM, every poll answered") << int(SIGTERM) << false << 0;
-    QTest::newRow("Ctrl-C, a silent module") << int(SIGINT) << true << 2;
+    QTest::addColumn<QString>("interval");
+    QTest::newRow("Ctrl-C, every poll answered") << int(SIGINT) << false << 0 << "50";
+    QTest::newRow("SIGTERM, every poll answered") << int(SIGTERM) << false << 0 << "50";
+    QTest::newRow("Ctrl-C, a silent module") << int(SIGINT) << true << 2 << "50";
+    // The signal comes while watch waits for its next poll: it ends at once, not a minute on.
+    QTest::newRow("Ctrl-C between two polls a minute apart")
+        << int(SIGINT) << false << 0 << "60000";
 }
 
 void TestCli::watchEndsOnASignal()
@@ -731,16 +735,18 @@ void TestCli::watchEndsOnASignal()
     QFETCH(int, signal);
     QFETCH(bool, silent);
     QFETCH(int, exitCode);
+    QFETCH(QString, interval);
     if (silent)
         m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.silent = true; }));
     Running run;
     run.process.start(QStringLiteral(VX16T_CLI_PROGRAM),
                       {"--port", m_link, "--timeout", "100", "--retries", "0", "watch",
-                       "--interval", "50", "--format", "csv"});
+                       "--interval", interval, "--format", "csv"});
     QVERIFY(run.process.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT((run.collect(), csvRows(run.out).size() >= 2), 30000);
+    const int rowsBefore = interval == "50" ? 2 : 1;
+    QTRY_VERIFY_WITH_TIMEOUT((run.collect(), csvRows(run.out).size() >= rowsBefore), 30000);
     QCOMPARE(::kill(pid_t(run.process.processId()), signal), 0);
-    QVERIFY(run.process.waitForFinished(30000));
+    QVERIFY(run.process.waitForFinished(20000));
     run.collect();
     QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.process.exitCode(), exitCode);
@@ -781,6 +787,12 @@ void TestCli::aSignalStopsTheOtherCommands_data()
     QTest::newRow("read with retries, SIGTERM")
         << int(SIGTERM) << QStringList{"--timeout", "400", "--retries", "100", "read", "temps"}
         << 143;
+    // Part of the module is no report: nothing is written.
+    QTest::newRow("report, Ctrl-C")
+        << int(SIGINT) << QStringList{"--timeout", "400",      "--retries",
+                                      "100",       "report",   "--format",
+                                      "json",      "--output", m_dir.filePath("stopped.json")}
+        << 130;
 }
 
 void TestCli::aSignalStopsTheOtherCommands()
@@ -801,6 +813,7 @@ void TestCli::aSignalStopsTheOtherCommands()
     QCOMPARE(run.process.exitCode(), exitCode);
     QVERIFY2(run.err.endsWith(signal == SIGINT ? "已被 SIGINT 中断。\n" : "已被 SIGTERM 中断。\n"),
              run.err.constData());
+    QVERIFY(!QFile::exists(m_dir.filePath("stopped.json")));
     m_sim->setMisbehaviour(Misbehaviour{});
     const Result next = cliAtSim({"read", "temps"});
     QVERIFY2(next.exitCode == 0, qPrintable(next.err));
