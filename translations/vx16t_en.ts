@@ -551,6 +551,10 @@
         <source>Ctrl-C (SIGINT) 或 SIGTERM: 命令在当前请求完成后停止并关闭串口, 退出码 130 (SIGINT) 或 143 (SIGTERM); watch 以此正常结束: 打印统计, 退出码按各次轮询的结果 (0 表示每次都成功)。</source>
         <translation>Ctrl-C (SIGINT) or SIGTERM: the command stops once the request in hand is done and closes the port, exit code 130 (SIGINT) or 143 (SIGTERM); watch ends this way as usual: it prints its counts, and its exit code follows the polls (0 when every one succeeded).</translation>
     </message>
+    <message>
+        <source>站 %1 在 %2 ms 内收到 %3 个应答，早于本次请求所能得到的时间，已丢弃 (%4 次请求)，%5。请检查线上是否有其他主站或重复的站地址。</source>
+        <translation>station %1: %3 replies came within %2 ms sooner than this request could be answered and were dropped (%4 requests), %5. Check for another master or a duplicate station address on the line.</translation>
+    </message>
 </context>
 <context>
     <name>controls</name>

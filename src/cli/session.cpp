@@ -132,9 +132,11 @@ int Session::exchange(const Bytes& frame, ReplyCheck& check)
     // From the first request to the last try's end: the quiet waited between tries included.
     const auto start = steady_clock::now();
     int attempts = 0;
+    int earlyReplies = 0; // complete replies dropped as an older request's, over every try
     for (int attempt = 0; attempt <= m_options.retries; ++attempt) {
         const Exchange exchange = m_client.transact(frame, milliseconds(m_options.timeoutMs));
         ++attempts;
+        earlyReplies += exchange.earlyReplies;
         message.clear();
         code = judge(frame, exchange, check, message);
         if (code == kExitBadReply) {
@@ -149,12 +151,24 @@ int Session::exchange(const Bytes& frame, ReplyCheck& check)
                           "cli", "请检查网关、网关的线路设置 (波特率、停止位、校验)、站地址和接线")
                     : QCoreApplication::translate("cli",
                                                   "请检查端口、波特率、停止位、校验、站地址和接线");
-            message = QCoreApplication::translate(
-                          "cli", "通讯超时: 站 %1 在 %2 ms 内没有应答 (%3 次请求)，%4。%5。")
-                          .arg(m_options.station)
-                          .arg(waitedMs(waited))
-                          .arg(attempts)
-                          .arg(where(), advice);
+            if (earlyReplies > 0)
+                // Something came, only too soon to be taken: the module is not silent.
+                message =
+                    QCoreApplication::translate(
+                        "cli", "站 %1 在 %2 ms 内收到 %3 个应答，早于本次请求所能得到的时间，"
+                               "已丢弃 (%4 次请求)，%5。请检查线上是否有其他主站或重复的站地址。")
+                        .arg(m_options.station)
+                        .arg(waitedMs(waited))
+                        .arg(earlyReplies)
+                        .arg(attempts)
+                        .arg(where());
+            else
+                message = QCoreApplication::translate(
+                              "cli", "通讯超时: 站 %1 在 %2 ms 内没有应答 (%3 次请求)，%4。%5。")
+                              .arg(m_options.station)
+                              .arg(waitedMs(waited))
+                              .arg(attempts)
+                              .arg(where(), advice);
         }
         // A fault that a second try can cure: silence, a cut reply, a damaged CRC.
         const bool transient = code == kExitNoReply ||

@@ -149,6 +149,7 @@ Bytes RtuClient::collectUntilQuiet(microseconds quiet, microseconds limit)
 bool RtuClient::settleAfterOpen(milliseconds limit)
 {
     m_owedQuiet.reset();
+    m_step.inStep();        // what comes now is dropped, not taken for a reply
     m_lastActivity.reset(); // the quiet counts from now: nothing is known of the line before
     const bool quiet = waitForQuiet(InterFrameSilence(m_line.baud), limit);
     if (m_port)
@@ -159,6 +160,7 @@ bool RtuClient::settleAfterOpen(milliseconds limit)
 void RtuClient::oweQuiet(microseconds quiet)
 {
     m_owedQuiet = OwedQuiet{quiet, m_line.baud};
+    m_step.unanswered(m_lastWriteAt);
 }
 
 bool RtuClient::settle()
@@ -187,15 +189,24 @@ Exchange RtuClient::transact(const Bytes& request, microseconds timeout)
     if (m_owedQuiet && m_owedQuiet->baud == m_line.baud)
         quiet = std::max<microseconds>(quiet, m_owedQuiet->quiet);
     m_owedQuiet.reset();
-    waitForQuiet(quiet, quiet + timeout);
-    if (m_port->bytesAvailable() > 0 && m_log) {
+    Bytes stray;
+    const bool quietCame = gatherUntilQuiet(quiet, quiet + timeout, stray);
+    if (m_port->bytesAvailable() > 0) {
         const QByteArray left = m_port->read(m_port->bytesAvailable());
-        m_log(LineEvent::Stray, Bytes(left.begin(), left.end()));
+        stray.insert(stray.end(), left.begin(), left.end());
+    }
+    if (!stray.empty()) {
+        if (m_log)
+            m_log(LineEvent::Stray, stray);
+        m_step.strayBytes(m_lastWriteAt);
+    } else if (quietCame && quiet >= QuietOwedAfterFailure(timeout)) {
+        m_step.inStep(); // a reply on its way from before would have come by now
     }
     m_port->clearInput();
 
     QElapsedTimer clock;
     clock.start();
+    m_lastWriteAt = steady_clock::now();
     // The write takes whole milliseconds; rounded up, a short time-out still leaves it one.
     const auto writeMs = duration_cast<milliseconds>(timeout + microseconds(999)).count();
     const Line::Written written = m_port->write(reinterpret_cast<const char*>(request.data()),
@@ -209,10 +220,11 @@ Exchange RtuClient::transact(const Bytes& request, microseconds timeout)
     if (m_log)
         m_log(LineEvent::Sent, request);
 
-    const auto replyWire = microseconds(WireTimeMicros(ExpectedReplyLength(request), m_line.baud));
-    const auto requestWire = microseconds(WireTimeMicros(request.size(), m_line.baud));
-    const qint64 deadlineNs = clock.nsecsElapsed() +
-                              duration_cast<nanoseconds>(timeout + requestWire + replyWire).count();
+    const qint64 deadlineNs =
+        clock.nsecsElapsed() +
+        duration_cast<nanoseconds>(
+            ReplyDeadline(timeout, request.size(), ExpectedReplyLength(request), m_line.baud))
+            .count();
 
     std::size_t needed = ReplyLengthSoFar(request, exchange.reply);
     for (;;) {
@@ -236,18 +248,20 @@ Exchange RtuClient::transact(const Bytes& request, microseconds timeout)
         if (exchange.reply.size() < needed || needed == 0 ||
             exchange.outcome == Exchange::Outcome::PortLost)
             break;
-        // Complete. Sooner than request and reply could take on the line, it answers an older
-        // request (one that timed out, or another client's): it is dropped, and this request's
-        // own reply is waited for. A gateway runs its line at a rate of its own, so no time is
-        // too short there (a Modbus TCP line drops stale replies by their transaction id).
-        const auto least =
-            m_port->isNetwork()
-                ? std::int64_t{0}
-                : MinimumExchangeMicros(request.size(), exchange.reply.size(), m_line.baud);
-        if (clock.nsecsElapsed() / 1000 >= least) {
+        // Complete. Dropped, and this request's own reply waited for, only when it may answer an
+        // older request and came too soon to be this one's.
+        ReplyTiming timing;
+        timing.earlierMayAnswer = m_step.earlierMayAnswer();
+        timing.lineHasWireTime = m_port->hasWireTime();
+        timing.took = microseconds(clock.nsecsElapsed() / 1000);
+        timing.requestBytes = request.size();
+        timing.replyBytes = exchange.reply.size();
+        timing.baud = m_line.baud;
+        if (!IsStaleReply(timing)) {
             exchange.outcome = Exchange::Outcome::Complete;
             break;
         }
+        ++exchange.earlyReplies;
         if (m_log)
             m_log(LineEvent::Stray, exchange.reply);
         exchange.reply.clear();
@@ -257,7 +271,7 @@ Exchange RtuClient::transact(const Bytes& request, microseconds timeout)
     exchange.elapsed = duration_cast<microseconds>(nanoseconds(clock.nsecsElapsed()));
     noteActivity();
     if (exchange.outcome != Exchange::Outcome::Complete)
-        oweQuiet(timeout);
+        oweQuiet(QuietOwedAfterFailure(timeout)); // the request may still be answered, later
     if (m_log && !exchange.reply.empty())
         m_log(LineEvent::Received, exchange.reply);
     return exchange;

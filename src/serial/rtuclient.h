@@ -3,11 +3,14 @@
 // then its reply, as fast as the line allows.
 // A reply is complete when it has the length that its request calls for (or an exception reply's
 // five bytes). A request goes out only on a quiet line (the inter-frame silence, and after a failed
-// exchange the whole reply time-out), on input cleared at every level; a reply complete sooner
-// than the line could carry request and reply is an older request's and is dropped.
+// exchange the whole reply time-out), on input cleared at every level. A reply that passes its
+// checks is the request's own, unless an earlier request may still be answered and the line has
+// wire time: then one complete sooner than the line could carry request and reply is an older
+// request's and is dropped (IsStaleReply).
 
 #include "frame.h"
 #include "line.h"
+#include "linetiming.h"
 
 #include <QSerialPort>
 #include <QString>
@@ -32,6 +35,8 @@ struct Exchange {
     Outcome outcome = Outcome::TimedOut;
     Bytes reply;                          // what came back; shorter than needed unless Complete
     std::chrono::microseconds elapsed{0}; // from the write to the end of the reply or the time-out
+    // Complete replies dropped as sooner than this request could get one (an older request's).
+    int earlyReplies = 0;
 };
 
 // What the frame log is told of: a request written, a reply read, or bytes that came when no
@@ -58,6 +63,12 @@ public:
     // reach the module's line.
     bool isNetwork() const { return m_port && m_port->isNetwork(); }
     const LineSettings& line() const { return m_line; }
+    // The open line has wire time, whatever its device (Line::setWireTime).
+    void setWireTime(bool on)
+    {
+        if (m_port)
+            m_port->setWireTime(on);
+    }
 
     void setFrameLog(FrameLog log) { m_log = std::move(log); }
 
@@ -71,8 +82,8 @@ public:
     // next request's. Then writes the request on cleared input and collects its reply until it is
     // complete or the time-out has passed. The time-out starts once the request is written and
     // is extended by the time request and reply take on the line, so slow rates do not cut a
-    // reply short. Bytes while waiting, and a complete reply that came sooner than
-    // MinimumExchangeMicros, are logged as stray and never decoded.
+    // reply short. Bytes while waiting, and a complete reply that IsStaleReply finds an older
+    // request's, are logged as stray and never decoded.
     Exchange transact(const Bytes& request, std::chrono::microseconds timeout);
 
     // Reads what else comes after a complete reply (a second answer to the same request) until
@@ -81,9 +92,11 @@ public:
     Bytes collectUntilQuiet(std::chrono::microseconds quiet, std::chrono::microseconds limit);
 
     // The reply of the last exchange failed its check: the next request (or settle()) first
-    // waits for the line to be quiet for `quiet`. A time-out owes its whole time-out without
-    // being told; a call here replaces what is owed.
+    // waits for the line to be quiet for `quiet`, and the request may still be answered later.
+    // A time-out owes its whole time-out without being told; a call here replaces what is owed.
     void oweQuiet(std::chrono::microseconds quiet);
+    // Whether an earlier request may still be answered (LineStep).
+    bool inStep() const { return !m_step.earlierMayAnswer(); }
     // Waits now for the quiet that the line still owes, before the port is closed, so that a
     // late reply reaches no later client of the line. True when none was owed or it came.
     bool settle();
@@ -108,6 +121,8 @@ private:
     LineSettings m_line;
     FrameLog m_log;
     std::optional<OwedQuiet> m_owedQuiet;
+    LineStep m_step;
+    std::chrono::steady_clock::time_point m_lastWriteAt; // the start of the last request's write
     std::optional<std::chrono::steady_clock::time_point> m_lastActivity; // the last byte in or out
 };
 

@@ -636,8 +636,10 @@ void TestCli::watchGoesOnAfterASilence()
 void TestCli::watchDropsRepliesToOlderRequests()
 {
     // A client asks for the offsets and leaves before the module, busy for 600 ms, answers; the
-    // module answers everything after that in turn. Each reply that comes sooner than request and
-    // reply take on the line answers an older request: watch drops it and takes its own.
+    // module answers everything after that in turn. On a pseudo-terminal no reply is too soon to
+    // be its request's, so timing tells nothing; every row after the first still shows the
+    // module's true temperatures, never the offsets.
+    m_sim->setWireTiming(true);
     for (int ch = 1; ch <= 8; ++ch)
         m_sim->setOffset(ch, std::int16_t(ch));
     m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.lateBy = 600ms; }));
@@ -650,14 +652,9 @@ void TestCli::watchDropsRepliesToOlderRequests()
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     const QList<QStringList> rows = csvRows(r.out.toUtf8());
     QCOMPARE(rows.size(), 6);
-    // The first reply may be the offsets' (nothing tells them apart); every later one is its own
-    // request's, and the line needs 30 ms for each: 29 bytes of 10 bits at 9600.
-    for (qsizetype i = 1; i < rows.size(); ++i) {
+    // The first reply may be the offsets' (nothing tells them apart on a new port).
+    for (qsizetype i = 1; i < rows.size(); ++i)
         QCOMPARE(rows[i].mid(3), kTempsShown);
-        const double gap = rows[i][1].toDouble() - rows[i - 1][1].toDouble();
-        QVERIFY2(gap >= 0.030,
-                 qPrintable(QStringLiteral("row %1: %2 s after the last").arg(i).arg(gap)));
-    }
 }
 
 void TestCli::watchKeepsItsIntervalAfterAnOutage()
