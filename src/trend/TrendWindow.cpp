@@ -70,8 +70,9 @@ constexpr int kFallbackPlotWidth = 600;
 constexpr int kTableRowHeight = 26;
 
 // The line of one channel over a down-sampled view: each column's min and max (one point when
-// they agree), a NaN point where a gap lies, which Qt Charts leaves undrawn. A stretch of a
-// single point between gaps is drawn as a short dash, one column wide, so that it shows.
+// they agree), a NaN point after a column where a gap lies, which Qt Charts leaves undrawn. A
+// stretch of a single point between gaps is drawn as a short dash, one column wide, so that it
+// shows.
 QList<QPointF> LineOf(const DownSampled& d, int channel)
 {
     QList<QPointF> points;
@@ -319,6 +320,9 @@ void TrendWindow::setStation(int station)
 
 void TrendWindow::start()
 {
+    // Whatever stopped the polling before (a pause, the port closed or lost, the window closed),
+    // the line does not join what it did not see.
+    m_store.markBreak();
     m_paused = false;
     m_stopped = false;
     updateState();

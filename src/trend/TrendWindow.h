@@ -1,8 +1,8 @@
 #pragma once
 // The live trend of the eight temperatures: a window of its own that polls a TrendSource on an
-// interval of the user's choice, draws each channel as a line (an open channel or a poll without
-// reply is a gap), and keeps per-channel statistics and the run's counts. The run can be saved
-// as a PNG of the chart or as CSV.
+// interval of the user's choice, draws each channel as a line (an open channel, a poll without a
+// reading, or a pause in the polling is a gap), and keeps per-channel statistics and the run's
+// counts. The run can be saved as a PNG of the chart or as CSV.
 
 #include "TrendSource.h"
 #include "TrendStore.h"

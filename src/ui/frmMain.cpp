@@ -2,6 +2,7 @@
 
 #include "controls.h"
 #include "exchange.h"
+#include "ScreenFit.h"
 #include "fonts.h"
 #include "frmMainMenu.h"
 #include "frmMainScan.h"
@@ -206,23 +207,12 @@ void frmMain::layOutControls()
 
 ScreenArea frmMain::screenArea() const
 {
-    if (m_screenArea)
-        return m_screenArea();
-    const QScreen* screen = this->screen();
-    if (!screen)
-        return {QRect(0, 0, 1 << 16, 1 << 16), 96.0};
-    return {screen->availableGeometry(), screen->logicalDotsPerInchY()};
+    return m_screenArea ? m_screenArea() : ScreenAreaOf(*this);
 }
 
 QMargins frmMain::frameMarginsOnScreen() const
 {
-    // Known once the window is on the screen; until then, the title bar and borders of the style.
-    if (const QWindow* handle = windowHandle(); handle && isVisible()) {
-        if (const QMargins margins = handle->frameMargins(); !margins.isNull())
-            return margins;
-    }
-    const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    return {border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border};
+    return FrameMarginsOf(*this);
 }
 
 void frmMain::setFullView(bool full)
@@ -245,14 +235,14 @@ QString frmMain::monitorText() const
 
 void frmMain::centreOnScreen()
 {
-    const QRect available = screenArea().available;
-    QRect frame = frameGeometry();
-    frame.moveCenter(available.center());
-    // A window larger than the area (fitted no further than kMinWindowFit) keeps its title bar
-    // on the screen.
-    frame.moveTopLeft(
-        QPoint(std::max(frame.left(), available.left()), std::max(frame.top(), available.top())));
-    move(frame.topLeft());
+    // Its size is its own (fitted no further than kMinWindowFit): only its place, by the frame
+    // it has now.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QRect placed = FittedGeometry(inner, frame, size(), screenArea().available, true);
+    move(placed.topLeft() - QPoint(frame.left(), frame.top()));
 }
 
 void frmMain::showEvent(QShowEvent* event)

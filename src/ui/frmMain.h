@@ -4,6 +4,7 @@
 // with its two saved settings.
 
 #include "LineQueue.h"
+#include "ScreenFit.h"
 #include "cComm.h"
 #include "catalogue.h"
 #include "controls.h"
@@ -39,13 +40,6 @@ namespace vx16t {
 class cAutoComm;
 class frmMainScan;
 class PortListBox;
-
-// The screen the window fits itself to: its free area (taskbars left out) in device-independent
-// pixels, and the font resolution in dots per inch.
-struct ScreenArea {
-    QRect available;
-    double dpi = 96.0;
-};
 
 // What the window is given from outside: the serial library and tick counter for its port
 // object, the port map for the port list's tooltips, and how to show a message box.
