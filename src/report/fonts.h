@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 namespace vx16t {
 
@@ -18,10 +19,9 @@ inline QFont SongtiFont(double pointSize, bool bold = false)
     return font;
 }
 
-// The characters of our texts that a CJK face may hold in its character map with an empty
-// outline, so that Qt draws a blank instead of taking the next face: WenQuanYi Micro Hei has
-// "℃" that way.
-inline constexpr const char* kGlyphProbe = "实时温度(℃)°—：";
+// The signs of our texts that a CJK face may hold in its character map with an empty outline, so
+// that Qt draws a blank instead of taking the next face: WenQuanYi Micro Hei has "℃" that way.
+inline constexpr const char* kGlyphProbe = "℃°—";
 
 // Whether every character of `text`, other than spaces, comes out of `font` with an outline, in
 // whatever faces Qt picks for them.

@@ -60,8 +60,7 @@ bool WindowFitter::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* window = static_cast<QWidget*>(watched);
         const Qt::WindowType type = window->windowType();
-        if (window->isWindow() && type != Qt::Popup && type != Qt::ToolTip &&
-            type != Qt::Desktop) {
+        if (window->isWindow() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop) {
             const QRect fitted =
                 FittedGeometry(window->geometry(), FrameMarginsOf(*window),
                                window->minimumSizeHint().expandedTo(window->minimumSize()),

@@ -1,8 +1,8 @@
 #include "frmMain.h"
 
+#include "ScreenFit.h"
 #include "controls.h"
 #include "exchange.h"
-#include "ScreenFit.h"
 #include "fonts.h"
 #include "frmMainMenu.h"
 #include "frmMainScan.h"

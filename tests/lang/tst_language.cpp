@@ -104,9 +104,6 @@ void tst_Language::englishIsBuiltIn()
     QCOMPARE(ProtocolText("读取"), QStringLiteral("读取"));
 }
 
-QTEST_GUILESS_MAIN(tst_Language)
-#include "tst_language.moc"
-
 void tst_Language::qtTextsFollowTheLanguage_data()
 {
     QTest::addColumn<Language>("language");
@@ -127,3 +124,6 @@ void tst_Language::qtTextsFollowTheLanguage()
     QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
     UseLanguage(Language::Chinese);
 }
+
+QTEST_GUILESS_MAIN(tst_Language)
+#include "tst_language.moc"

@@ -236,9 +236,6 @@ void tst_TrendStore::downSampleMatchesBruteForce()
         QVERIFY(withValues > 0);
 }
 
-QTEST_APPLESS_MAIN(tst_TrendStore)
-#include "tst_TrendStore.moc"
-
 void tst_TrendStore::breakIsAGapAfterItsLastPoll_data()
 {
     QTest::addColumn<int>("width");
@@ -337,3 +334,6 @@ void tst_TrendStore::gatewayWithoutModuleIsAGap()
     QCOMPARE(store.counts().exceptions, 1);
     QCOMPARE(store.stats(0).current, ChannelState::Value);
 }
+
+QTEST_APPLESS_MAIN(tst_TrendStore)
+#include "tst_TrendStore.moc"
