@@ -1619,10 +1619,6 @@ Network port: set by the gateway; the choice here does not apply</translation>
 <context>
     <name>vx16t::frmMainMenu</name>
     <message>
-        <source>文件</source>
-        <translation>File</translation>
-    </message>
-    <message>
         <source>保存监视记录...</source>
         <translation>Save monitor log...</translation>
     </message>
@@ -1631,20 +1627,12 @@ Network port: set by the gateway; the choice here does not apply</translation>
         <translation>Quit</translation>
     </message>
     <message>
-        <source>工具</source>
-        <translation>Tools</translation>
-    </message>
-    <message>
         <source>全部功能</source>
         <translation>All functions</translation>
     </message>
     <message>
         <source>监视记录显示时间</source>
         <translation>Time stamps in the monitor</translation>
-    </message>
-    <message>
-        <source>帮助</source>
-        <translation>Help</translation>
     </message>
     <message>
         <source>关于</source>
@@ -1699,6 +1687,18 @@ Network port: set by the gateway; the choice here does not apply</translation>
     <message>
         <source>请先在主窗口中选择串口和波特率。</source>
         <translation>Choose the port and baud rate in the main window first.</translation>
+    </message>
+    <message>
+        <source>文件(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>工具(&amp;T)</source>
+        <translation>&amp;Tools</translation>
+    </message>
+    <message>
+        <source>帮助(&amp;H)</source>
+        <translation>&amp;Help</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -23,24 +24,29 @@ namespace vx16t {
 frmMainMenu::frmMainMenu(frmMain& window) : QObject(&window), m_window(window)
 {
     QMenuBar* bar = window.menuBar();
-    m_file = bar->addMenu(tr("文件"));
+    // The menus take Alt and their letter, so that it no longer types into the focused field. The
+    // shortcuts are keys to which the window's fields, lists and monitor give no meaning.
+    m_file = bar->addMenu(tr("文件(&F)"));
     m_file->setObjectName("menuFile");
     m_saveMonitor = m_file->addAction(tr("保存监视记录..."), this, &frmMainMenu::onSaveMonitor);
     m_saveMonitor->setObjectName("actSaveMonitor");
+    m_saveMonitor->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     m_report = new frmMainReport(window);
     m_saveReport = m_file->addAction(tr("保存模块报告..."), m_report, &frmMainReport::start);
     m_saveReport->setObjectName("actSaveReport");
     m_trend = new frmMainTrend(window);
     m_record = m_file->addAction(tr("开始记录"), this, &frmMainMenu::onRecord);
     m_record->setObjectName("actRecord");
+    m_record->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(m_trend, &frmMainTrend::recordingChanged, this, [this](bool recording) {
         m_record->setText(recording ? tr("停止记录") : tr("开始记录"));
     });
     m_file->addSeparator();
     QAction* quit = m_file->addAction(tr("退出"), &window, &QWidget::close);
     quit->setObjectName("actQuit");
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    m_tools = bar->addMenu(tr("工具"));
+    m_tools = bar->addMenu(tr("工具(&T)"));
     m_tools->setObjectName("menuTools");
     m_allFunctions = m_tools->addAction(tr("全部功能"));
     m_allFunctions->setObjectName("actAllFunctions");
@@ -50,14 +56,16 @@ frmMainMenu::frmMainMenu(frmMain& window) : QObject(&window), m_window(window)
     m_monitorTimestamps->setCheckable(true);
     m_showTrend = m_tools->addAction(tr("实时曲线"), m_trend, &frmMainTrend::showTrend);
     m_showTrend->setObjectName("actTrend");
+    m_showTrend->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     m_tools->addSeparator();
     m_busSearch = m_tools->addAction(tr("搜索总线上的模块..."), this, &frmMainMenu::onBusSearch);
     m_busSearch->setObjectName("actBusSearch");
 
-    m_help = bar->addMenu(tr("帮助"));
+    m_help = bar->addMenu(tr("帮助(&H)"));
     m_help->setObjectName("menuHelp");
     QAction* about = m_help->addAction(tr("关于"), this, &frmMainMenu::onAbout);
     about->setObjectName("actAbout");
+    about->setShortcut(QKeySequence(Qt::Key_F1));
 
     const QSettings settings = settings::OpenOwn();
     const auto stored = [&settings](const char* key) {
