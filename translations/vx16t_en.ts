@@ -1700,6 +1700,22 @@ Network port: set by the gateway; the choice here does not apply</translation>
         <source>帮助(&amp;H)</source>
         <translation>&amp;Help</translation>
     </message>
+    <message>
+        <source>未打开</source>
+        <translation>Not open</translation>
+    </message>
+    <message>
+        <source>已断开</source>
+        <translation>Disconnected</translation>
+    </message>
+    <message>
+        <source>实时曲线采集中</source>
+        <translation>Trend polling</translation>
+    </message>
+    <message>
+        <source>记录中</source>
+        <translation>Recording</translation>
+    </message>
 </context>
 <context>
     <name>vx16t::frmMainReport</name>

@@ -426,6 +426,10 @@ void TrendWindow::updateState()
     }
     m_state->setText(text);
     m_state->setStyleSheet(style);
+    if (isPolling() != m_toldPolling) {
+        m_toldPolling = isPolling();
+        emit pollingChanged(m_toldPolling);
+    }
 }
 
 QString TrendWindow::ValueText(double tenths)

@@ -93,6 +93,10 @@ public:
     static QString ValueText(double tenths);
     static QString StateText(ChannelState state);
 
+signals:
+    // Polling started, or stopped (paused, the port closed or lost, the window closed).
+    void pollingChanged(bool polling);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     // A closed window polls no more; it shows its run again when opened, paused.
@@ -123,6 +127,7 @@ private:
     bool m_due = false; // a tick came while a read was pending
     bool m_paused = true;
     bool m_stopped = false;
+    bool m_toldPolling = false; // what pollingChanged said last
     TrendStopReason m_stopReason = TrendStopReason::PortClosed;
     int m_station = 1;
 

@@ -696,6 +696,7 @@ void frmMain::SetButtonState()
     m_ComboPort->setEnabled(!open);
     m_cmdOpenPort->setEnabled(!open);
     m_cmdClosePort->setEnabled(open);
+    emit portStateChanged();
 }
 
 void frmMain::setLineSettingsEnabled(bool enabled)
@@ -712,6 +713,7 @@ void frmMain::onOpenPort()
         return;
     const int port = vx16t::PortNumberOfEntry(m_ComboPort->currentText());
     const int rate = m_Combt->currentText().toInt();
+    m_portLost = false;
     // The result is not shown: the panel's state tells whether the port opened.
     m_oComm->OpenComm(port, rate, m_StopBit->currentIndex(), m_Parity->currentIndex());
     SetButtonState();
@@ -745,6 +747,7 @@ void frmMain::onClosePort()
 {
     if (m_oComm)
         m_oComm->CloseComm();
+    m_portLost = false;
     SetButtonState();
     setLineSettingsEnabled(true);
 }
@@ -761,6 +764,7 @@ void frmMain::onPortLost()
     if (!m_cmdClosePort->isEnabled())
         return;
     // The port object has closed itself; the panel goes back to its closed state.
+    m_portLost = true;
     SetButtonState();
     setLineSettingsEnabled(true);
     AppendMonitor(tr("串口已断开: %1").arg(PortName(m_oComm->PortNo())));

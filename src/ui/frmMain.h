@@ -145,9 +145,14 @@ public:
 
     // The port number of a port list entry: "COM12" is 12; 0 for a text without a number.
 
+    // The panel's port was lost and has not been opened or closed since.
+    bool portLost() const { return m_portLost; }
+
 signals:
     // The hidden scan button was clicked; the scan itself lives in its own layer.
     void scanRequested();
+    // The port panel changed: opened, closed or lost.
+    void portStateChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -223,6 +228,7 @@ private:
     std::unique_ptr<LineQueue> m_line;   // borrows m_oComm and the poll timer
     std::unique_ptr<frmMainScan> m_scan; // borrows m_oComm: declared after it, so it goes first
     bool m_shownOnce = false;
+    bool m_portLost = false;
     bool m_AllowMonitor = false;
     // The settings file could not be read; the technician has been told and it is not written.
     bool m_settingsUnreadable = false; // told once; the file is then never written

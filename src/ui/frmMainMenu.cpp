@@ -6,6 +6,7 @@
 #include "frmMainReport.h"
 #include "frmMainTrend.h"
 #include "maker.h"
+#include "portname.h"
 #include "settingsfile.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -66,6 +68,15 @@ frmMainMenu::frmMainMenu(frmMain& window) : QObject(&window), m_window(window)
     QAction* about = m_help->addAction(tr("关于"), this, &frmMainMenu::onAbout);
     about->setObjectName("actAbout");
     about->setShortcut(QKeySequence(Qt::Key_F1));
+
+    m_status = new QLabel(bar);
+    m_status->setObjectName("lineStatus");
+    m_status->setContentsMargins(0, 0, 8, 0);
+    bar->setCornerWidget(m_status, Qt::TopRightCorner);
+    connect(&window, &frmMain::portStateChanged, this, &frmMainMenu::showStatus);
+    connect(m_trend, &frmMainTrend::pollingChanged, this, &frmMainMenu::showStatus);
+    connect(m_trend, &frmMainTrend::recordingChanged, this, &frmMainMenu::showStatus);
+    showStatus();
 
     const QSettings settings = settings::OpenOwn();
     const auto stored = [&settings](const char* key) {
@@ -134,6 +145,50 @@ LineSettings panelLineSettings(const frmMain::PortChoice& choice)
 }
 
 } // namespace
+
+QString frmMainMenu::StatusText(const LineStatus& status)
+{
+    QStringList parts;
+    switch (status.port) {
+    case LineStatus::Port::Closed:
+        parts << tr("未打开");
+        break;
+    case LineStatus::Port::Lost:
+        parts << tr("已断开");
+        break;
+    case LineStatus::Port::Open:
+        parts << (status.lineSettings.isEmpty() ? status.portName
+                                                : status.portName + ' ' + status.lineSettings);
+        break;
+    }
+    if (status.trend)
+        parts << tr("实时曲线采集中");
+    if (status.recording)
+        parts << tr("记录中");
+    return parts.join(QStringLiteral("  |  "));
+}
+
+void frmMainMenu::showStatus()
+{
+    if (!m_status)
+        return;
+    const frmMain::PortChoice choice = m_window.portChoice();
+    LineStatus status;
+    status.port = choice.open           ? LineStatus::Port::Open
+                  : m_window.portLost() ? LineStatus::Port::Lost
+                                        : LineStatus::Port::Closed;
+    if (choice.open && m_window.oComm()) {
+        const int port = m_window.oComm()->PortNo();
+        status.portName = PortName(port);
+        if (!m_window.oComm()->NetworkLine())
+            status.lineSettings = LineSettingsText(panelLineSettings(choice));
+    }
+    status.trend = m_trend->isPolling();
+    status.recording = m_trend->isRecording();
+    m_status->setText(StatusText(status));
+    // A window-wide change (the menu bar's font, all functions) may need a wider corner.
+    m_status->adjustSize();
+}
 
 BusSearchWindow* frmMainMenu::busSearchWindow() const
 {

@@ -2,6 +2,7 @@
 // monitor lines with their time, and the monitor saved to a file.
 
 #include "frmMainMenu.h"
+#include "frmMainTrend.h"
 #include "settingsfile.h"
 #include "uitest.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -36,6 +38,9 @@ private slots:
     void shortcuts();
     void noShortcutIsAnEditingKey();
     void altLetterOpensItsMenu();
+    void statusText_data();
+    void statusText();
+    void statusFollowsThePort();
     void allFunctionsShowsTheHiddenPanels();
     void allFunctionsOffIsTheDescribedWindow_data();
     void allFunctionsOffIsTheDescribedWindow();
@@ -149,6 +154,64 @@ void TestMenu::altLetterOpensItsMenu()
     QTRY_VERIFY(menuOf(window)->fileMenu()->isVisible());
     QCOMPARE(field->text(), QString("1"));
     menuOf(window)->fileMenu()->close();
+}
+
+void TestMenu::statusText_data()
+{
+    using Port = frmMainMenu::LineStatus::Port;
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("lineSettings");
+    QTest::addColumn<bool>("trend");
+    QTest::addColumn<bool>("recording");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("closed") << int(Port::Closed) << "" << false << false << "未打开";
+    QTest::newRow("open") << int(Port::Open) << "9600 8N1" << false << false << "COM1 9600 8N1";
+    QTest::newRow("network port: the gateway's settings")
+        << int(Port::Open) << "" << false << false << "COM1";
+    QTest::newRow("lost") << int(Port::Lost) << "" << false << false << "已断开";
+    QTest::newRow("trend") << int(Port::Open) << "19200 8E2" << true << false
+                           << "COM1 19200 8E2  |  实时曲线采集中";
+    QTest::newRow("trend and recording") << int(Port::Open) << "9600 8N1" << true << true
+                                         << "COM1 9600 8N1  |  实时曲线采集中  |  记录中";
+    QTest::newRow("lost while recording")
+        << int(Port::Lost) << "" << false << true << "已断开  |  记录中";
+}
+
+void TestMenu::statusText()
+{
+    QFETCH(int, port);
+    QFETCH(QString, lineSettings);
+    QFETCH(bool, trend);
+    QFETCH(bool, recording);
+    QFETCH(QString, text);
+    frmMainMenu::LineStatus status;
+    status.port = static_cast<frmMainMenu::LineStatus::Port>(port);
+    status.portName = "COM1";
+    status.lineSettings = lineSettings;
+    status.trend = trend;
+    status.recording = recording;
+    QCOMPARE(frmMainMenu::StatusText(status), text);
+}
+
+void TestMenu::statusFollowsThePort()
+{
+    Window w;
+    frmMain& window = w.make();
+    QLabel* status = menuOf(window)->statusLabel();
+    QCOMPARE(window.menuBar()->cornerWidget(Qt::TopRightCorner), status);
+    QCOMPARE(status->text(), QString("未打开"));
+    w.open("19200");
+    QCOMPARE(status->text(), QString("COM1 19200 8N1"));
+    w.click("cmdClosePort");
+    QCOMPARE(status->text(), QString("未打开"));
+    w.open();
+    QVERIFY(menuOf(window)->trend().showTrend());
+    QCOMPARE(status->text(), QString("COM1 9600 8N1  |  实时曲线采集中"));
+    w.sio.lost = true;
+    QTRY_COMPARE(status->text(), QString("已断开"));
+    w.sio.lost = false;
+    w.open();
+    QCOMPARE(status->text(), QString("COM1 9600 8N1"));
 }
 
 void TestMenu::allFunctionsShowsTheHiddenPanels()
