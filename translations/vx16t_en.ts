@@ -1237,10 +1237,6 @@ The group of %1 may not read and write it either: an administrator must change t
         <translation>Asking station %1 at %2 baud (%3/%4)</translation>
     </message>
     <message>
-        <source>找到 %1 个模块。</source>
-        <translation>%1 modules found.</translation>
-    </message>
-    <message>
         <source>搜索完成，</source>
         <translation>Search finished, </translation>
     </message>
@@ -1276,9 +1272,23 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>已把站地址 %1、波特率 %2 用于主窗口。</source>
         <translation>Station %1 and baud rate %2 are now the main window&apos;s.</translation>
     </message>
+    <message numerus="yes">
+        <source>找到 %n 个模块</source>
+        <translation>
+            <numerusform>%n module found</numerusform>
+            <numerusform>%n modules found</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>，另有 %n 个站地址上有多个模块同时应答</source>
+        <translation>
+            <numerusform>, and several modules answer at once at %n station</numerusform>
+            <numerusform>, and several modules answer at once at %n stations</numerusform>
+        </translation>
+    </message>
     <message>
-        <source>搜索已停止，找到 %1 个模块。</source>
-        <translation>Search stopped, %1 modules found.</translation>
+        <source>。</source>
+        <translation>.</translation>
     </message>
 </context>
 <context>
@@ -1614,6 +1624,10 @@ The trend and data keep the latest %1 polls only</translation>
 网络端口: 由网关设定，这里的选择不起作用</source>
         <translation>
 Network port: set by the gateway; the choice here does not apply</translation>
+    </message>
+    <message>
+        <source>注意: 总线搜索在此串口上找到多个模块。发往站地址 0 的请求每个模块都会应答，应答相互重叠，无法通过校验，所以在这里读不到站地址 0。请在站地址中填写要读的模块的地址 (1~247)。</source>
+        <translation>Note: the bus search found several modules on this port. Every module answers a request to station 0; the replies overlap and fail their check, so station 0 cannot be read here. Enter the station of the module to read (1~247).</translation>
     </message>
 </context>
 <context>

@@ -569,6 +569,8 @@ void frmMain::SendCommand(const PreparedRequest& request)
         notify({tr("串口未打开!"), {}, QMessageBox::Information});
         return;
     }
+    if (request.station == 0)
+        noteStationZero();
     // PendingRequest and the frame-sent entry follow the line: they change when the frame is
     // written, so the monitor shows the frames in the order the module got them, and a reply is
     // always judged under the kind of the request it answers.
@@ -736,6 +738,25 @@ void frmMain::onOpenPort()
     if (m_oComm->NetworkLine())
         AppendMonitor(tr("%1 是网络端口 (%2): 波特率、停止位和校验由网关设定，这里的选择不起作用")
                           .arg(PortName(port), m_portMap.device(port)));
+}
+
+void frmMain::setSeveralModulesOn(const QString& device, bool several)
+{
+    if (several)
+        m_severalModulesTold.insert(device, false);
+    else
+        m_severalModulesTold.remove(device);
+}
+
+void frmMain::noteStationZero()
+{
+    const auto told = m_severalModulesTold.find(m_portMap.device(m_oComm->PortNo()));
+    if (told == m_severalModulesTold.end() || *told)
+        return;
+    *told = true;
+    AppendMonitor(tr("注意: 总线搜索在此串口上找到多个模块。发往站地址 0 的请求每个模块都会应答，"
+                     "应答相互重叠，无法通过校验，所以在这里读不到站地址 0。请在站地址中填写要读"
+                     "的模块的地址 (1~247)。"));
 }
 
 void frmMain::releasePort()

@@ -145,6 +145,11 @@ public:
 
     // The port number of a port list entry: "COM12" is 12; 0 for a text without a number.
 
+    // What the bus search found on `device`: several modules (or several at one station) or
+    // not. A request to station 0 on such a device is answered by every module at once; the
+    // monitor says so at the first one after each search.
+    void setSeveralModulesOn(const QString& device, bool several);
+
     // The panel's port was lost and has not been opened or closed since.
     bool portLost() const { return m_portLost; }
 
@@ -180,6 +185,8 @@ private:
     void applyBaudGuard();
 
     void logStray(const Bytes& bytes);
+    // Says once why station 0 cannot be read on a line with several modules.
+    void noteStationZero();
     void onOpenPort();
     void onClosePort();
     void onPortLost();
@@ -229,6 +236,9 @@ private:
     std::unique_ptr<frmMainScan> m_scan; // borrows m_oComm: declared after it, so it goes first
     bool m_shownOnce = false;
     bool m_portLost = false;
+    // Devices on which the bus search found several modules, and whether the monitor has said
+    // since what that means for station 0.
+    QHash<QString, bool> m_severalModulesTold;
     bool m_AllowMonitor = false;
     // The settings file could not be read; the technician has been told and it is not written.
     bool m_settingsUnreadable = false; // told once; the file is then never written

@@ -217,6 +217,7 @@ void frmMainMenu::onBusSearch()
                 return RtuSearchLine::open(device, lineSettings, error);
             };
             line.ownRate = vx16t::Line::isNetworkName(choice.device);
+            line.device = choice.device;
             if (choice.open)
                 line.release = [this] {
                     m_window.releasePort();
@@ -227,6 +228,10 @@ void frmMainMenu::onBusSearch()
         m_busSearchWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_busSearchWindow, &BusSearchWindow::picked, &m_window,
                 [this](int station, std::int32_t baud) { m_window.useStation(station, baud); });
+        connect(m_busSearchWindow, &BusSearchWindow::finished, &m_window, [this] {
+            const BusSearchWindow::Tally tally = m_busSearchWindow->tally();
+            m_window.setSeveralModulesOn(m_busSearchWindow->searchedDevice(), tally.several());
+        });
     }
     m_busSearchWindow->show();
     m_busSearchWindow->raise();
