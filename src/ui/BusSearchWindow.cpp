@@ -44,7 +44,7 @@ QString temperatureText(const std::optional<std::int16_t>& tenths)
         return {};
     if (*tenths == kNoReading)
         return BusSearchWindow::tr("断线");
-    return QString::fromStdString(TenthsText(*tenths));
+    return QString::fromStdString(OneDecimalText(*tenths));
 }
 
 } // namespace

@@ -204,11 +204,11 @@ void TestCli::reads_data()
     QTest::addColumn<QString>("out");
     QTest::newRow("temps")
         << QStringList{"read", "temps"}
-        << "CH1         25.3\nCH2         25\nCH3         -0.5\nCH4         错误 (open)\n"
-           "CH5         100\nCH6         3276.7\nCH7         -3276.8\nCH8         0.1\n";
+        << "CH1         25.3\nCH2         25.0\nCH3         -0.5\nCH4         错误 (open)\n"
+           "CH5         100.0\nCH6         3276.7\nCH7         -3276.8\nCH8         0.1\n";
     QTest::newRow("temps csv")
         << QStringList{"read", "temps", "--format", "csv"}
-        << "CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8\n25.3,25,-0.5,open,100,3276.7,-3276.8,0.1\n";
+        << "CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8\n25.3,25.0,-0.5,open,100.0,3276.7,-3276.8,0.1\n";
     QTest::newRow("temps json")
         << QStringList{"read", "temps", "--format", "json"}
         << "{\"temps\":[{\"value\":25.3,\"open\":false},{\"value\":25,\"open\":false},{\"value\":-"
@@ -219,12 +219,12 @@ void TestCli::reads_data()
     QTest::newRow("offsets") << QStringList{"read", "offsets", "--format", "csv"}
                              << "offset_CH1,offset_CH2,offset_CH3,offset_CH4,offset_CH5,offset_CH6,"
                                 "offset_CH7,offset_CH8\n"
-                                "0,0,0,0,0,0,0,0\n";
+                                "0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0\n";
     QTest::newRow("types") << QStringList{"read", "types", "--format", "json"}
                            << "{\"types\":[\"K\",\"J\",\"R\",\"S\",\"T\",\"E\",\"B\",\"N\"]}\n";
     QTest::newRow("station") << QStringList{"read", "station"} << "station     1\n";
     QTest::newRow("baud") << QStringList{"read", "baud", "--format", "json"} << "{\"baud\":9600}\n";
-    QTest::newRow("stop") << QStringList{"read", "stop"} << "stop        1.0\n";
+    QTest::newRow("stop") << QStringList{"read", "stop"} << "stop        1\n";
     QTest::newRow("parity") << QStringList{"read", "parity", "--format", "csv"} << "parity\nnone\n";
     QTest::newRow("id") << QStringList{"read", "id"} << "id          4660\n";
     QTest::newRow("module-temp") << QStringList{"read", "module-temp", "--format", "json"}
@@ -254,8 +254,8 @@ void TestCli::readAll_data()
            "offset_CH1,offset_CH2,offset_CH3,offset_CH4,offset_CH5,offset_CH6,offset_CH7,offset_"
            "CH8,"
            "type_CH1,type_CH2,type_CH3,type_CH4,type_CH5,type_CH6,type_CH7,type_CH8\n"
-           "1,9600,1.0,none,4660,31.5,25.3,25,-0.5,open,100,3276.7,-3276.8,0.1,"
-           "0,0,0,0,0,0,0,0,K,J,R,S,T,E,B,N\n";
+           "1,9600,1,none,4660,31.5,25.3,25.0,-0.5,open,100.0,3276.7,-3276.8,0.1,"
+           "0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,K,J,R,S,T,E,B,N\n";
     QTest::newRow("json")
         << "json"
         << "{\"station\":1,\"baud\":9600,\"stop\":1.0,\"parity\":\"none\",\"id\":4660,"
@@ -436,7 +436,7 @@ void TestCli::sets_data()
                                             "0.25",     "1.25", "-0.25", "0",       "12.7", "-12.8"}
                              << "offset_CH1,offset_CH2,offset_CH3,offset_CH4,offset_CH5,offset_CH6,"
                                 "offset_CH7,offset_CH8\n"
-                                "-1,0.1,0.2,1.2,-0.2,0,12.7,-12.8\n"
+                                "-1.0,0.1,0.2,1.2,-0.2,0.0,12.7,-12.8\n"
                              << Check([](const SimulatedModule& m) {
                                     const std::int16_t want[] = {-10, 1, 2, 12, -2, 0, 127, -128};
                                     for (int ch = 1; ch <= 8; ++ch) {
@@ -592,7 +592,7 @@ void TestCli::watchText()
                                       " CH5     CH6     CH7     CH8"));
     // 24 characters of time, then eight columns of 8; the open channel in the window's word.
     QCOMPARE(lines[1].mid(24),
-             QStringLiteral("    25.3      25    -0.5    错误     100  3276.7 -3276.8     0.1"));
+             QStringLiteral("    25.3    25.0    -0.5    错误   100.0  3276.7 -3276.8     0.1"));
 }
 
 void TestCli::watchGoesOnAfterASilence()
@@ -753,8 +753,8 @@ void TestCli::lateRepliesDoNotShiftReadAll()
     const Result r = cliAtSim({"--timeout", "900", "read", "all", "--format", "csv"});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(r.out.split('\n').value(1),
-             QStringLiteral("1,9600,1.0,none,4660,31.5,25.3,25,-0.5,open,100,3276.7,-3276.8,0.1,"
-                            "0,0,0,0,0,0,0,0,K,J,R,S,T,E,B,N"));
+             QStringLiteral("1,9600,1,none,4660,31.5,25.3,25.0,-0.5,open,100.0,3276.7,-3276.8,0.1,"
+                            "0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,K,J,R,S,T,E,B,N"));
 }
 
 void TestCli::timeOutTellsTheWholeWait()
