@@ -56,6 +56,9 @@ const std::array<TrendWindow::SpanChoice, 5> TrendWindow::kSpans{{
 namespace {
 
 constexpr double kWindowFontPt = 9;
+// The axes' tick labels stand back behind the lines: smaller, and light grey.
+constexpr double kTickLabelPt = 7.5;
+constexpr QRgb kTickLabelColour = 0x909090;
 // Eight colours that stay apart on white and from each other.
 const std::array<QColor, reg::kChannels> kChannelColours{
     QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c),
@@ -189,11 +192,13 @@ TrendWindow::TrendWindow(TrendSource& source, QWidget* parent, std::size_t capac
     m_chart->legend()->setAlignment(Qt::AlignTop);
     m_chart->legend()->setFont(SongtiFont(kWindowFontPt));
     m_axisX = new QDateTimeAxis;
-    m_axisX->setLabelsFont(SongtiFont(kWindowFontPt));
+    m_axisX->setLabelsFont(SongtiFont(kTickLabelPt));
+    m_axisX->setLabelsColor(QColor(kTickLabelColour));
     m_axisY = new QValueAxis;
     m_axisY->setTitleText(tr("温度 (°C)"));
     m_axisY->setTitleFont(SongtiFont(kWindowFontPt));
-    m_axisY->setLabelsFont(SongtiFont(kWindowFontPt));
+    m_axisY->setLabelsFont(SongtiFont(kTickLabelPt));
+    m_axisY->setLabelsColor(QColor(kTickLabelColour));
     m_axisY->setLabelFormat("%.1f");
     m_chart->addAxis(m_axisX, Qt::AlignBottom);
     m_chart->addAxis(m_axisY, Qt::AlignLeft);

@@ -124,6 +124,7 @@ private slots:
     void pauseAndOutageAreGaps_data();
     void pauseAndOutageAreGaps();
     void openChannelShowsOpenInItsRow();
+    void tickLabelsStandBack();
     void countsOfFaultReplies();
     void pauseStopsPolls();
     void pauseWithdrawsOrAwaitsThePendingRead();
@@ -231,6 +232,21 @@ void tst_TrendWindow::pauseAndOutageAreGaps()
     QVERIFY(line.before >= line.beforeWidth);
     QVERIFY(line.after >= line.afterWidth);
     QCOMPARE(line.inside, 0);
+}
+
+void tst_TrendWindow::tickLabelsStandBack()
+{
+    // The axes' numbers are smaller than the legend's names and lighter than the axis title, so
+    // that the lines stand out.
+    Fixture f;
+    QChart* chart = f.view()->chart();
+    const QFont legend = chart->legend()->font();
+    for (QAbstractAxis* axis : chart->axes()) {
+        QVERIFY(axis->labelsFont().pointSizeF() < legend.pointSizeF());
+        const QColor colour = axis->labelsBrush().color();
+        QVERIFY2(colour.lightness() > 110 && colour.lightness() < 200 && colour.saturation() < 20,
+                 qPrintable(colour.name()));
+    }
 }
 
 void tst_TrendWindow::openChannelShowsOpenInItsRow()
