@@ -134,7 +134,7 @@ QString baudText(std::uint16_t code)
 
 QString tenths(std::uint16_t value)
 {
-    return QString::fromStdString(TenthsText(static_cast<std::int16_t>(value)));
+    return QString::fromStdString(OneDecimalText(static_cast<std::int16_t>(value)));
 }
 
 QString temperature(std::uint16_t value)
@@ -270,8 +270,11 @@ QString Html(const Header& header, const Registers& r)
     row(QCoreApplication::translate("report", "站地址"),
         shown(r.station, [](auto v) { return QString::number(v); }));
     row(QCoreApplication::translate("report", "波特率"), shown(r.baudCode, baudText));
-    row(QCoreApplication::translate("report", "停止位"),
-        shown(r.stopCode, [](auto v) { return entryOf(kStopCodeEntries, v); }));
+    row(QCoreApplication::translate("report", "停止位"), shown(r.stopCode, [](auto v) {
+            const std::optional<std::string> bits = StopBitsText(v);
+            return bits ? QString::fromStdString(*bits)
+                        : QCoreApplication::translate("report", "未知代码 %1").arg(v);
+        }));
     row(QCoreApplication::translate("report", "校验"),
         shown(r.parityCode, [](auto v) { return entryOf(kParityCodeEntries, v); }));
     row(QStringLiteral("ID"), shown(r.randomId, [](auto v) { return QString::number(v); }));
