@@ -532,6 +532,30 @@
         <translation>the connection to the network port %1 was lost. Check that the gateway is on, and the network.</translation>
     </message>
     <message>
+        <source>监视结束 (%1): 轮询 %2 次, 无应答 %3 次, 应答错误 %4 次。</source>
+        <translation>Watch ended (%1): %2 polls, %3 without reply, %4 with a bad reply.</translation>
+    </message>
+    <message>
+        <source>已被 %1 中断。</source>
+        <translation>Stopped by %1.</translation>
+    </message>
+    <message>
+        <source>Ctrl-C (SIGINT) 或 SIGTERM: 命令在当前请求完成后停止并关闭串口, 退出码 130 (SIGINT) 或 143 (SIGTERM); watch 以此正常结束: 打印统计, 退出码按各次轮询的结果 (0 表示每次都成功)。</source>
+        <translation>Ctrl-C (SIGINT) or SIGTERM: the command stops once the request in hand is done and closes the port, exit code 130 (SIGINT) or 143 (SIGTERM); watch ends this way as usual: it prints its counts, and its exit code follows the polls (0 when every one succeeded).</translation>
+    </message>
+    <message>
+        <source>站 %1 在 %2 ms 内收到 %3 个应答，早于本次请求所能得到的时间，已丢弃 (%4 次请求)，%5。请检查线上是否有其他主站或重复的站地址。</source>
+        <translation>station %1: %3 replies came within %2 ms sooner than this request could be answered and were dropped (%4 requests), %5. Check for another master or a duplicate station address on the line.</translation>
+    </message>
+    <message>
+        <source>模块应答比超时晚约 %1 ms，超时已加大到 %2 ms。</source>
+        <translation>the module answers about %1 ms after the time-out; the time-out is now %2 ms.</translation>
+    </message>
+    <message>
+        <source>站 %1 的应答之后又收到数据: 该应答可能属于较早的请求，未采用，%2。模块应答比超时晚，请用 --timeout 给出更长的超时。</source>
+        <translation>more data came after the reply of station %1: that reply may belong to an earlier request and was not used, %2. The module answers after the time-out; give a longer one with --timeout.</translation>
+    </message>
+    <message>
         <source>scan-bus: 每个站地址的应答超时毫秒; 默认按波特率, 容许模块在请求后 %1 ms 内应答 (9600 时约 %2 ms)</source>
         <translation>scan-bus: reply time-out of each station in milliseconds; by default set by the rate, letting a module answer within %1 ms of the request (about %2 ms at 9600)</translation>
     </message>
@@ -993,6 +1017,10 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
+    <message>
+        <source>应答可能属于较早的请求 (模块应答晚)</source>
+        <translation>reply may belong to an earlier request (the module answers late)</translation>
+    </message>
 </context>
 <context>
     <name>scan</name>
@@ -1269,10 +1297,6 @@ The group of %1 may not read and write it either: an administrator must change t
         <translation>Opening %1 ...</translation>
     </message>
     <message>
-        <source>找到 %1 个模块。</source>
-        <translation>%1 modules found.</translation>
-    </message>
-    <message>
         <source>搜索完成，</source>
         <translation>Search finished, </translation>
     </message>
@@ -1308,9 +1332,23 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>已把站地址 %1、波特率 %2 用于主窗口。</source>
         <translation>Station %1 and baud rate %2 are now the main window&apos;s.</translation>
     </message>
+    <message numerus="yes">
+        <source>找到 %n 个模块</source>
+        <translation>
+            <numerusform>%n module found</numerusform>
+            <numerusform>%n modules found</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>，另有 %n 个站地址上有多个模块同时应答</source>
+        <translation>
+            <numerusform>, and several modules answer at once at %n station</numerusform>
+            <numerusform>, and several modules answer at once at %n stations</numerusform>
+        </translation>
+    </message>
     <message>
-        <source>搜索已停止，找到 %1 个模块。</source>
-        <translation>Search stopped, %1 modules found.</translation>
+        <source>。</source>
+        <translation>.</translation>
     </message>
     <message>
         <source>正常（应答晚到：约 %1 ms，此后超时 %2 ms）</source>
@@ -1710,13 +1748,13 @@ The trend and data keep the latest %1 polls only</translation>
         <translation>
 Network port: set by the gateway; the choice here does not apply</translation>
     </message>
+    <message>
+        <source>注意: 总线搜索在此串口上找到多个模块。发往站地址 0 的请求每个模块都会应答，应答相互重叠，无法通过校验，所以在这里读不到站地址 0。请在站地址中填写要读的模块的地址 (1~247)。</source>
+        <translation>Note: the bus search found several modules on this port. Every module answers a request to station 0; the replies overlap and fail their check, so station 0 cannot be read here. Enter the station of the module to read (1~247).</translation>
+    </message>
 </context>
 <context>
     <name>vx16t::frmMainMenu</name>
-    <message>
-        <source>文件</source>
-        <translation>File</translation>
-    </message>
     <message>
         <source>保存监视记录...</source>
         <translation>Save monitor log...</translation>
@@ -1726,20 +1764,12 @@ Network port: set by the gateway; the choice here does not apply</translation>
         <translation>Quit</translation>
     </message>
     <message>
-        <source>工具</source>
-        <translation>Tools</translation>
-    </message>
-    <message>
         <source>全部功能</source>
         <translation>All functions</translation>
     </message>
     <message>
         <source>监视记录显示时间</source>
         <translation>Time stamps in the monitor</translation>
-    </message>
-    <message>
-        <source>帮助</source>
-        <translation>Help</translation>
     </message>
     <message>
         <source>关于</source>
@@ -1794,6 +1824,34 @@ Network port: set by the gateway; the choice here does not apply</translation>
     <message>
         <source>请先在主窗口中选择串口和波特率。</source>
         <translation>Choose the port and baud rate in the main window first.</translation>
+    </message>
+    <message>
+        <source>文件(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>工具(&amp;T)</source>
+        <translation>&amp;Tools</translation>
+    </message>
+    <message>
+        <source>帮助(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>未打开</source>
+        <translation>Not open</translation>
+    </message>
+    <message>
+        <source>已断开</source>
+        <translation>Disconnected</translation>
+    </message>
+    <message>
+        <source>实时曲线采集中</source>
+        <translation>Trend polling</translation>
+    </message>
+    <message>
+        <source>记录中</source>
+        <translation>Recording</translation>
     </message>
 </context>
 <context>

@@ -75,6 +75,7 @@ SearchExchange RtuSearchLine::exchange(const Bytes& request, microseconds timeou
         result.outcome = SearchExchange::Outcome::Answered;
         break;
     case Exchange::Outcome::Complete:
+    case Exchange::Outcome::Doubtful: // the search does not guard late replies (never comes)
         result.outcome = SearchExchange::Outcome::Answered;
         break;
     }

@@ -13,6 +13,7 @@
 #include "registers.h"
 #include "session.h"
 #include "settingsfile.h"
+#include "stopsignals.h"
 #include "temperaturerow.h"
 
 #include <QCoreApplication>
@@ -26,7 +27,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 namespace vx16t::cli {
 
@@ -176,23 +176,32 @@ int runWatch(const Options& options, Session& session, Output& out)
     const auto start = steady_clock::now();
     auto slot = start;
     int rows = 0;
+    // For the summary when a signal ends the watch: polls answered by nothing and by a wrong
+    // reply (an exception reply among them).
+    int polls = 0;
+    int noReplies = 0;
+    int badReplies = 0;
     for (int poll = 0; !out.failed() && (options.count == 0 || rows < options.count); ++poll) {
         if (poll > 0 && options.intervalMs > 0) {
             // The next poll one interval after the last; polls missed while the module was silent
             // are not made up for in a burst.
             slot = std::max(slot + milliseconds(options.intervalMs), steady_clock::now());
-            std::this_thread::sleep_until(slot);
+            WaitUnlessStopped(duration_cast<milliseconds>(slot - steady_clock::now()));
         }
+        if (StopSignal() != 0)
+            break;
         ReplyCheck check;
         const int code = session.request(*read.op, {}, check);
         if (code == kExitUsage)
             return code; // the port is gone
+        ++polls;
         record::TemperatureRow row{QDateTime::currentDateTime(),
                                    duration_cast<milliseconds>(steady_clock::now() - start),
                                    options.station,
                                    {}};
         if (code != kExitOk) {
             result = code;
+            (code == kExitNoReply ? noReplies : badReplies) += 1;
             // The recording shows the poll that got no reading as a row without values.
             if (options.format == Format::Csv) {
                 out.csvRow(record::TemperatureFields(row));
@@ -209,6 +218,15 @@ int runWatch(const Options& options, Session& session, Output& out)
         }
         ++rows;
     }
+    // Ctrl-C is how a watch without --count ends: its code is the one the polls gave, and the
+    // summary goes to stderr, which leaves csv and json on stdout whole.
+    if (StopSignal() != 0)
+        session.complain(QCoreApplication::translate(
+                             "cli", "监视结束 (%1): 轮询 %2 次, 无应答 %3 次, 应答错误 %4 次。")
+                             .arg(QLatin1String(StopSignalName()))
+                             .arg(polls)
+                             .arg(noReplies)
+                             .arg(badReplies));
     return result;
 }
 
@@ -257,6 +275,8 @@ int runScan(const Options& options, Session& session, Output& out)
     for (const ScanTarget& target : options.scanTargets) {
         if (out.failed())
             return kExitUsage;
+        if (StopSignal() != 0)
+            return StoppedExitCode();
         if (target.device.isEmpty()) {
             report(target, options.scanBauds.front(), "no-device",
                    QCoreApplication::translate("cli", "没有对应的设备"), {});
@@ -275,7 +295,7 @@ int runScan(const Options& options, Session& session, Output& out)
         const QList<qint32> bauds =
             client.isNetwork() ? options.scanBauds.mid(0, 1) : options.scanBauds;
         for (qint32 baud : bauds) {
-            if (out.failed())
+            if (out.failed() || StopSignal() != 0)
                 break;
             if (!client.setBaudRate(baud)) {
                 report(target, baud, "rate-refused",
@@ -496,6 +516,8 @@ int runScanBus(const Options& options, Session& session, Output& out)
     });
     std::int32_t rateTold = 0;
     search.onProgress([&](const BusSearchProgress& progress) {
+        if (StopSignal() != 0)
+            stop = true; // before the next station is asked
         if (progress.station == 0 || progress.baud == rateTold)
             return;
         // A search takes seconds a rate: the technician is told what is under way, and how long
@@ -516,6 +538,8 @@ int runScanBus(const Options& options, Session& session, Output& out)
     const BusSearchEnd end = search.run(stop);
     if (out.failed())
         return kExitUsage;
+    if (end == BusSearchEnd::Cancelled && StopSignal() != 0)
+        return StoppedExitCode();
     if (end == BusSearchEnd::PortLost) {
         session.complain(
             QCoreApplication::translate(
@@ -594,19 +618,21 @@ int runReport(const Options& options, Session& session)
     report::Registers registers;
     for (const report::Read& read : report::Reads()) {
         ReplyCheck check;
-        switch (session.request(*FindOperation(read.button), {}, check)) {
+        const int code = session.request(*FindOperation(read.button), {}, check);
+        switch (code) {
         case kExitOk:
         case kExitBadReply:
         case kExitException:
             registers.take(read, check);
             break;
         case kExitNoReply:
-            registers.fail(read, report::FailureReason::NoReply);
+            registers.fail(read, session.lastWasDoubtful() ? report::FailureReason::Doubtful
+                                                           : report::FailureReason::NoReply);
             break;
-        default: // the port is gone: a report of part of the module is no report of it
+        default: // the port is gone or a signal stopped the run: part of the module is no report
             session.complain(QCoreApplication::translate("cli", "报告未完成, 未写入 %1。")
                                  .arg(QDir::toNativeSeparators(options.output)));
-            return kExitUsage;
+            return code;
         }
     }
     if (const QString failure = writeReport(options, header, registers); !failure.isEmpty())
@@ -713,6 +739,13 @@ int Run(const Options& options, QIODevice& out, QTextStream& err)
     {
         Session session(options, err);
         code = runCommand(options, session, output);
+        // watch tells its own end; any other command that a signal cut short ends as a shell
+        // reports a program the signal ended. One that got to its end says what it did.
+        if (StopSignal() != 0 && code != kExitOk && options.command.verb != Command::Verb::Watch) {
+            session.complain(QCoreApplication::translate("cli", "已被 %1 中断。")
+                                 .arg(QLatin1String(StopSignalName())));
+            code = StoppedExitCode();
+        }
         if (output.failed())
             session.complain(
                 QCoreApplication::translate("cli", "无法写出结果: %1。").arg(output.error()));

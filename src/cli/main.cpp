@@ -2,6 +2,7 @@
 
 #include "cli.h"
 #include "language.h"
+#include "stopsignals.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -48,5 +49,7 @@ int main(int argc, char** argv)
         err << "vx16t-cli: " << error << '\n';
         return vx16t::cli::kExitUsage;
     }
+    // Ctrl-C and SIGTERM stop the command between two requests, and the port is closed.
+    vx16t::cli::CatchStopSignals();
     return vx16t::cli::Main(arguments, out, err);
 }

@@ -56,6 +56,7 @@ enum class FailureReason : std::uint8_t {
     WrongFunction,  // the reply is not one to this request
     WrongByteCount, // the byte count is not that of the registers asked
     Exception,      // the module answered with an exception
+    Doubtful,       // a reply that may be an older request's: the module answers late
 };
 struct Failure {
     Slot slot;

@@ -56,6 +56,9 @@ const std::array<TrendWindow::SpanChoice, 5> TrendWindow::kSpans{{
 namespace {
 
 constexpr double kWindowFontPt = 9;
+// The axes' tick labels stand back behind the lines: smaller, and light grey.
+constexpr double kTickLabelPt = 7.5;
+constexpr QRgb kTickLabelColour = 0x909090;
 // Eight colours that stay apart on white and from each other.
 const std::array<QColor, reg::kChannels> kChannelColours{
     QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c),
@@ -70,8 +73,9 @@ constexpr int kFallbackPlotWidth = 600;
 constexpr int kTableRowHeight = 26;
 
 // The line of one channel over a down-sampled view: each column's min and max (one point when
-// they agree), a NaN point where a gap lies, which Qt Charts leaves undrawn. A stretch of a
-// single point between gaps is drawn as a short dash, one column wide, so that it shows.
+// they agree), a NaN point after a column where a gap lies, which Qt Charts leaves undrawn. A
+// stretch of a single point between gaps is drawn as a short dash, one column wide, so that it
+// shows.
 QList<QPointF> LineOf(const DownSampled& d, int channel)
 {
     QList<QPointF> points;
@@ -188,11 +192,13 @@ TrendWindow::TrendWindow(TrendSource& source, QWidget* parent, std::size_t capac
     m_chart->legend()->setAlignment(Qt::AlignTop);
     m_chart->legend()->setFont(SongtiFont(kWindowFontPt));
     m_axisX = new QDateTimeAxis;
-    m_axisX->setLabelsFont(SongtiFont(kWindowFontPt));
+    m_axisX->setLabelsFont(SongtiFont(kTickLabelPt));
+    m_axisX->setLabelsColor(QColor(kTickLabelColour));
     m_axisY = new QValueAxis;
     m_axisY->setTitleText(tr("温度 (°C)"));
     m_axisY->setTitleFont(SongtiFont(kWindowFontPt));
-    m_axisY->setLabelsFont(SongtiFont(kWindowFontPt));
+    m_axisY->setLabelsFont(SongtiFont(kTickLabelPt));
+    m_axisY->setLabelsColor(QColor(kTickLabelColour));
     m_axisY->setLabelFormat("%.1f");
     m_chart->addAxis(m_axisX, Qt::AlignBottom);
     m_chart->addAxis(m_axisY, Qt::AlignLeft);
@@ -319,6 +325,9 @@ void TrendWindow::setStation(int station)
 
 void TrendWindow::start()
 {
+    // Whatever stopped the polling before (a pause, the port closed or lost, the window closed),
+    // the line does not join what it did not see.
+    m_store.markBreak();
     m_paused = false;
     m_stopped = false;
     updateState();
@@ -422,6 +431,10 @@ void TrendWindow::updateState()
     }
     m_state->setText(text);
     m_state->setStyleSheet(style);
+    if (isPolling() != m_toldPolling) {
+        m_toldPolling = isPolling();
+        emit pollingChanged(m_toldPolling);
+    }
 }
 
 QString TrendWindow::ValueText(double tenths)

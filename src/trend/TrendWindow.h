@@ -1,8 +1,8 @@
 #pragma once
 // The live trend of the eight temperatures: a window of its own that polls a TrendSource on an
-// interval of the user's choice, draws each channel as a line (an open channel or a poll without
-// reply is a gap), and keeps per-channel statistics and the run's counts. The run can be saved
-// as a PNG of the chart or as CSV.
+// interval of the user's choice, draws each channel as a line (an open channel, a poll without a
+// reading, or a pause in the polling is a gap), and keeps per-channel statistics and the run's
+// counts. The run can be saved as a PNG of the chart or as CSV.
 
 #include "TrendSource.h"
 #include "TrendStore.h"
@@ -93,6 +93,10 @@ public:
     static QString ValueText(double tenths);
     static QString StateText(ChannelState state);
 
+signals:
+    // Polling started, or stopped (paused, the port closed or lost, the window closed).
+    void pollingChanged(bool polling);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     // A closed window polls no more; it shows its run again when opened, paused.
@@ -123,6 +127,7 @@ private:
     bool m_due = false; // a tick came while a read was pending
     bool m_paused = true;
     bool m_stopped = false;
+    bool m_toldPolling = false; // what pollingChanged said last
     TrendStopReason m_stopReason = TrendStopReason::PortClosed;
     int m_station = 1;
 

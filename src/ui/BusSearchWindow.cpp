@@ -57,7 +57,7 @@ QString temperatureText(const std::optional<std::int16_t>& tenths)
         return {};
     if (*tenths == kNoReading)
         return BusSearchWindow::tr("断线");
-    return QString::fromStdString(TenthsText(*tenths));
+    return QString::fromStdString(OneDecimalText(*tenths));
 }
 
 } // namespace
@@ -210,7 +210,8 @@ bool BusSearchWindow::start()
     m_estimate = tr("全部约 %1 秒").arg(seconds, 0, 'f', seconds < 10 ? 1 : 0);
 
     m_table->setRowCount(0);
-    m_found = 0;
+    m_tally = {};
+    m_searchedDevice = line.device;
     m_progress->setRange(0, static_cast<int>(plan.stations.size() * plan.bauds.size()));
     m_progress->setValue(0);
     m_status->setText(tr("正在打开 %1 ...").arg(line.label));
@@ -289,7 +290,17 @@ void BusSearchWindow::addFind(const BusSearchFind& find)
     state->setData(Qt::UserRole, static_cast<int>(find.answer));
     state->setToolTip(state->text());
     if (find.answer == SearchAnswer::Module)
-        ++m_found;
+        ++m_tally.modules;
+    else if (find.answer == SearchAnswer::Collision)
+        ++m_tally.collisions;
+}
+
+QString BusSearchWindow::foundText() const
+{
+    QString text = tr("找到 %n 个模块", nullptr, m_tally.modules);
+    if (m_tally.collisions > 0)
+        text += tr("，另有 %n 个站地址上有多个模块同时应答", nullptr, m_tally.collisions);
+    return text + tr("。");
 }
 
 void BusSearchWindow::showProgress(const BusSearchProgress& progress)
@@ -308,7 +319,7 @@ void BusSearchWindow::onEnded(BusSearchEnd end, const QString& openError)
 {
     joinThread();
     setRunning(false);
-    const QString found = tr("找到 %1 个模块。").arg(m_found);
+    const QString found = foundText();
     switch (end) {
     case BusSearchEnd::Finished:
         m_status->setText(tr("搜索完成，") + found);
@@ -358,7 +369,7 @@ void BusSearchWindow::closeEvent(QCloseEvent* event)
         stop();
         joinThread(); // the request under way ends; no further one starts
         setRunning(false);
-        m_status->setText(tr("搜索已停止，找到 %1 个模块。").arg(m_found));
+        m_status->setText(tr("搜索已停止，") + foundText());
     }
     QWidget::closeEvent(event);
 }

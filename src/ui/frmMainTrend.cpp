@@ -60,6 +60,7 @@ void frmMainTrend::ensureTrend()
             });
     m_source->setLineTaken([this] { return m_window.oAC() != nullptr; });
     m_trend = std::make_unique<TrendWindow>(*m_source, &m_window);
+    connect(m_trend.get(), &TrendWindow::pollingChanged, this, &frmMainTrend::pollingChanged);
     // A closed trend window polls no more: its recording ends with it rather than stay open
     // without rows.
     m_trend->installEventFilter(this);
@@ -119,6 +120,11 @@ void frmMainTrend::stopRecording()
 bool frmMainTrend::isRecording() const
 {
     return m_recorder && m_recorder->isRecording();
+}
+
+bool frmMainTrend::isPolling() const
+{
+    return m_trend && m_trend->isPolling();
 }
 
 } // namespace vx16t

@@ -33,12 +33,15 @@ public:
     QString startRecording(const QString& path);
     void stopRecording();
     bool isRecording() const;
+    // The trend window is open and polling.
+    bool isPolling() const;
 
     TrendWindow* trendWindow() const { return m_trend.get(); }
     TrendRecorder* recorder() const { return m_recorder.get(); }
 
 signals:
     void recordingChanged(bool recording);
+    void pollingChanged(bool polling);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -110,14 +110,14 @@ void TestScanBus::formats_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("out");
     QTest::newRow("text") << "text"
-                          << "站 1 9600: 模块 ID 100, CH1 20\n"
-                             "站 5 9600: 模块 ID 101, CH1 21\n"
+                          << "站 1 9600: 模块 ID 100, CH1 20.0\n"
+                             "站 5 9600: 模块 ID 101, CH1 21.0\n"
                              "站 247 9600: 模块 ID 102, CH1 错误 (open)\n"
                              "搜索完成: 找到 3 个模块。\n";
     QTest::newRow("csv") << "csv"
                          << "station,baud,result,id,ch1,exception\n"
-                            "1,9600,module,100,20,\n"
-                            "5,9600,module,101,21,\n"
+                            "1,9600,module,100,20.0,\n"
+                            "5,9600,module,101,21.0,\n"
                             "247,9600,module,102,open,\n";
     QTest::newRow("json") << "json"
                           << "{\"baud\":9600,\"ch1\":{\"open\":false,\"value\":20},\"id\":100,"
@@ -160,12 +160,12 @@ void TestScanBus::lateModulesAreFoundAtTheirOwnStations_data()
     // The default time-out lets a module begin its answer 100 ms after the request.
     QTest::newRow("40 ms late") << 40 << QStringList{} << false;
     QTest::newRow("90 ms late") << 90 << QStringList{} << false;
-    // A reply that ends mid-way through the next station's time (request 9 ms, turnaround 2 ms,
-    // reply 7 ms at 9600): 108 ms after its request within 74..148, 58 ms within 39..78.
+    // A reply that ends mid-way through the next station's time (the sim answers without wire
+    // time, 2 ms turnaround): 92 ms after its request within 74..148, 42 ms within 29..58.
     QTest::newRow("90 ms late, 70 ms time-out")
         << 90 << QStringList{"--reply-timeout", "70"} << true;
-    QTest::newRow("40 ms late, 35 ms time-out")
-        << 40 << QStringList{"--reply-timeout", "35"} << true;
+    QTest::newRow("40 ms late, 25 ms time-out")
+        << 40 << QStringList{"--reply-timeout", "25"} << true;
 }
 
 void TestScanBus::lateModulesAreFoundAtTheirOwnStations()

@@ -167,10 +167,11 @@ void TestReport::repliesAndFaults()
 void TestReport::html()
 {
     const QString text = Html(header(), sample());
-    for (const char* expected :
-         {"2026-12-31 09:30:05", "COM1 (/dev/ttyUSB0), 9600 8N1", "<td>9600</td>", "<td>EVEN</td>",
-          "<td>4660</td>", "<td>25.3</td>", "<td>CH1</td><td>25</td>", "<td>CH2</td><td>断线</td>",
-          "<td>CH3</td><td>-1</td>", "<td>K</td>", "<td>B</td>", "未知代码 9", "偏移值: 无应答"}) {
+    for (const char* expected : {"2026-12-31 09:30:05", "COM1 (/dev/ttyUSB0), 9600 8N1",
+                                 "<td>9600</td>", "<td>EVEN</td>", "<td>4660</td>", "<td>25.3</td>",
+                                 "<td>CH1</td><td>25.0</td>", "<td>CH2</td><td>断线</td>",
+                                 "<td>CH3</td><td>-1.0</td>", "<td><b>停止位</b></td><td>1</td>",
+                                 "<td>K</td>", "<td>B</td>", "未知代码 9", "偏移值: 无应答"}) {
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
     }
     // A temperature of -2048 is never shown as a number.
