@@ -61,6 +61,8 @@ int main(int argc, char* argv[])
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
     SimulatedLine modules(kStations);
+    // Replies as late as on a real line, which the least below counts on.
+    modules.setWireTiming(true);
     for (std::size_t i = 0; i < modules.moduleCount(); ++i)
         modules.module(i).setDriftInterval(milliseconds{0});
     QString error;
