@@ -1,0 +1,203 @@
+#include "mqttpublisher.h"
+
+#include <QCoreApplication>
+#include <mosquitto.h>
+#include <thread>
+
+namespace vx16t::serve {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("serve", text);
+}
+
+constexpr int kQos = 1;
+const QByteArray kOnline = QByteArrayLiteral("online");
+const QByteArray kOffline = QByteArrayLiteral("offline");
+
+} // namespace
+
+MqttPublisher::MqttPublisher(MqttPlan plan, Say say) : m_plan(std::move(plan)), m_say(std::move(say))
+{
+}
+
+MqttPublisher::~MqttPublisher()
+{
+    if (m_client) {
+        if (m_loopRunning) {
+            mosquitto_disconnect(m_client);
+            mosquitto_loop_stop(m_client, true);
+        }
+        mosquitto_destroy(m_client);
+    }
+}
+
+bool MqttPublisher::start(QString* error)
+{
+    const QByteArray id = m_plan.clientId.toUtf8();
+    m_client = mosquitto_new(id.constData(), true, this);
+    if (!m_client) {
+        *error = tr("无法创建 MQTT 客户端");
+        return false;
+    }
+    mosquitto_connect_callback_set(m_client, &MqttPublisher::onConnect);
+    mosquitto_disconnect_callback_set(m_client, &MqttPublisher::onDisconnect);
+    mosquitto_publish_callback_set(m_client, &MqttPublisher::onPublish);
+    mosquitto_reconnect_delay_set(m_client, 1, 30, true);
+    mosquitto_max_inflight_messages_set(m_client, kInFlight);
+
+    const QByteArray will = ServiceTopic(m_plan.topicPrefix, m_plan.clientId).toUtf8();
+    int rc = mosquitto_will_set(m_client, will.constData(), static_cast<int>(kOffline.size()),
+                                kOffline.constData(), kQos, true);
+    if (rc == MOSQ_ERR_SUCCESS && !m_plan.user.isEmpty()) {
+        const QByteArray user = m_plan.user.toUtf8();
+        const QByteArray password = m_plan.password.toUtf8();
+        rc = mosquitto_username_pw_set(m_client, user.constData(),
+                                       m_plan.password.isEmpty() ? nullptr : password.constData());
+    }
+    if (rc != MOSQ_ERR_SUCCESS) {
+        *error = tr("MQTT 客户端设置失败: %1").arg(QString::fromUtf8(mosquitto_strerror(rc)));
+        return false;
+    }
+    if (!m_plan.caFile.isEmpty()) {
+        const QByteArray ca = m_plan.caFile.toLocal8Bit();
+        rc = mosquitto_tls_set(m_client, ca.constData(), nullptr, nullptr, nullptr, nullptr);
+        if (rc != MOSQ_ERR_SUCCESS) {
+            *error = tr("MQTT 的 TLS 设置失败 (CA 证书 %1): %2")
+                         .arg(m_plan.caFile, QString::fromUtf8(mosquitto_strerror(rc)));
+            return false;
+        }
+    }
+    const QByteArray host = m_plan.host.toUtf8();
+    rc = mosquitto_connect_async(m_client, host.constData(), m_plan.port, m_plan.keepAliveSeconds);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        // The background loop keeps trying; the broker may not be up yet.
+        m_toldAway = true;
+        m_say(tr("MQTT 代理 %1:%2 暂不可达: %3。将继续重试，消息在队列中等待。")
+                  .arg(m_plan.host)
+                  .arg(m_plan.port)
+                  .arg(QString::fromUtf8(mosquitto_strerror(rc))));
+    }
+    rc = mosquitto_loop_start(m_client);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        *error = tr("MQTT 客户端无法启动: %1").arg(QString::fromUtf8(mosquitto_strerror(rc)));
+        return false;
+    }
+    m_loopRunning = true;
+    return true;
+}
+
+void MqttPublisher::publish(Message message)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_queue.size() >= static_cast<std::size_t>(m_plan.queueLimit)) {
+            m_queue.pop_front();
+            ++m_dropped;
+            if (!m_toldFull) {
+                m_toldFull = true;
+                m_say(tr("MQTT 队列已满 (%1 条): 代理长时间不可达，最早的消息被丢弃。")
+                          .arg(m_plan.queueLimit));
+            }
+        }
+        m_queue.push_back(std::move(message));
+    }
+    drain();
+}
+
+std::size_t MqttPublisher::queued() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_queue.size();
+}
+
+bool MqttPublisher::hand(const Message& message)
+{
+    const QByteArray topic = message.topic.toUtf8();
+    int mid = 0;
+    const int rc =
+        mosquitto_publish(m_client, &mid, topic.constData(), static_cast<int>(message.payload.size()),
+                          message.payload.constData(), kQos, message.retain);
+    if (rc != MOSQ_ERR_SUCCESS)
+        return false;
+    ++m_inFlight;
+    return true;
+}
+
+void MqttPublisher::drain()
+{
+    std::lock_guard lock(m_mutex);
+    while (m_connected && !m_queue.empty() && m_inFlight < kInFlight) {
+        if (!hand(m_queue.front()))
+            break; // the connection went; the message waits for the next one
+        m_queue.pop_front();
+    }
+    if (m_queue.size() < static_cast<std::size_t>(m_plan.queueLimit) / 2)
+        m_toldFull = false;
+}
+
+void MqttPublisher::onConnect(mosquitto*, void* self, int rc)
+{
+    auto* publisher = static_cast<MqttPublisher*>(self);
+    if (rc != 0) {
+        // Refused: a wrong user or password, or a client id the broker will not take.
+        if (!publisher->m_toldAway.exchange(true))
+            publisher->m_say(tr("MQTT 代理 %1:%2 拒绝连接: %3。将继续重试。")
+                                 .arg(publisher->m_plan.host)
+                                 .arg(publisher->m_plan.port)
+                                 .arg(QString::fromUtf8(mosquitto_connack_string(rc))));
+        return;
+    }
+    if (publisher->m_toldAway.exchange(false))
+        publisher->m_say(tr("已连接 MQTT 代理 %1:%2。")
+                             .arg(publisher->m_plan.host)
+                             .arg(publisher->m_plan.port));
+    {
+        // The service's "online" goes before what waited, so that no row is seen from a
+        // service that looks dead.
+        std::lock_guard lock(publisher->m_mutex);
+        publisher->hand(
+            {ServiceTopic(publisher->m_plan.topicPrefix, publisher->m_plan.clientId), kOnline,
+             true});
+        publisher->m_connected = true;
+    }
+    publisher->drain();
+}
+
+void MqttPublisher::onDisconnect(mosquitto*, void* self, int rc)
+{
+    auto* publisher = static_cast<MqttPublisher*>(self);
+    publisher->m_connected = false;
+    if (rc != 0 && !publisher->m_toldAway.exchange(true))
+        publisher->m_say(tr("与 MQTT 代理 %1:%2 的连接已断开。将继续重试，消息在队列中等待。")
+                             .arg(publisher->m_plan.host)
+                             .arg(publisher->m_plan.port));
+}
+
+void MqttPublisher::onPublish(mosquitto*, void* self, int)
+{
+    auto* publisher = static_cast<MqttPublisher*>(self);
+    if (publisher->m_inFlight > 0)
+        --publisher->m_inFlight;
+    publisher->drain();
+}
+
+void MqttPublisher::stop(std::chrono::milliseconds limit)
+{
+    if (!m_client || !m_loopRunning)
+        return;
+    publish({ServiceTopic(m_plan.topicPrefix, m_plan.clientId), kOffline, true});
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline && m_connected &&
+           (queued() > 0 || m_inFlight > 0))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (queued() > 0 || m_inFlight > 0)
+        m_say(tr("停止时仍有 %1 条 MQTT 消息未送达代理。").arg(queued() + m_inFlight));
+    mosquitto_disconnect(m_client);
+    mosquitto_loop_stop(m_client, false);
+    m_loopRunning = false;
+}
+
+} // namespace vx16t::serve

@@ -1,0 +1,65 @@
+#pragma once
+// The connection to the plant's MQTT broker, through libmosquitto on a thread of its own. Messages
+// are queued in the order given and handed to the broker (QoS 1) while connected; while it is
+// away they wait in a bounded queue, the oldest dropped first when it is full (said once), so
+// that each line's rows reach a subscriber in order after a reconnect. The broker holds a last
+// will, "offline" retained on the service topic, for a service that dies.
+
+#include "config.h"
+#include "messages.h"
+#include "poller.h"
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <mutex>
+
+struct mosquitto;
+
+namespace vx16t::serve {
+
+class MqttPublisher {
+public:
+    MqttPublisher(MqttPlan plan, Say say);
+    ~MqttPublisher();
+    MqttPublisher(const MqttPublisher&) = delete;
+    MqttPublisher& operator=(const MqttPublisher&) = delete;
+
+    // Starts connecting (and reconnecting, with a growing pause) in the background. False with
+    // the reason in `error` when the client cannot be set up (TLS files, options).
+    bool start(QString* error);
+    // Queues a message; never waits for the broker.
+    void publish(Message message);
+    // Says "offline" on the service topic, waits up to `limit` for the queue to reach the
+    // broker, and disconnects.
+    void stop(std::chrono::milliseconds limit);
+
+    bool isConnected() const { return m_connected; }
+    // Messages dropped from the full queue since the start.
+    std::uint64_t dropped() const { return m_dropped; }
+    std::size_t queued() const;
+
+private:
+    static void onConnect(mosquitto*, void* self, int rc);
+    static void onDisconnect(mosquitto*, void* self, int rc);
+    static void onPublish(mosquitto*, void* self, int mid);
+    // Hands queued messages to the library while connected, oldest first.
+    void drain();
+    bool hand(const Message& message);
+
+    static constexpr int kInFlight = 100; // handed to the library, not yet acknowledged
+
+    MqttPlan m_plan;
+    Say m_say;
+    mosquitto* m_client = nullptr;
+    bool m_loopRunning = false;
+    mutable std::mutex m_mutex;
+    std::deque<Message> m_queue;
+    std::atomic<bool> m_connected{false};
+    std::atomic<int> m_inFlight{0};
+    std::atomic<std::uint64_t> m_dropped{0};
+    bool m_toldFull = false;
+    std::atomic<bool> m_toldAway{false};
+};
+
+} // namespace vx16t::serve
