@@ -3,19 +3,21 @@
 #   vx16t      the window and the command-line tool, with the desktop entry, the icons, the
 #              AppStream metainfo and the manual pages
 #   vx16t-sim  the simulated module, for demos and tests
+#   vx16t-serve  the plant service, with its systemd unit and its own system user
 # Each install() names the package (the CPack component) its files belong to.
 include(GNUInstallDirs)
 
 set(vx16t_package_of_vx16t vx16t)
 set(vx16t_package_of_vx16t-cli vx16t)
 set(vx16t_package_of_vx16t-sim vx16t-sim)
-set(vx16t_packages vx16t vx16t-sim)
+set(vx16t_package_of_vx16t-serve vx16t-serve)
+set(vx16t_packages vx16t vx16t-sim vx16t-serve)
 
 # Directories as Debian wants them, whatever the umask of the one who builds.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-foreach(program vx16t vx16t-cli vx16t-sim)
+foreach(program vx16t vx16t-cli vx16t-sim vx16t-serve)
   # Every program answers --version with the version of project() above.
   target_compile_definitions(${program} PRIVATE VX16T_VERSION="${PROJECT_VERSION}")
   # Our own libraries are static: an installed program finds the system's libraries where the

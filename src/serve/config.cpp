@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -153,8 +154,7 @@ std::optional<LinePlan> parseLine(const QJsonValue& value, int index, QString* e
     return line;
 }
 
-std::optional<MqttPlan> parseMqtt(const QJsonValue& value, const QString& baseDir,
-                                  QString* error)
+std::optional<MqttPlan> parseMqtt(const QJsonValue& value, const QString& baseDir, QString* error)
 {
     MqttPlan mqtt;
     if (value.isUndefined())
@@ -177,8 +177,8 @@ std::optional<MqttPlan> parseMqtt(const QJsonValue& value, const QString& baseDi
         intMember(object, QStringLiteral("keepalive_s"), 30, 5, 3600, where, error);
     const auto queueLimit =
         intMember(object, QStringLiteral("queue_limit"), 10000, 1, 10000000, where, error);
-    if (!host || !port || !clientId || !prefix || !user || !password || !passwordFile ||
-        !caFile || !keepAlive || !queueLimit)
+    if (!host || !port || !clientId || !prefix || !user || !password || !passwordFile || !caFile ||
+        !keepAlive || !queueLimit)
         return std::nullopt;
     mqtt.host = *host;
     mqtt.port = *port;
@@ -204,8 +204,8 @@ std::optional<MqttPlan> parseMqtt(const QJsonValue& value, const QString& baseDi
     if (!passwordFile->isEmpty()) {
         QFile file(inDir(baseDir, *passwordFile));
         if (!file.open(QIODevice::ReadOnly)) {
-            *error = tr("%1: 无法读取密码文件 %2: %3")
-                         .arg(where, file.fileName(), file.errorString());
+            *error =
+                tr("%1: 无法读取密码文件 %2: %3").arg(where, file.fileName(), file.errorString());
             return std::nullopt;
         }
         // The first line, without its line break: the file of `echo secret > file`.
@@ -268,6 +268,10 @@ std::optional<ServeConfig> ParseServeConfig(const QByteArray& text, const QStrin
     if (!mqtt)
         return std::nullopt;
     config.mqtt = std::move(*mqtt);
+    const auto metrics = stringMember(root, QStringLiteral("metrics"), tr("配置"), error);
+    if (!metrics)
+        return std::nullopt;
+    config.metrics = *metrics;
     return config;
 }
 
@@ -278,9 +282,28 @@ std::optional<ServeConfig> LoadServeConfig(const QString& path, QString* error)
         *error = tr("无法读取配置文件 %1: %2").arg(path, file.errorString());
         return std::nullopt;
     }
-    auto config = ParseServeConfig(file.readAll(), QFileInfo(path).absolutePath(), error);
-    if (!config)
+    const QByteArray text = file.readAll();
+    auto config = ParseServeConfig(text, QFileInfo(path).absolutePath(), error);
+    if (!config) {
         *error = QStringLiteral("%1: %2").arg(path, *error);
+        return config;
+    }
+    // A broker's password readable by every user of the machine is no secret: refused, with the
+    // remedy, rather than used.
+    const QJsonObject mqtt = QJsonDocument::fromJson(text).object().value("mqtt").toObject();
+    QStringList secretFiles;
+    if (!mqtt.value(QStringLiteral("password")).toString().isEmpty())
+        secretFiles << path;
+    if (const QString passwordFile = mqtt.value(QStringLiteral("password_file")).toString();
+        !passwordFile.isEmpty())
+        secretFiles << inDir(QFileInfo(path).absolutePath(), passwordFile);
+    for (const QString& secretFile : secretFiles) {
+        if (QFile::permissions(secretFile) & QFileDevice::ReadOther) {
+            *error = tr("%1 含有 MQTT 密码，却可被任何用户读取: 请先执行 chmod o-rwx %1")
+                         .arg(secretFile);
+            return std::nullopt;
+        }
+    }
     return config;
 }
 

@@ -39,13 +39,15 @@ struct MqttPlan {
 struct ServeConfig {
     std::vector<LinePlan> lines;
     MqttPlan mqtt;
+    QString metrics; // "HOST:PORT" to serve /metrics on; empty: none (--metrics may give it)
 };
 
 // Reads the configuration from JSON text. `baseDir` is where a relative password or CA file is
 // looked for. std::nullopt with the reason (in the running language) in `error`.
 std::optional<ServeConfig> ParseServeConfig(const QByteArray& text, const QString& baseDir,
                                             QString* error);
-// Reads the file and parses it; the same failures, and an unreadable file.
+// Reads the file and parses it; the same failures, an unreadable file, and a password in a file
+// (this one or its password file) that any user of the machine may read.
 std::optional<ServeConfig> LoadServeConfig(const QString& path, QString* error);
 
 } // namespace vx16t::serve

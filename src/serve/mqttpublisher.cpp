@@ -19,7 +19,8 @@ const QByteArray kOffline = QByteArrayLiteral("offline");
 
 } // namespace
 
-MqttPublisher::MqttPublisher(MqttPlan plan, Say say) : m_plan(std::move(plan)), m_say(std::move(say))
+MqttPublisher::MqttPublisher(MqttPlan plan, Say say)
+    : m_plan(std::move(plan)), m_say(std::move(say))
 {
 }
 
@@ -117,9 +118,9 @@ bool MqttPublisher::hand(const Message& message)
 {
     const QByteArray topic = message.topic.toUtf8();
     int mid = 0;
-    const int rc =
-        mosquitto_publish(m_client, &mid, topic.constData(), static_cast<int>(message.payload.size()),
-                          message.payload.constData(), kQos, message.retain);
+    const int rc = mosquitto_publish(m_client, &mid, topic.constData(),
+                                     static_cast<int>(message.payload.size()),
+                                     message.payload.constData(), kQos, message.retain);
     if (rc != MOSQ_ERR_SUCCESS)
         return false;
     ++m_inFlight;
@@ -151,16 +152,14 @@ void MqttPublisher::onConnect(mosquitto*, void* self, int rc)
         return;
     }
     if (publisher->m_toldAway.exchange(false))
-        publisher->m_say(tr("已连接 MQTT 代理 %1:%2。")
-                             .arg(publisher->m_plan.host)
-                             .arg(publisher->m_plan.port));
+        publisher->m_say(
+            tr("已连接 MQTT 代理 %1:%2。").arg(publisher->m_plan.host).arg(publisher->m_plan.port));
     {
         // The service's "online" goes before what waited, so that no row is seen from a
         // service that looks dead.
         std::lock_guard lock(publisher->m_mutex);
-        publisher->hand(
-            {ServiceTopic(publisher->m_plan.topicPrefix, publisher->m_plan.clientId), kOnline,
-             true});
+        publisher->hand({ServiceTopic(publisher->m_plan.topicPrefix, publisher->m_plan.clientId),
+                         kOnline, true});
         publisher->m_connected = true;
     }
     publisher->drain();

@@ -29,8 +29,8 @@ struct ModulePoll {
     ModuleState state = ModuleState::NoReply;
     std::array<std::int16_t, reg::kChannels> tenths{}; // Online: signed tenths, kNoReading open
     std::uint8_t exceptionCode = 0;
-    qint64 timeMs = 0;              // when the poll ended, milliseconds since the epoch (UTC)
-    std::uint64_t sequence = 0;     // the line's polls counted from 1, in the order they were made
+    qint64 timeMs = 0;          // when the poll ended, milliseconds since the epoch (UTC)
+    std::uint64_t sequence = 0; // the line's polls counted from 1, in the order they were made
     std::chrono::microseconds elapsed{0}; // request to reply, or to the time-out
 };
 
