@@ -1,6 +1,7 @@
 #include "mqttpublisher.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <mosquitto.h>
 #include <thread>
 
@@ -38,6 +39,8 @@ MqttPublisher::~MqttPublisher()
 bool MqttPublisher::start(QString* error)
 {
     const QByteArray id = m_plan.clientId.toUtf8();
+    // A clean session: what the broker had not acknowledged when the connection went is sent
+    // again from here (m_unacked), not by the library, which drops it on a reconnect.
     m_client = mosquitto_new(id.constData(), true, this);
     if (!m_client) {
         *error = tr("无法创建 MQTT 客户端");
@@ -47,7 +50,7 @@ bool MqttPublisher::start(QString* error)
     mosquitto_disconnect_callback_set(m_client, &MqttPublisher::onDisconnect);
     mosquitto_publish_callback_set(m_client, &MqttPublisher::onPublish);
     mosquitto_reconnect_delay_set(m_client, 1, 30, true);
-    mosquitto_max_inflight_messages_set(m_client, kInFlight);
+    mosquitto_max_inflight_messages_set(m_client, static_cast<unsigned>(kInFlight));
 
     const QByteArray will = ServiceTopic(m_plan.topicPrefix, m_plan.clientId).toUtf8();
     int rc = mosquitto_will_set(m_client, will.constData(), static_cast<int>(kOffline.size()),
@@ -123,14 +126,25 @@ bool MqttPublisher::hand(const Message& message)
                                      message.payload.constData(), kQos, message.retain);
     if (rc != MOSQ_ERR_SUCCESS)
         return false;
-    ++m_inFlight;
+    m_unacked.emplace_back(mid, message);
     return true;
+}
+
+std::size_t MqttPublisher::unacknowledged() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_unacked.size();
 }
 
 void MqttPublisher::drain()
 {
     std::lock_guard lock(m_mutex);
-    while (m_connected && !m_queue.empty() && m_inFlight < kInFlight) {
+    drainLocked();
+}
+
+void MqttPublisher::drainLocked()
+{
+    while (m_connected && !m_queue.empty() && m_unacked.size() < kInFlight) {
         if (!hand(m_queue.front()))
             break; // the connection went; the message waits for the next one
         m_queue.pop_front();
@@ -158,11 +172,17 @@ void MqttPublisher::onConnect(mosquitto*, void* self, int rc)
         // The service's "online" goes before what waited, so that no row is seen from a
         // service that looks dead.
         std::lock_guard lock(publisher->m_mutex);
+        // What the broker had not acknowledged goes again first, in its order, ahead of what
+        // waited: a row the broker did get then comes twice (QoS 1), none is lost.
+        auto& unacked = publisher->m_unacked;
+        for (auto at = unacked.rbegin(); at != unacked.rend(); ++at)
+            publisher->m_queue.push_front(std::move(at->second));
+        unacked.clear();
         publisher->hand({ServiceTopic(publisher->m_plan.topicPrefix, publisher->m_plan.clientId),
                          kOnline, true});
         publisher->m_connected = true;
+        publisher->drainLocked();
     }
-    publisher->drain();
 }
 
 void MqttPublisher::onDisconnect(mosquitto*, void* self, int rc)
@@ -175,12 +195,16 @@ void MqttPublisher::onDisconnect(mosquitto*, void* self, int rc)
                              .arg(publisher->m_plan.port));
 }
 
-void MqttPublisher::onPublish(mosquitto*, void* self, int)
+void MqttPublisher::onPublish(mosquitto*, void* self, int mid)
 {
     auto* publisher = static_cast<MqttPublisher*>(self);
-    if (publisher->m_inFlight > 0)
-        --publisher->m_inFlight;
-    publisher->drain();
+    std::lock_guard lock(publisher->m_mutex);
+    auto& unacked = publisher->m_unacked;
+    const auto acknowledged = std::find_if(unacked.begin(), unacked.end(),
+                                           [mid](const auto& entry) { return entry.first == mid; });
+    if (acknowledged != unacked.end())
+        unacked.erase(acknowledged);
+    publisher->drainLocked();
 }
 
 void MqttPublisher::stop(std::chrono::milliseconds limit)
@@ -190,10 +214,10 @@ void MqttPublisher::stop(std::chrono::milliseconds limit)
     publish({ServiceTopic(m_plan.topicPrefix, m_plan.clientId), kOffline, true});
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline && m_connected &&
-           (queued() > 0 || m_inFlight > 0))
+           (queued() > 0 || unacknowledged() > 0))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (queued() > 0 || m_inFlight > 0)
-        m_say(tr("停止时仍有 %1 条 MQTT 消息未送达代理。").arg(queued() + m_inFlight));
+    if (const std::size_t left = queued() + unacknowledged(); left > 0)
+        m_say(tr("停止时仍有 %1 条 MQTT 消息未送达代理。").arg(left));
     mosquitto_disconnect(m_client);
     mosquitto_loop_stop(m_client, false);
     m_loopRunning = false;

@@ -43,11 +43,13 @@ private:
     static void onConnect(mosquitto*, void* self, int rc);
     static void onDisconnect(mosquitto*, void* self, int rc);
     static void onPublish(mosquitto*, void* self, int mid);
-    // Hands queued messages to the library while connected, oldest first.
+    // Hands queued messages to the library while connected, oldest first (m_mutex held).
+    void drainLocked();
     void drain();
+    std::size_t unacknowledged() const;
     bool hand(const Message& message);
 
-    static constexpr int kInFlight = 100; // handed to the library, not yet acknowledged
+    static constexpr std::size_t kInFlight = 100; // handed to the library, not yet acknowledged
 
     MqttPlan m_plan;
     Say m_say;
@@ -56,7 +58,9 @@ private:
     mutable std::mutex m_mutex;
     std::deque<Message> m_queue;
     std::atomic<bool> m_connected{false};
-    std::atomic<int> m_inFlight{0};
+    // Handed to the library and not yet acknowledged, oldest first, by message id: after a lost
+    // connection they go out again from here, ahead of the queue.
+    std::deque<std::pair<int, Message>> m_unacked;
     std::atomic<std::uint64_t> m_dropped{0};
     bool m_toldFull = false;
     std::atomic<bool> m_toldAway{false};
