@@ -19,11 +19,6 @@ namespace vx16t::serve {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("serve", text);
-}
-
 // The device behind COMn, through the same port map as the window and the command-line tool;
 // any other name is a device path or a gateway's address as it stands.
 QString deviceOf(const QString& port)
@@ -47,7 +42,10 @@ std::optional<int> intMember(const QJsonObject& object, const QString& key, int 
     const double number = value.toDouble(-1e300);
     if (!value.isDouble() || number != static_cast<double>(static_cast<long long>(number)) ||
         number < low || number > high) {
-        *error = tr("%1: \"%2\" 应为 %3~%4 的整数").arg(where, key).arg(low).arg(high);
+        *error = QCoreApplication::translate("serve", "%1: \"%2\" 应为 %3~%4 的整数")
+                     .arg(where, key)
+                     .arg(low)
+                     .arg(high);
         return std::nullopt;
     }
     return static_cast<int>(number);
@@ -60,7 +58,7 @@ std::optional<QString> stringMember(const QJsonObject& object, const QString& ke
     if (value.isUndefined())
         return QString();
     if (!value.isString()) {
-        *error = tr("%1: \"%2\" 应为文本").arg(where, key);
+        *error = QCoreApplication::translate("serve", "%1: \"%2\" 应为文本").arg(where, key);
         return std::nullopt;
     }
     return value.toString();
@@ -80,9 +78,9 @@ bool isPlainName(const QString& name)
 
 std::optional<LinePlan> parseLine(const QJsonValue& value, int index, QString* error)
 {
-    const QString where = tr("lines[%1]").arg(index);
+    const QString where = QCoreApplication::translate("serve", "lines[%1]").arg(index);
     if (!value.isObject()) {
-        *error = tr("%1: 应为对象").arg(where);
+        *error = QCoreApplication::translate("serve", "%1: 应为对象").arg(where);
         return std::nullopt;
     }
     const QJsonObject object = value.toObject();
@@ -92,21 +90,26 @@ std::optional<LinePlan> parseLine(const QJsonValue& value, int index, QString* e
     if (!name || !port)
         return std::nullopt;
     if (!isPlainName(*name)) {
-        *error = tr("%1: \"name\" 应为 1~64 个字母、数字、- 或 _").arg(where);
+        *error = QCoreApplication::translate("serve", "%1: \"name\" 应为 1~64 个字母、数字、- 或 _")
+                     .arg(where);
         return std::nullopt;
     }
     if (port->isEmpty()) {
-        *error = tr("%1: 缺少 \"port\" (COMn、设备路径、tcp://主机:端口 或 mbtcp://主机:端口)")
-                     .arg(where);
+        *error =
+            QCoreApplication::translate(
+                "serve", "%1: 缺少 \"port\" (COMn、设备路径、tcp://主机:端口 或 mbtcp://主机:端口)")
+                .arg(where);
         return std::nullopt;
     }
     line.name = *name;
     line.port = *port;
     line.device = deviceOf(*port);
     if (line.device.isEmpty()) {
-        *error = tr("%1: %2 没有对应的设备: 请在 %3.ini 的 [%4] 中设置，或直接给出设备路径")
-                     .arg(where, *port, QString::fromLatin1(settings::kDesktopTool),
-                          QString::fromLatin1(settings::kPortsSection));
+        *error =
+            QCoreApplication::translate(
+                "serve", "%1: %2 没有对应的设备: 请在 %3.ini 的 [%4] 中设置，或直接给出设备路径")
+                .arg(where, *port, QString::fromLatin1(settings::kDesktopTool),
+                     QString::fromLatin1(settings::kPortsSection));
         return std::nullopt;
     }
 
@@ -129,7 +132,8 @@ std::optional<LinePlan> parseLine(const QJsonValue& value, int index, QString* e
     else if (parityText == QLatin1String("even"))
         line.settings.parity = QSerialPort::EvenParity;
     else {
-        *error = tr("%1: \"parity\" 应为 none、odd 或 even").arg(where);
+        *error = QCoreApplication::translate("serve", "%1: \"parity\" 应为 none、odd 或 even")
+                     .arg(where);
         return std::nullopt;
     }
     line.interval = std::chrono::milliseconds(*interval);
@@ -141,14 +145,18 @@ std::optional<LinePlan> parseLine(const QJsonValue& value, int index, QString* e
         const double number = station.toDouble(-1);
         if (!station.isDouble() || number != static_cast<double>(static_cast<int>(number)) ||
             number < 1 || number > 247 || seen.contains(static_cast<int>(number))) {
-            *error = tr("%1: \"stations\" 应为各不相同的站地址 1~247").arg(where);
+            *error =
+                QCoreApplication::translate("serve", "%1: \"stations\" 应为各不相同的站地址 1~247")
+                    .arg(where);
             return std::nullopt;
         }
         seen.insert(static_cast<int>(number));
         line.stations.push_back(static_cast<std::uint8_t>(number));
     }
     if (!stations.isArray() || line.stations.empty()) {
-        *error = tr("%1: \"stations\" 应为站地址 1~247 的列表，至少一个").arg(where);
+        *error = QCoreApplication::translate("serve",
+                                             "%1: \"stations\" 应为站地址 1~247 的列表，至少一个")
+                     .arg(where);
         return std::nullopt;
     }
     return line;
@@ -161,7 +169,7 @@ std::optional<MqttPlan> parseMqtt(const QJsonValue& value, const QString& baseDi
         return mqtt;
     const QString where = QStringLiteral("mqtt");
     if (!value.isObject()) {
-        *error = tr("%1: 应为对象").arg(where);
+        *error = QCoreApplication::translate("serve", "%1: 应为对象").arg(where);
         return std::nullopt;
     }
     const QJsonObject object = value.toObject();
@@ -188,24 +196,28 @@ std::optional<MqttPlan> parseMqtt(const QJsonValue& value, const QString& baseDi
         mqtt.topicPrefix = *prefix;
     if (!isPlainName(mqtt.clientId) ||
         mqtt.topicPrefix.contains(QRegularExpression(QStringLiteral("[+#\\s]|^/|/$")))) {
-        *error = tr("%1: \"client_id\" 应为字母、数字、- 或 _；\"topic_prefix\" 不能含 +、# "
-                    "或空格，也不能以 / 开始或结束")
-                     .arg(where);
+        *error =
+            QCoreApplication::translate(
+                "serve", "%1: \"client_id\" 应为字母、数字、- 或 _；\"topic_prefix\" 不能含 +、# "
+                         "或空格，也不能以 / 开始或结束")
+                .arg(where);
         return std::nullopt;
     }
     mqtt.user = *user;
     mqtt.keepAliveSeconds = *keepAlive;
     mqtt.queueLimit = *queueLimit;
     if (!password->isEmpty() && !passwordFile->isEmpty()) {
-        *error = tr("%1: \"password\" 与 \"password_file\" 只能给出一个").arg(where);
+        *error = QCoreApplication::translate("serve",
+                                             "%1: \"password\" 与 \"password_file\" 只能给出一个")
+                     .arg(where);
         return std::nullopt;
     }
     mqtt.password = *password;
     if (!passwordFile->isEmpty()) {
         QFile file(inDir(baseDir, *passwordFile));
         if (!file.open(QIODevice::ReadOnly)) {
-            *error =
-                tr("%1: 无法读取密码文件 %2: %3").arg(where, file.fileName(), file.errorString());
+            *error = QCoreApplication::translate("serve", "%1: 无法读取密码文件 %2: %3")
+                         .arg(where, file.fileName(), file.errorString());
             return std::nullopt;
         }
         // The first line, without its line break: the file of `echo secret > file`.
@@ -214,7 +226,8 @@ std::optional<MqttPlan> parseMqtt(const QJsonValue& value, const QString& baseDi
     if (!caFile->isEmpty()) {
         mqtt.caFile = inDir(baseDir, *caFile);
         if (!QFile::exists(mqtt.caFile)) {
-            *error = tr("%1: 找不到 CA 证书文件 %2").arg(where, mqtt.caFile);
+            *error = QCoreApplication::translate("serve", "%1: 找不到 CA 证书文件 %2")
+                         .arg(where, mqtt.caFile);
             return std::nullopt;
         }
     }
@@ -229,20 +242,21 @@ std::optional<ServeConfig> ParseServeConfig(const QByteArray& text, const QStrin
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        *error = tr("不是有效的 JSON (第 %1 个字节处): %2")
+        *error = QCoreApplication::translate("serve", "不是有效的 JSON (第 %1 个字节处): %2")
                      .arg(parseError.offset + 1)
                      .arg(parseError.errorString());
         return std::nullopt;
     }
     if (!document.isObject()) {
-        *error = tr("应为一个 JSON 对象，含 \"lines\" 和 \"mqtt\"");
+        *error =
+            QCoreApplication::translate("serve", "应为一个 JSON 对象，含 \"lines\" 和 \"mqtt\"");
         return std::nullopt;
     }
     const QJsonObject root = document.object();
     ServeConfig config;
     const QJsonArray lines = root.value(QStringLiteral("lines")).toArray();
     if (lines.isEmpty()) {
-        *error = tr("\"lines\" 应为线路的列表，至少一条");
+        *error = QCoreApplication::translate("serve", "\"lines\" 应为线路的列表，至少一条");
         return std::nullopt;
     }
     QSet<QString> names;
@@ -252,12 +266,16 @@ std::optional<ServeConfig> ParseServeConfig(const QByteArray& text, const QStrin
         if (!line)
             return std::nullopt;
         if (names.contains(line->name) || line->name == QLatin1String("service")) {
-            *error = tr("lines[%1]: 线路名 \"%2\" 已被使用").arg(i).arg(line->name);
+            *error = QCoreApplication::translate("serve", "lines[%1]: 线路名 \"%2\" 已被使用")
+                         .arg(i)
+                         .arg(line->name);
             return std::nullopt;
         }
         // One request on a line at a time: two pollers of one device would talk over each other.
         if (devices.contains(line->device)) {
-            *error = tr("lines[%1]: 端口 %2 已属于另一条线路").arg(i).arg(line->port);
+            *error = QCoreApplication::translate("serve", "lines[%1]: 端口 %2 已属于另一条线路")
+                         .arg(i)
+                         .arg(line->port);
             return std::nullopt;
         }
         names.insert(line->name);
@@ -268,7 +286,8 @@ std::optional<ServeConfig> ParseServeConfig(const QByteArray& text, const QStrin
     if (!mqtt)
         return std::nullopt;
     config.mqtt = std::move(*mqtt);
-    const auto metrics = stringMember(root, QStringLiteral("metrics"), tr("配置"), error);
+    const auto metrics = stringMember(root, QStringLiteral("metrics"),
+                                      QCoreApplication::translate("serve", "配置"), error);
     if (!metrics)
         return std::nullopt;
     config.metrics = *metrics;
@@ -279,7 +298,8 @@ std::optional<ServeConfig> LoadServeConfig(const QString& path, QString* error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = tr("无法读取配置文件 %1: %2").arg(path, file.errorString());
+        *error = QCoreApplication::translate("serve", "无法读取配置文件 %1: %2")
+                     .arg(path, file.errorString());
         return std::nullopt;
     }
     const QByteArray text = file.readAll();
@@ -299,7 +319,8 @@ std::optional<ServeConfig> LoadServeConfig(const QString& path, QString* error)
         secretFiles << inDir(QFileInfo(path).absolutePath(), passwordFile);
     for (const QString& secretFile : secretFiles) {
         if (QFile::permissions(secretFile) & QFileDevice::ReadOther) {
-            *error = tr("%1 含有 MQTT 密码，却可被任何用户读取: 请先执行 chmod o-rwx %1")
+            *error = QCoreApplication::translate(
+                         "serve", "%1 含有 MQTT 密码，却可被任何用户读取: 请先执行 chmod o-rwx %1")
                          .arg(secretFile);
             return std::nullopt;
         }

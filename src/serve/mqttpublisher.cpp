@@ -9,11 +9,6 @@ namespace vx16t::serve {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("serve", text);
-}
-
 constexpr int kQos = 1;
 const QByteArray kOnline = QByteArrayLiteral("online");
 const QByteArray kOffline = QByteArrayLiteral("offline");
@@ -43,7 +38,7 @@ bool MqttPublisher::start(QString* error)
     // again from here (m_unacked), not by the library, which drops it on a reconnect.
     m_client = mosquitto_new(id.constData(), true, this);
     if (!m_client) {
-        *error = tr("无法创建 MQTT 客户端");
+        *error = QCoreApplication::translate("serve", "无法创建 MQTT 客户端");
         return false;
     }
     mosquitto_connect_callback_set(m_client, &MqttPublisher::onConnect);
@@ -62,14 +57,15 @@ bool MqttPublisher::start(QString* error)
                                        m_plan.password.isEmpty() ? nullptr : password.constData());
     }
     if (rc != MOSQ_ERR_SUCCESS) {
-        *error = tr("MQTT 客户端设置失败: %1").arg(QString::fromUtf8(mosquitto_strerror(rc)));
+        *error = QCoreApplication::translate("serve", "MQTT 客户端设置失败: %1")
+                     .arg(QString::fromUtf8(mosquitto_strerror(rc)));
         return false;
     }
     if (!m_plan.caFile.isEmpty()) {
         const QByteArray ca = m_plan.caFile.toLocal8Bit();
         rc = mosquitto_tls_set(m_client, ca.constData(), nullptr, nullptr, nullptr, nullptr);
         if (rc != MOSQ_ERR_SUCCESS) {
-            *error = tr("MQTT 的 TLS 设置失败 (CA 证书 %1): %2")
+            *error = QCoreApplication::translate("serve", "MQTT 的 TLS 设置失败 (CA 证书 %1): %2")
                          .arg(m_plan.caFile, QString::fromUtf8(mosquitto_strerror(rc)));
             return false;
         }
@@ -79,14 +75,16 @@ bool MqttPublisher::start(QString* error)
     if (rc != MOSQ_ERR_SUCCESS) {
         // The background loop keeps trying; the broker may not be up yet.
         m_toldAway = true;
-        m_say(tr("MQTT 代理 %1:%2 暂不可达: %3。将继续重试，消息在队列中等待。")
+        m_say(QCoreApplication::translate(
+                  "serve", "MQTT 代理 %1:%2 暂不可达: %3。将继续重试，消息在队列中等待。")
                   .arg(m_plan.host)
                   .arg(m_plan.port)
                   .arg(QString::fromUtf8(mosquitto_strerror(rc))));
     }
     rc = mosquitto_loop_start(m_client);
     if (rc != MOSQ_ERR_SUCCESS) {
-        *error = tr("MQTT 客户端无法启动: %1").arg(QString::fromUtf8(mosquitto_strerror(rc)));
+        *error = QCoreApplication::translate("serve", "MQTT 客户端无法启动: %1")
+                     .arg(QString::fromUtf8(mosquitto_strerror(rc)));
         return false;
     }
     m_loopRunning = true;
@@ -102,7 +100,8 @@ void MqttPublisher::publish(Message message)
             ++m_dropped;
             if (!m_toldFull) {
                 m_toldFull = true;
-                m_say(tr("MQTT 队列已满 (%1 条): 代理长时间不可达，最早的消息被丢弃。")
+                m_say(QCoreApplication::translate(
+                          "serve", "MQTT 队列已满 (%1 条): 代理长时间不可达，最早的消息被丢弃。")
                           .arg(m_plan.queueLimit));
             }
         }
@@ -159,15 +158,17 @@ void MqttPublisher::onConnect(mosquitto*, void* self, int rc)
     if (rc != 0) {
         // Refused: a wrong user or password, or a client id the broker will not take.
         if (!publisher->m_toldAway.exchange(true))
-            publisher->m_say(tr("MQTT 代理 %1:%2 拒绝连接: %3。将继续重试。")
-                                 .arg(publisher->m_plan.host)
-                                 .arg(publisher->m_plan.port)
-                                 .arg(QString::fromUtf8(mosquitto_connack_string(rc))));
+            publisher->m_say(
+                QCoreApplication::translate("serve", "MQTT 代理 %1:%2 拒绝连接: %3。将继续重试。")
+                    .arg(publisher->m_plan.host)
+                    .arg(publisher->m_plan.port)
+                    .arg(QString::fromUtf8(mosquitto_connack_string(rc))));
         return;
     }
     if (publisher->m_toldAway.exchange(false))
-        publisher->m_say(
-            tr("已连接 MQTT 代理 %1:%2。").arg(publisher->m_plan.host).arg(publisher->m_plan.port));
+        publisher->m_say(QCoreApplication::translate("serve", "已连接 MQTT 代理 %1:%2。")
+                             .arg(publisher->m_plan.host)
+                             .arg(publisher->m_plan.port));
     {
         // The service's "online" goes before what waited, so that no row is seen from a
         // service that looks dead.
@@ -190,9 +191,11 @@ void MqttPublisher::onDisconnect(mosquitto*, void* self, int rc)
     auto* publisher = static_cast<MqttPublisher*>(self);
     publisher->m_connected = false;
     if (rc != 0 && !publisher->m_toldAway.exchange(true))
-        publisher->m_say(tr("与 MQTT 代理 %1:%2 的连接已断开。将继续重试，消息在队列中等待。")
-                             .arg(publisher->m_plan.host)
-                             .arg(publisher->m_plan.port));
+        publisher->m_say(
+            QCoreApplication::translate(
+                "serve", "与 MQTT 代理 %1:%2 的连接已断开。将继续重试，消息在队列中等待。")
+                .arg(publisher->m_plan.host)
+                .arg(publisher->m_plan.port));
 }
 
 void MqttPublisher::onPublish(mosquitto*, void* self, int mid)
@@ -217,7 +220,8 @@ void MqttPublisher::stop(std::chrono::milliseconds limit)
            (queued() > 0 || unacknowledged() > 0))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (const std::size_t left = queued() + unacknowledged(); left > 0)
-        m_say(tr("停止时仍有 %1 条 MQTT 消息未送达代理。").arg(left));
+        m_say(QCoreApplication::translate("serve", "停止时仍有 %1 条 MQTT 消息未送达代理。")
+                  .arg(left));
     mosquitto_disconnect(m_client);
     mosquitto_loop_stop(m_client, false);
     m_loopRunning = false;

@@ -13,11 +13,6 @@ using namespace std::chrono;
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("serve", text);
-}
-
 ModuleState stateOf(const Exchange& exchange, const TemperaturesReply& judged)
 {
     if (exchange.outcome != Exchange::Outcome::Complete)
@@ -103,7 +98,8 @@ void LinePoller::run()
         QString reason;
         if (client.open(m_plan.device, m_plan.settings, &reason)) {
             if (down)
-                m_say(tr("线路 %1 (%2) 已恢复。").arg(m_plan.name, m_plan.port));
+                m_say(QCoreApplication::translate("serve", "线路 %1 (%2) 已恢复。")
+                          .arg(m_plan.name, m_plan.port));
             down = false;
             retry = kFirstRetry;
             m_sink.lineChanged(m_plan.name, true, m_plan.stations);
@@ -112,11 +108,12 @@ void LinePoller::run()
                 client.settle(); // a late reply reaches no later opener of the line
                 break;
             }
-            reason = tr("连接已断开");
+            reason = QCoreApplication::translate("serve", "连接已断开");
         }
         // Said once: a line that stays away is retried without a word each time.
         if (!down)
-            m_say(tr("线路 %1 (%2) 不可用: %3。每隔至多 %4 秒重试。")
+            m_say(QCoreApplication::translate("serve",
+                                              "线路 %1 (%2) 不可用: %3。每隔至多 %4 秒重试。")
                       .arg(m_plan.name, m_plan.port, reason)
                       .arg(kLongestRetry.count()));
         if (!down)
@@ -178,21 +175,25 @@ void LinePoller::noteState(std::uint8_t index, ModuleState state, std::uint8_t e
     const int station = m_plan.stations[index];
     switch (state) {
     case ModuleState::Online:
-        m_say(tr("线路 %1 站 %2 又有应答。").arg(m_plan.name).arg(station));
+        m_say(QCoreApplication::translate("serve", "线路 %1 站 %2 又有应答。")
+                  .arg(m_plan.name)
+                  .arg(station));
         break;
     case ModuleState::NoReply:
-        m_say(tr("线路 %1 站 %2 在 %3 ms 内没有应答; 其读数已过时。")
+        m_say(QCoreApplication::translate("serve",
+                                          "线路 %1 站 %2 在 %3 ms 内没有应答; 其读数已过时。")
                   .arg(m_plan.name)
                   .arg(station)
                   .arg(m_plan.timeout.count()));
         break;
     case ModuleState::BadReply:
-        m_say(tr("线路 %1 站 %2 的应答有误 (校验未通过); 其读数已过时。")
+        m_say(QCoreApplication::translate("serve",
+                                          "线路 %1 站 %2 的应答有误 (校验未通过); 其读数已过时。")
                   .arg(m_plan.name)
                   .arg(station));
         break;
     case ModuleState::Exception:
-        m_say(tr("线路 %1 站 %2 以异常应答 (代码 %3) 拒绝读取。")
+        m_say(QCoreApplication::translate("serve", "线路 %1 站 %2 以异常应答 (代码 %3) 拒绝读取。")
                   .arg(m_plan.name)
                   .arg(station)
                   .arg(exceptionCode));

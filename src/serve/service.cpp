@@ -19,11 +19,6 @@ namespace vx16t::serve {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("serve", text);
-}
-
 // One line on stderr (the journal, under systemd) for each message, from any thread.
 void say(const QString& message)
 {
@@ -42,16 +37,19 @@ constexpr timespec kHealthEvery{1, 0};
 int Main(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        tr("按配置文件轮询工厂的每条线路，把温度发布到 MQTT 代理并在 /metrics 上提供给 "
-           "Prometheus。在收到 SIGTERM 或 SIGINT 时停止。"));
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "serve", "按配置文件轮询工厂的每条线路，把温度发布到 MQTT 代理并在 /metrics 上提供给 "
+                 "Prometheus。在收到 SIGTERM 或 SIGINT 时停止。"));
     const QCommandLineOption configOption(
         QStringLiteral("config"),
-        tr("配置文件 (JSON): 线路、站地址、间隔和 MQTT 代理；密码只在此文件中给出。"),
+        QCoreApplication::translate(
+            "serve", "配置文件 (JSON): 线路、站地址、间隔和 MQTT 代理；密码只在此文件中给出。"),
         QStringLiteral("file"));
     const QCommandLineOption metricsOption(
         QStringLiteral("metrics"),
-        tr("在 <host:port> 上提供 /metrics (例如 127.0.0.1:9464)；代替配置中的 \"metrics\"。"),
+        QCoreApplication::translate(
+            "serve",
+            "在 <host:port> 上提供 /metrics (例如 127.0.0.1:9464)；代替配置中的 \"metrics\"。"),
         QStringLiteral("host:port"));
     parser.addOption(configOption);
     parser.addOption(metricsOption);
@@ -71,11 +69,12 @@ int Main(const QStringList& arguments)
         return kExitOk;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        say(tr("多余的参数: %1").arg(parser.positionalArguments().join(' ')));
+        say(QCoreApplication::translate("serve", "多余的参数: %1")
+                .arg(parser.positionalArguments().join(' ')));
         return kExitUsage;
     }
     if (!parser.isSet(configOption)) {
-        say(tr("缺少 --config <file>"));
+        say(QCoreApplication::translate("serve", "缺少 --config <file>"));
         return kExitUsage;
     }
     QString error;
@@ -87,7 +86,8 @@ int Main(const QStringList& arguments)
     if (parser.isSet(metricsOption))
         config->metrics = parser.value(metricsOption);
     if (config->mqtt.host.isEmpty() && config->metrics.isEmpty()) {
-        say(tr("无处发布: 请在配置中给出 \"mqtt\" 的 \"host\"，或给出 --metrics"));
+        say(QCoreApplication::translate(
+            "serve", "无处发布: 请在配置中给出 \"mqtt\" 的 \"host\"，或给出 --metrics"));
         return kExitUsage;
     }
 
@@ -108,7 +108,7 @@ int Main(const QStringList& arguments)
             say(error);
             return kExitFailed;
         }
-        say(tr("在 http://%1/metrics 上提供指标。")
+        say(QCoreApplication::translate("serve", "在 http://%1/metrics 上提供指标。")
                 .arg(config->metrics.section(':', 0, -2) + ':' +
                      QString::number(metrics.boundPort())));
         sinks.push_back(&metrics);
@@ -131,7 +131,7 @@ int Main(const QStringList& arguments)
         pollers.push_back(std::make_unique<LinePoller>(line, fanout, &say));
     for (auto& poller : pollers)
         poller->start();
-    say(tr("正在轮询 %1 条线路。").arg(pollers.size()));
+    say(QCoreApplication::translate("serve", "正在轮询 %1 条线路。").arg(pollers.size()));
 
     for (;;) {
         if (publisher)
@@ -141,14 +141,14 @@ int Main(const QStringList& arguments)
         if (signal == SIGTERM || signal == SIGINT)
             break;
     }
-    say(tr("正在停止..."));
+    say(QCoreApplication::translate("serve", "正在停止..."));
     for (auto& poller : pollers)
         poller->requestStop();
     for (auto& poller : pollers)
         poller->wait();
     if (publisher)
         publisher->stop(std::chrono::seconds(5));
-    say(tr("已停止。"));
+    say(QCoreApplication::translate("serve", "已停止。"));
     return kExitOk;
 }
 
