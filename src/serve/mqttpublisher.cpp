@@ -33,6 +33,13 @@ MqttPublisher::~MqttPublisher()
 
 bool MqttPublisher::start(QString* error)
 {
+    // Once a process, before any client: the library's sockets, random numbers and TLS.
+    static const int initialised = mosquitto_lib_init();
+    if (initialised != MOSQ_ERR_SUCCESS) {
+        *error = QCoreApplication::translate("serve", "MQTT 客户端设置失败: %1")
+                     .arg(QString::fromUtf8(mosquitto_strerror(initialised)));
+        return false;
+    }
     const QByteArray id = m_plan.clientId.toUtf8();
     // A clean session: what the broker had not acknowledged when the connection went is sent
     // again from here (m_unacked), not by the library, which drops it on a reconnect.
