@@ -123,6 +123,8 @@ class TestService : public QObject {
 private slots:
     void publishesEveryLine();
     void lastWillOnDeath();
+    void refusesToStart_data();
+    void refusesToStart();
 };
 
 void TestService::publishesEveryLine()
@@ -287,6 +289,48 @@ void TestService::lastWillOnDeath()
     QVERIFY(subscriber.waitFor(
         [](const Received& m) { return m.topic == "vx16t/service/hall" && m.payload == "offline"; },
         5000));
+}
+
+// What keeps the service from starting is said, with its exit code, before any line is opened.
+void TestService::refusesToStart_data()
+{
+    QTest::addColumn<QByteArray>("mqtt");
+    QTest::addColumn<bool>("metricsTaken");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("nowhere to publish") << QByteArray("{}") << false << 2 << "--metrics";
+    QTest::newRow("a password others can read")
+        << QByteArray(R"({"host":"127.0.0.1","password":"s3cret"})") << false << 2 << "chmod";
+    QTest::newRow("metrics address taken")
+        << QByteArray(R"({"host":"127.0.0.1"})") << true << 1 << "/metrics";
+}
+
+void TestService::refusesToStart()
+{
+    QFETCH(QByteArray, mqtt);
+    QFETCH(bool, metricsTaken);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString config = dir.filePath("plant.json");
+    QVERIFY(writeConfig(config, R"({"lines":[{"name":"a","port":")" +
+                                    dir.filePath("no-such-port").toUtf8() +
+                                    R"(","stations":[1]}],"mqtt":)" + mqtt + "}"));
+    QVERIFY(QFile::setPermissions(config, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadOther));
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
+    QStringList arguments{"--config", config};
+    if (metricsTaken)
+        arguments << "--metrics" << QStringLiteral("127.0.0.1:%1").arg(taken.serverPort());
+    QProcess service;
+    service.start(VX16T_SERVE_PROGRAM, arguments);
+    QVERIFY(service.waitForFinished(20000));
+    const QString err = QString::fromUtf8(service.readAllStandardError());
+    QCOMPARE(service.exitCode(), exitCode);
+    QVERIFY2(err.contains(said), qPrintable(err));
+    QVERIFY2(!err.contains("正在轮询"), qPrintable(err)); // no line was started
 }
 
 QTEST_GUILESS_MAIN(TestService)
