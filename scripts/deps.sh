@@ -12,7 +12,7 @@ vx16t_build_packages=(
   # lupdate and lrelease make the English translation; their CMake package is in qt6-tools-dev.
   qt6-l10n-tools qt6-tools-dev
   # vx16t-serve publishes to the plant's MQTT broker (libmosquitto) and serves Prometheus'
-  # /metrics (prometheus-cpp's pull part).
+  # /metrics (prometheus-cpp's pull library).
   libmosquitto-dev prometheus-cpp-dev
 )
 # mbpoll is a Modbus client we did not write: the tests and benchmarks check the simulated
