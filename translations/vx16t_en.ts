@@ -1203,6 +1203,10 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>已停止。</source>
         <translation>Stopped.</translation>
     </message>
+    <message>
+        <source>代理不可达期间，%1 条最早的 MQTT 消息因队列已满而丢弃。</source>
+        <translation>While the broker was away, the %1 oldest MQTT message(s) were dropped from the full queue.</translation>
+    </message>
 </context>
 <context>
     <name>sim</name>

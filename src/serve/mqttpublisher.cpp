@@ -23,11 +23,62 @@ MqttPublisher::MqttPublisher(MqttPlan plan, Say say)
 MqttPublisher::~MqttPublisher()
 {
     if (m_client) {
-        if (m_loopRunning) {
-            mosquitto_disconnect(m_client);
-            mosquitto_loop_stop(m_client, true);
-        }
+        mosquitto_disconnect(m_client);
+        endLoop();
         mosquitto_destroy(m_client);
+    }
+}
+
+void MqttPublisher::endLoop()
+{
+    if (!m_loop.joinable())
+        return;
+    {
+        std::lock_guard lock(m_loopMutex);
+        m_loopEnding = true;
+        m_endingSince = std::chrono::steady_clock::now();
+    }
+    m_loopWake.notify_all();
+    m_loop.join();
+}
+
+void MqttPublisher::runLoop()
+{
+    using namespace std::chrono;
+    const QByteArray host = m_plan.host.toUtf8();
+    bool addressed = false; // the broker's address given once: reconnect from then on
+    seconds pause{1};
+    for (;;) {
+        // Without waiting for the socket: a broker that does not answer is found out in the
+        // loop below, which a stop can end.
+        int rc = addressed ? mosquitto_reconnect_async(m_client)
+                           : mosquitto_connect_async(m_client, host.constData(), m_plan.port,
+                                                     m_plan.keepAliveSeconds);
+        m_answered = false;
+        if (rc == MOSQ_ERR_SUCCESS) {
+            addressed = true;
+            // The connection's traffic until it ends: lost, refused, or our disconnect sent.
+            // A stop that finds the broker silent ends it after a second.
+            while ((rc = mosquitto_loop(m_client, 100, 1)) == MOSQ_ERR_SUCCESS) {
+                std::lock_guard lock(m_loopMutex);
+                if (m_loopEnding && steady_clock::now() - m_endingSince > seconds{1})
+                    break;
+            }
+            m_connected = false;
+        }
+        if (m_answered)
+            pause = seconds{1};
+        else if (!m_toldAway.exchange(true))
+            m_say(QCoreApplication::translate(
+                      "serve", "MQTT 代理 %1:%2 暂不可达: %3。将继续重试，消息在队列中等待。")
+                      .arg(m_plan.host)
+                      .arg(m_plan.port)
+                      .arg(QString::fromUtf8(mosquitto_strerror(rc))));
+        // A broker that is away is tried again after 1, 2, 4 ... 30 s; a stop ends the wait.
+        std::unique_lock lock(m_loopMutex);
+        if (m_loopWake.wait_for(lock, pause, [this] { return m_loopEnding; }))
+            return;
+        pause = std::min(pause * 2, seconds{30});
     }
 }
 
@@ -51,7 +102,6 @@ bool MqttPublisher::start(QString* error)
     mosquitto_connect_callback_set(m_client, &MqttPublisher::onConnect);
     mosquitto_disconnect_callback_set(m_client, &MqttPublisher::onDisconnect);
     mosquitto_publish_callback_set(m_client, &MqttPublisher::onPublish);
-    mosquitto_reconnect_delay_set(m_client, 1, 30, true);
     mosquitto_max_inflight_messages_set(m_client, static_cast<unsigned>(kInFlight));
 
     const QByteArray will = ServiceTopic(m_plan.topicPrefix, m_plan.clientId).toUtf8();
@@ -77,24 +127,11 @@ bool MqttPublisher::start(QString* error)
             return false;
         }
     }
-    const QByteArray host = m_plan.host.toUtf8();
-    rc = mosquitto_connect_async(m_client, host.constData(), m_plan.port, m_plan.keepAliveSeconds);
-    if (rc != MOSQ_ERR_SUCCESS) {
-        // The background loop keeps trying; the broker may not be up yet.
-        m_toldAway = true;
-        m_say(QCoreApplication::translate(
-                  "serve", "MQTT 代理 %1:%2 暂不可达: %3。将继续重试，消息在队列中等待。")
-                  .arg(m_plan.host)
-                  .arg(m_plan.port)
-                  .arg(QString::fromUtf8(mosquitto_strerror(rc))));
-    }
-    rc = mosquitto_loop_start(m_client);
-    if (rc != MOSQ_ERR_SUCCESS) {
-        *error = QCoreApplication::translate("serve", "MQTT 客户端无法启动: %1")
-                     .arg(QString::fromUtf8(mosquitto_strerror(rc)));
-        return false;
-    }
-    m_loopRunning = true;
+    // Our own thread runs the connection: the library's own loop does not try again a broker
+    // that was away at the first connect, and its pause between tries cannot be cut short by a
+    // stop.
+    mosquitto_threaded_set(m_client, true);
+    m_loop = std::thread([this] { runLoop(); });
     return true;
 }
 
@@ -188,7 +225,16 @@ void MqttPublisher::onConnect(mosquitto*, void* self, int rc)
         unacked.clear();
         publisher->hand({ServiceTopic(publisher->m_plan.topicPrefix, publisher->m_plan.clientId),
                          kOnline, true});
+        // How many rows the subscribers will never see, once the broker is back.
+        const std::uint64_t dropped = publisher->m_dropped;
+        if (dropped > publisher->m_droppedTold) {
+            publisher->m_say(QCoreApplication::translate(
+                                 "serve", "代理不可达期间，%1 条最早的 MQTT 消息因队列已满而丢弃。")
+                                 .arg(dropped - publisher->m_droppedTold));
+            publisher->m_droppedTold = dropped;
+        }
         publisher->m_connected = true;
+        publisher->m_answered = true;
         publisher->drainLocked();
     }
 }
@@ -196,8 +242,9 @@ void MqttPublisher::onConnect(mosquitto*, void* self, int rc)
 void MqttPublisher::onDisconnect(mosquitto*, void* self, int rc)
 {
     auto* publisher = static_cast<MqttPublisher*>(self);
-    publisher->m_connected = false;
-    if (rc != 0 && !publisher->m_toldAway.exchange(true))
+    // A try that never got through is said by the loop, not as a lost connection.
+    const bool wasConnected = publisher->m_connected.exchange(false);
+    if (rc != 0 && wasConnected && !publisher->m_toldAway.exchange(true))
         publisher->m_say(
             QCoreApplication::translate(
                 "serve", "与 MQTT 代理 %1:%2 的连接已断开。将继续重试，消息在队列中等待。")
@@ -219,7 +266,7 @@ void MqttPublisher::onPublish(mosquitto*, void* self, int mid)
 
 void MqttPublisher::stop(std::chrono::milliseconds limit)
 {
-    if (!m_client || !m_loopRunning)
+    if (!m_client || !m_loop.joinable())
         return;
     publish({ServiceTopic(m_plan.topicPrefix, m_plan.clientId), kOffline, true});
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -230,8 +277,7 @@ void MqttPublisher::stop(std::chrono::milliseconds limit)
         m_say(QCoreApplication::translate("serve", "停止时仍有 %1 条 MQTT 消息未送达代理。")
                   .arg(left));
     mosquitto_disconnect(m_client);
-    mosquitto_loop_stop(m_client, false);
-    m_loopRunning = false;
+    endLoop();
 }
 
 } // namespace vx16t::serve

@@ -11,8 +11,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 struct mosquitto;
 
@@ -43,6 +45,9 @@ private:
     static void onConnect(mosquitto*, void* self, int rc);
     static void onDisconnect(mosquitto*, void* self, int rc);
     static void onPublish(mosquitto*, void* self, int mid);
+    void runLoop();
+    // Ends runLoop() (after its connection's last traffic, a second at most) and waits for it.
+    void endLoop();
     // Hands queued messages to the library while connected, oldest first (m_mutex held).
     void drainLocked();
     void drain();
@@ -54,15 +59,21 @@ private:
     MqttPlan m_plan;
     Say m_say;
     mosquitto* m_client = nullptr;
-    bool m_loopRunning = false;
+    std::thread m_loop; // runLoop(): connects, carries the traffic, reconnects
+    std::mutex m_loopMutex;
+    std::condition_variable m_loopWake;
+    bool m_loopEnding = false;
+    std::chrono::steady_clock::time_point m_endingSince;
     mutable std::mutex m_mutex;
     std::deque<Message> m_queue;
     std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_answered{false}; // the broker took this try's connection
     // Handed to the library and not yet acknowledged, oldest first, by message id: after a lost
     // connection they go out again from here, ahead of the queue.
     std::deque<std::pair<int, Message>> m_unacked;
     std::atomic<std::uint64_t> m_dropped{0};
     bool m_toldFull = false;
+    std::uint64_t m_droppedTold = 0; // m_dropped when the last count of them was said
     std::atomic<bool> m_toldAway{false};
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // A small plant for the service's tests: a real Mosquitto on a free loopback port with its own
 // configuration, a subscriber that keeps every message in the order it came, and simulated
-// modules on pseudo-terminals. The test target defines VX16T_SIM_PROGRAM and VX16T_SERVE_PROGRAM.
+// modules on pseudo-terminals (where the test target defines VX16T_SIM_PROGRAM).
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -175,6 +175,7 @@ private:
     std::vector<Received> m_received;
 };
 
+#ifdef VX16T_SIM_PROGRAM
 // vx16t-sim on a pseudo-terminal with `arguments`; its device once it printed it.
 class SimOnPty {
 public:
@@ -203,5 +204,7 @@ private:
     QProcess m_process;
     QString m_device;
 };
+
+#endif
 
 } // namespace vx16t::test
