@@ -236,10 +236,6 @@
         <translation>cannot write the output: %1.</translation>
     </message>
     <message>
-        <source>写入失败</source>
-        <translation>write failed</translation>
-    </message>
-    <message>
         <source>未知代码 %1</source>
         <translation>unknown code %1</translation>
     </message>
@@ -834,6 +830,34 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>写入失败</source>
         <translation>write failed</translation>
     </message>
+    <message>
+        <source>文件夹 %1 不存在</source>
+        <translation>the folder %1 does not exist</translation>
+    </message>
+    <message>
+        <source>文件夹 %1 不可写入</source>
+        <translation>the folder %1 cannot be written to</translation>
+    </message>
+    <message>
+        <source>这是一个文件夹, 不是文件</source>
+        <translation>it is a folder, not a file</translation>
+    </message>
+    <message>
+        <source>这是一个设备, 不是普通文件, 不会被替换</source>
+        <translation>it is a device, not a regular file, and is not replaced</translation>
+    </message>
+    <message>
+        <source>这是一个管道 (FIFO), 不是普通文件, 不会被替换</source>
+        <translation>it is a pipe (FIFO), not a regular file, and is not replaced</translation>
+    </message>
+    <message>
+        <source>这是一个套接字, 不是普通文件, 不会被替换</source>
+        <translation>it is a socket, not a regular file, and is not replaced</translation>
+    </message>
+    <message>
+        <source>这不是普通文件, 不会被替换</source>
+        <translation>it is not a regular file and is not replaced</translation>
+    </message>
 </context>
 <context>
     <name>report</name>
@@ -1280,6 +1304,10 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>搜索已停止，找到 %1 个模块。</source>
         <translation>Search stopped, %1 modules found.</translation>
     </message>
+    <message>
+        <source>未开始搜索：主窗口继续使用 %1。</source>
+        <translation>Search not started: the main window keeps using %1.</translation>
+    </message>
 </context>
 <context>
     <name>vx16t::ScanProgressWindow</name>
@@ -1491,10 +1519,6 @@ The trend and data keep the latest %1 polls only</translation>
         <translation>PNG image (*.png)</translation>
     </message>
     <message>
-        <source>图片无法写入 %1</source>
-        <translation>The picture cannot be written to %1</translation>
-    </message>
-    <message>
         <source>实时曲线.csv</source>
         <translation>trend.csv</translation>
     </message>
@@ -1503,8 +1527,12 @@ The trend and data keep the latest %1 polls only</translation>
         <translation>CSV file (*.csv)</translation>
     </message>
     <message>
-        <source>数据无法写入 %1</source>
-        <translation>The data cannot be written to %1</translation>
+        <source>图片无法写入 %1：%2</source>
+        <translation>The picture cannot be written to %1: %2</translation>
+    </message>
+    <message>
+        <source>数据无法写入 %1：%2</source>
+        <translation>The data cannot be written to %1: %2</translation>
     </message>
 </context>
 <context>
@@ -1700,6 +1728,22 @@ Network port: set by the gateway; the choice here does not apply</translation>
         <source>请先在主窗口中选择串口和波特率。</source>
         <translation>Choose the port and baud rate in the main window first.</translation>
     </message>
+    <message>
+        <source>实时曲线和记录 %1</source>
+        <translation>the live trend and the recording %1</translation>
+    </message>
+    <message>
+        <source>%1 上正在运行%2。开始搜索将关闭该串口，实时曲线和记录随之停止。</source>
+        <translation>%2 is running on %1. Starting the search closes the port, which stops the live trend and the recording.</translation>
+    </message>
+    <message>
+        <source>是否开始搜索？</source>
+        <translation>Start the search?</translation>
+    </message>
+    <message>
+        <source>搜索总线上的模块</source>
+        <translation>Search the bus for modules</translation>
+    </message>
 </context>
 <context>
     <name>vx16t::frmMainReport</name>
@@ -1785,6 +1829,18 @@ Network port: set by the gateway; the choice here does not apply</translation>
     <message>
         <source>无法写入 %1：%2</source>
         <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>端口已丢失</source>
+        <translation>port lost</translation>
+    </message>
+    <message>
+        <source>端口已关闭</source>
+        <translation>port closed</translation>
+    </message>
+    <message>
+        <source>实时曲线已停止（%1），记录已结束：%2，共 %3 行。</source>
+        <translation>The live trend has stopped (%1); the recording has ended: %2, %3 rows.</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -28,7 +29,19 @@ public:
     DescriptorEnd(const DescriptorEnd&) = delete;
     DescriptorEnd& operator=(const DescriptorEnd&) = delete;
 
-    qint64 position() override { return ::lseek(m_fd, 0, SEEK_CUR); }
+    qint64 position() override
+    {
+        // Only a regular file can be cut back; a pipe or a terminal has no position.
+        struct stat info {};
+        if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))
+            return -1;
+#ifndef Q_OS_WIN
+        // A file opened to append (a shell's >>) writes at its end, wherever the offset stands.
+        if (const int flags = ::fcntl(m_fd, F_GETFL); flags >= 0 && (flags & O_APPEND))
+            return static_cast<qint64>(info.st_size);
+#endif
+        return ::lseek(m_fd, 0, SEEK_CUR);
+    }
 
     qint64 write(const char* data, qint64 size, int& error) override
     {

@@ -12,11 +12,6 @@ namespace vx16t::record {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("record", text);
-}
-
 std::filesystem::path fsPath(const QString& path)
 {
 #ifdef Q_OS_WIN
@@ -43,28 +38,35 @@ QString SaveRefusal(const QString& path)
         return {};
     std::error_code error;
     const auto status = std::filesystem::status(fsPath(path), error);
-    switch (status.type()) {
-    case std::filesystem::file_type::regular:
-        return {};
-    case std::filesystem::file_type::not_found: {
+    // The file is replaced by one made beside it: its folder must take a new file.
+    const auto folderRefusal = [&path]() -> QString {
         const QString folder = QFileInfo(SaveTarget(path)).absolutePath();
         if (!QFileInfo(folder).isDir())
-            return tr("文件夹 %1 不存在").arg(QDir::toNativeSeparators(folder));
+            return QCoreApplication::translate("record", "文件夹 %1 不存在")
+                .arg(QDir::toNativeSeparators(folder));
+        if (!QFileInfo(folder).isWritable())
+            return QCoreApplication::translate("record", "文件夹 %1 不可写入")
+                .arg(QDir::toNativeSeparators(folder));
         return {};
-    }
+    };
+    switch (status.type()) {
+    case std::filesystem::file_type::regular:
+    case std::filesystem::file_type::not_found:
+        return folderRefusal();
     case std::filesystem::file_type::directory:
-        return tr("这是一个文件夹, 不是文件");
+        return QCoreApplication::translate("record", "这是一个文件夹, 不是文件");
     case std::filesystem::file_type::character:
     case std::filesystem::file_type::block:
-        return tr("这是一个设备, 不是普通文件, 不会被替换");
+        return QCoreApplication::translate("record", "这是一个设备, 不是普通文件, 不会被替换");
     case std::filesystem::file_type::fifo:
-        return tr("这是一个管道 (FIFO), 不是普通文件, 不会被替换");
+        return QCoreApplication::translate("record",
+                                           "这是一个管道 (FIFO), 不是普通文件, 不会被替换");
     case std::filesystem::file_type::socket:
-        return tr("这是一个套接字, 不是普通文件, 不会被替换");
+        return QCoreApplication::translate("record", "这是一个套接字, 不是普通文件, 不会被替换");
     default:
         if (error)
             return QString::fromLocal8Bit(error.message());
-        return tr("这不是普通文件, 不会被替换");
+        return QCoreApplication::translate("record", "这不是普通文件, 不会被替换");
     }
 }
 
@@ -99,9 +101,8 @@ QString SaveFile(const QString& path, const std::function<bool(QIODevice&)>& wri
 
 QString SaveFile(const QString& path, const QByteArray& bytes)
 {
-    return SaveFile(path, [&bytes](QIODevice& device) {
-        return device.write(bytes) == bytes.size();
-    });
+    return SaveFile(path,
+                    [&bytes](QIODevice& device) { return device.write(bytes) == bytes.size(); });
 }
 
 } // namespace vx16t::record

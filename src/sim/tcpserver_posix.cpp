@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace vx16t::sim {
 
@@ -71,6 +72,7 @@ struct Connection {
     // The last complete request (or the connection's start): idleness is counted from here, so
     // a client that trickles bytes without ever completing a request is as idle as a silent one.
     Clock::time_point lastRequest;
+    bool served = false; // a complete request came
 };
 
 } // namespace
@@ -191,11 +193,13 @@ void TcpServer::Impl::accept(Clock::time_point now)
         if (fd < 0)
             return;
         if (connections.size() >= limits.maxConnections) {
-            // The newcomer takes the place of the connection idle longest: a client that works
-            // is never the one idle longest while others only hold their place.
+            // The newcomer takes the place of the connection idle longest, and first of those
+            // that never completed a request: a flood of connections that only hold their place
+            // pushes out each other, not a client that works.
             const auto longestIdle = std::min_element(
-                connections.begin(), connections.end(),
-                [](const auto& a, const auto& b) { return a.lastRequest < b.lastRequest; });
+                connections.begin(), connections.end(), [](const auto& a, const auto& b) {
+                    return std::pair(a.served, a.lastRequest) < std::pair(b.served, b.lastRequest);
+                });
             connections.erase(longestIdle);
         }
         const int on = 1;
@@ -250,8 +254,10 @@ void TcpServer::Impl::handleMbap(Connection& connection, const MbapAdu& request,
 void TcpServer::Impl::handleRtu(Connection& connection, const Bytes& frame, Clock::time_point now)
 {
     // Noise cut into frames by silence is no request: only a frame with its CRC keeps a client.
-    if (CheckCRC(frame, FrameCount(frame)))
+    if (CheckCRC(frame, FrameCount(frame))) {
         connection.lastRequest = now;
+        connection.served = true;
+    }
     LineAnswer answer = handler(frame, now, connection.lastDue);
     if (answer.parts.empty()) {
         if (answer.afterSent)
@@ -299,6 +305,7 @@ void TcpServer::Impl::receive(Connection& connection, Clock::time_point now)
         if (cut == MbapCut::Incomplete)
             return;
         connection.lastRequest = now;
+        connection.served = true;
         handleMbap(connection, request, now);
     }
 }

@@ -26,7 +26,8 @@ std::unique_ptr<TcpServer> echoServer(vx16t::sim::TcpLimits limits)
     std::string error;
     auto server = TcpServer::listen(
         TcpServer::Framing::Rtu, 0,
-        [](const Bytes& frame, vx16t::Clock::time_point now, vx16t::Clock::time_point notBefore) {
+        [](const Bytes& frame, vx16t::sim::Clock::time_point now,
+           vx16t::sim::Clock::time_point notBefore) {
             vx16t::sim::LineAnswer answer;
             answer.settled = std::max(now, notBefore);
             if (vx16t::CheckCRC(frame, vx16t::FrameCount(frame)))
@@ -47,6 +48,7 @@ private slots:
     void anIdleConnectionIsClosedAfterItsTime();
     void aClientThatAsksStaysServed();
     void aNewcomerDisplacesTheConnectionIdleLongest();
+    void aFloodOfIdleConnectionsDoesNotPushOutAWorkingClient();
     void idleAndTricklingClientsDoNotKeepAGoodClientOut();
 };
 
@@ -92,6 +94,24 @@ void TestTcpServer::aNewcomerDisplacesTheConnectionIdleLongest()
     QCOMPARE(idle.readReply(3s), QByteArray());
     QVERIFY(idle.closed());
     QCOMPARE(working.transact(kRequest), kRequest);
+}
+
+void TestTcpServer::aFloodOfIdleConnectionsDoesNotPushOutAWorkingClient()
+{
+    const auto server = echoServer({4, 30s});
+    QVERIFY(server);
+    TcpClient working;
+    QVERIFY(working.connect(server->port()));
+    QCOMPARE(working.transact(kRequest), kRequest);
+    // Every one of these is idle for less time than the working client, but never asked.
+    std::vector<std::unique_ptr<TcpClient>> idle;
+    for (int i = 0; i < 10; ++i) {
+        idle.push_back(std::make_unique<TcpClient>());
+        QVERIFY(idle.back()->connect(server->port()));
+    }
+    QTest::qWait(100);
+    QCOMPARE(working.transact(kRequest), kRequest);
+    QVERIFY(!working.closed());
 }
 
 void TestTcpServer::idleAndTricklingClientsDoNotKeepAGoodClientOut()
