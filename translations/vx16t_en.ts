@@ -360,8 +360,8 @@
         <translation>Exit codes: 0 success, 1 usage, port or output error, 2 no reply, 3 bad reply or setting not kept, 4 exception reply, 5 report written, some reads failed</translation>
     </message>
     <message>
-        <source>report: 报告文件; --format html|json|pdf, 默认按文件后缀</source>
-        <translation>report: the report&apos;s file; --format html|json|pdf, by default from the file&apos;s suffix</translation>
+        <source>report: 报告文件, - 为标准输出; --format html|json|pdf, 默认按文件后缀</source>
+        <translation>report: the report&apos;s file, - for standard output; --format html|json|pdf, by default from the file&apos;s suffix</translation>
     </message>
     <message>
         <source>report 需要 --output FILE。</source>

@@ -18,8 +18,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using namespace vx16t;
@@ -52,6 +57,7 @@ private slots:
     void recordingEndsWithThePolling_data();
     void recordingEndsWithThePolling();
     void aPauseKeepsTheRecordingOpenAsAGap();
+    void aFullFileSystemEndsTheRecordingOnAWholeRow();
     void busSearchAsksBeforeTakingThePort_data();
     void busSearchAsksBeforeTakingThePort();
 
@@ -297,6 +303,39 @@ void TestTrend::aPauseKeepsTheRecordingOpenAsAGap()
         widest = std::max(widest, lines[i].split(',')[1].toDouble() -
                                       lines[i - 1].split(',')[1].toDouble());
     QVERIFY2(widest >= 1.4, qPrintable(QString::number(widest)));
+}
+
+void TestTrend::aFullFileSystemEndsTheRecordingOnAWholeRow()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting a small file system needs root");
+    QTemporaryDir small;
+    QVERIFY(small.isValid());
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=16k", "tmpfs", small.path()}) != 0)
+        QSKIP("no tmpfs here");
+    const auto unmount = qScopeGuard([&small] { QProcess::execute("umount", {small.path()}); });
+    const QString path = small.filePath(QStringLiteral("full.csv"));
+    QCOMPARE(trend().startRecording(path), QString());
+    trend().trendWindow()->setIntervalIndex(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!trend().isRecording(), 60000);
+    QVERIFY(trend().trendWindow()->isPolling()); // the trend goes on without its file
+    const QStringList messages = trendMessages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.front().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+             qPrintable(messages.front()));
+    QVERIFY2(messages.front().contains(QDir::toNativeSeparators(path)),
+             qPrintable(messages.front()));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.size() > 12000);
+    QVERIFY(text.endsWith('\n'));
+    const QStringList lines = QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size() - 1, qsizetype(trend().recorder()->rows()));
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        QCOMPARE(lines[i].split(',').mid(2), QStringList({"1", "25.3", "25.0", "0.5", "-0.5", "0.0",
+                                                          "100.0", "0.0", "-200.0"}));
 }
 
 void TestTrend::busSearchAsksBeforeTakingThePort_data()
