@@ -21,6 +21,16 @@ std::filesystem::path fsPath(const QString& path)
 #endif
 }
 
+// What the device said of a failed write; a failure it did not see (a picture that could not be
+// encoded) still reads as one.
+QString failureOf(const QIODevice& device)
+{
+    const QString reason = device.errorString();
+    return reason.isEmpty() || reason == QLatin1String("Unknown error")
+               ? QCoreApplication::translate("record", "写入失败")
+               : reason;
+}
+
 } // namespace
 
 QString SaveTarget(const QString& path)
@@ -79,7 +89,7 @@ QString SaveFile(const QString& path, const std::function<bool(QIODevice&)>& wri
         if (!out.open(fileno(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered))
             return out.errorString();
         if (!write(out) || !out.flush())
-            return out.errorString();
+            return failureOf(out);
         return {};
     }
     // The link stays a link: the file it points at is the one replaced.
@@ -90,12 +100,12 @@ QString SaveFile(const QString& path, const std::function<bool(QIODevice&)>& wri
     if (const QFileInfo old(target); old.exists())
         file.setPermissions(old.permissions());
     if (!write(file)) {
-        const QString reason = file.errorString();
+        const QString reason = failureOf(file);
         file.cancelWriting();
         return reason;
     }
     if (!file.commit())
-        return file.errorString();
+        return failureOf(file);
     return {};
 }
 
