@@ -1815,6 +1815,10 @@ Network port: set by the gateway; the choice here does not apply</translation>
         <translation>Recording stopped, cannot write %1: %2</translation>
     </message>
     <message>
+        <source>文件中保留 %1 行完整的记录。</source>
+        <translation>The file keeps %1 whole rows.</translation>
+    </message>
+    <message>
         <source>实时曲线继续采集。</source>
         <translation>The live trend goes on polling.</translation>
     </message>

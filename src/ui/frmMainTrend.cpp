@@ -56,6 +56,8 @@ void frmMainTrend::ensureTrend()
     connect(m_recorder.get(), &TrendRecorder::failed, this,
             [this](const QString& path, const QString& reason) {
                 warn(tr("记录已停止，无法写入 %1：%2").arg(QDir::toNativeSeparators(path), reason) +
+                     QStringLiteral("\r\n") +
+                     tr("文件中保留 %1 行完整的记录。").arg(m_recorder->rows()) +
                      QStringLiteral("\r\n") + tr("实时曲线继续采集。"));
             });
     connect(m_recorder.get(), &TrendRecorder::ended, this,

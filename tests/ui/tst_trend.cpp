@@ -325,6 +325,9 @@ void TestTrend::aFullFileSystemEndsTheRecordingOnAWholeRow()
              qPrintable(messages.front()));
     QVERIFY2(messages.front().contains(QDir::toNativeSeparators(path)),
              qPrintable(messages.front()));
+    QVERIFY2(
+        messages.front().contains(QStringLiteral("保留 %1 行").arg(trend().recorder()->rows())),
+        qPrintable(messages.front()));
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
