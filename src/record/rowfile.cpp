@@ -17,6 +17,13 @@ namespace vx16t::record {
 
 namespace {
 
+#ifdef Q_OS_WIN
+// Rows go out byte for byte: no line-end translation, no handle for child processes.
+constexpr int kOpenFlags = O_WRONLY | O_CREAT | O_TRUNC | O_BINARY | O_NOINHERIT;
+#else
+constexpr int kOpenFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+#endif
+
 // A file descriptor of the system, closed at the end when it was opened here.
 class DescriptorEnd final : public FileEnd {
 public:
@@ -86,7 +93,7 @@ std::unique_ptr<RowFile> RowFile::open(const QString& path, QString& error)
     if (path == kStandardOutput)
         return standardOutput();
     const QByteArray name = QFile::encodeName(SaveTarget(path));
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(name.constData(), kOpenFlags, 0666);
     if (fd < 0) {
         error = reason(errno);
         return nullptr;
