@@ -236,10 +236,6 @@
         <translation>cannot write the output: %1.</translation>
     </message>
     <message>
-        <source>写入失败</source>
-        <translation>write failed</translation>
-    </message>
-    <message>
         <source>未知代码 %1</source>
         <translation>unknown code %1</translation>
     </message>
@@ -364,8 +360,8 @@
         <translation>Exit codes: 0 success, 1 usage, port or output error, 2 no reply, 3 bad reply or setting not kept, 4 exception reply, 5 report written, some reads failed</translation>
     </message>
     <message>
-        <source>report: 报告文件; --format html|json|pdf, 默认按文件后缀</source>
-        <translation>report: the report&apos;s file; --format html|json|pdf, by default from the file&apos;s suffix</translation>
+        <source>report: 报告文件, - 为标准输出; --format html|json|pdf, 默认按文件后缀</source>
+        <translation>report: the report&apos;s file, - for standard output; --format html|json|pdf, by default from the file&apos;s suffix</translation>
     </message>
     <message>
         <source>report 需要 --output FILE。</source>
@@ -858,6 +854,34 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>写入失败</source>
         <translation>write failed</translation>
     </message>
+    <message>
+        <source>文件夹 %1 不存在</source>
+        <translation>the folder %1 does not exist</translation>
+    </message>
+    <message>
+        <source>文件夹 %1 不可写入</source>
+        <translation>the folder %1 cannot be written to</translation>
+    </message>
+    <message>
+        <source>这是一个文件夹, 不是文件</source>
+        <translation>it is a folder, not a file</translation>
+    </message>
+    <message>
+        <source>这是一个设备, 不是普通文件, 不会被替换</source>
+        <translation>it is a device, not a regular file, and is not replaced</translation>
+    </message>
+    <message>
+        <source>这是一个管道 (FIFO), 不是普通文件, 不会被替换</source>
+        <translation>it is a pipe (FIFO), not a regular file, and is not replaced</translation>
+    </message>
+    <message>
+        <source>这是一个套接字, 不是普通文件, 不会被替换</source>
+        <translation>it is a socket, not a regular file, and is not replaced</translation>
+    </message>
+    <message>
+        <source>这不是普通文件, 不会被替换</source>
+        <translation>it is not a regular file and is not replaced</translation>
+    </message>
 </context>
 <context>
     <name>report</name>
@@ -1318,6 +1342,10 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>。</source>
         <translation>.</translation>
     </message>
+    <message>
+        <source>未开始搜索：主窗口继续使用 %1。</source>
+        <translation>Search not started: the main window keeps using %1.</translation>
+    </message>
 </context>
 <context>
     <name>vx16t::ScanProgressWindow</name>
@@ -1529,10 +1557,6 @@ The trend and data keep the latest %1 polls only</translation>
         <translation>PNG image (*.png)</translation>
     </message>
     <message>
-        <source>图片无法写入 %1</source>
-        <translation>The picture cannot be written to %1</translation>
-    </message>
-    <message>
         <source>实时曲线.csv</source>
         <translation>trend.csv</translation>
     </message>
@@ -1541,8 +1565,12 @@ The trend and data keep the latest %1 polls only</translation>
         <translation>CSV file (*.csv)</translation>
     </message>
     <message>
-        <source>数据无法写入 %1</source>
-        <translation>The data cannot be written to %1</translation>
+        <source>图片无法写入 %1：%2</source>
+        <translation>The picture cannot be written to %1: %2</translation>
+    </message>
+    <message>
+        <source>数据无法写入 %1：%2</source>
+        <translation>The data cannot be written to %1: %2</translation>
     </message>
 </context>
 <context>
@@ -1758,6 +1786,22 @@ Network port: set by the gateway; the choice here does not apply</translation>
         <source>记录中</source>
         <translation>Recording</translation>
     </message>
+    <message>
+        <source>实时曲线和记录 %1</source>
+        <translation>the live trend and the recording %1</translation>
+    </message>
+    <message>
+        <source>%1 上正在运行%2。开始搜索将关闭该串口，实时曲线和记录随之停止。</source>
+        <translation>%2 is running on %1. Starting the search closes the port, which stops the live trend and the recording.</translation>
+    </message>
+    <message>
+        <source>是否开始搜索？</source>
+        <translation>Start the search?</translation>
+    </message>
+    <message>
+        <source>搜索总线上的模块</source>
+        <translation>Search the bus for modules</translation>
+    </message>
 </context>
 <context>
     <name>vx16t::frmMainReport</name>
@@ -1829,6 +1873,10 @@ Network port: set by the gateway; the choice here does not apply</translation>
         <translation>Recording stopped, cannot write %1: %2</translation>
     </message>
     <message>
+        <source>文件中保留 %1 行完整的记录。</source>
+        <translation>The file keeps %1 whole rows.</translation>
+    </message>
+    <message>
         <source>实时曲线继续采集。</source>
         <translation>The live trend goes on polling.</translation>
     </message>
@@ -1843,6 +1891,18 @@ Network port: set by the gateway; the choice here does not apply</translation>
     <message>
         <source>无法写入 %1：%2</source>
         <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>端口已丢失</source>
+        <translation>port lost</translation>
+    </message>
+    <message>
+        <source>端口已关闭</source>
+        <translation>port closed</translation>
+    </message>
+    <message>
+        <source>实时曲线已停止（%1），记录已结束：%2，共 %3 行。</source>
+        <translation>The live trend has stopped (%1); the recording has ended: %2, %3 rows.</translation>
     </message>
 </context>
 <context>
