@@ -1,5 +1,6 @@
 // vx16t-serve run as a program against a real Mosquitto and simulated lines: two on
-// pseudo-terminals, a gateway that dies and comes back, and a port that is not there.
+// pseudo-terminals (one of them a module that answers at once, without the wire's time), a
+// gateway that dies and comes back, and a port that is not there.
 
 #include "plant.h"
 #include "simprogram.h"
@@ -138,7 +139,7 @@ void TestService::publishesEveryLine()
 
     SimOnPty alpha, beta;
     QVERIFY(alpha.start({"--stations", "1,2", "--open", "3", "--baud", "19200"}));
-    QVERIFY(beta.start({"--station", "1"}));
+    QVERIFY(beta.start({"--station", "1", "--no-wire-time"})); // a module that answers at once
     const quint16 gatewayPort = FreePort();
     const QStringList gatewayArguments{"--listen-tcp", QString::number(gatewayPort), "--station",
                                        "4"};
