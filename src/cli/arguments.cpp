@@ -554,7 +554,8 @@ ParseResult ParseArguments(const QStringList& arguments)
          QStringLiteral("MS")},
         {QStringLiteral("output"),
          QCoreApplication::translate("cli",
-                                     "report: 报告文件; --format html|json|pdf, 默认按文件后缀"),
+                                     "report: 报告文件, - 为标准输出; --format html|json|pdf, "
+                                     "默认按文件后缀"),
          QStringLiteral("FILE")},
         LanguageOption(),
     });

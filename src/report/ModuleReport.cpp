@@ -6,13 +6,13 @@
 #include "fonts.h"
 #include "language.h"
 #include "modbus.h"
+#include "savefile.h"
 
 #include <QCoreApplication>
 #include <QFont>
 #include <QJsonArray>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextDocument>
 
 namespace vx16t::report {
@@ -365,11 +365,8 @@ QJsonObject Json(const Header& header, const Registers& r)
 
 QString WritePdf(const QString& html, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    {
-        QPdfWriter pdf(&file);
+    return record::SaveFile(path, [&html](QIODevice& device) {
+        QPdfWriter pdf(&device);
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setTitle(QCoreApplication::translate("report", "VX16-T 模块报告"));
         pdf.setCreator(QStringLiteral("vx16t"));
@@ -377,20 +374,8 @@ QString WritePdf(const QString& html, const QString& path)
         document.setDefaultFont(SongtiFont(10.5));
         document.setHtml(html);
         document.print(&pdf);
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
-}
-
-QString WriteText(const QByteArray& text, const QString& path)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(text) != text.size() || !file.commit())
-        return file.errorString();
-    return {};
+        return true;
+    });
 }
 
 } // namespace vx16t::report
