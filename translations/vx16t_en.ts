@@ -969,6 +969,10 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>应答可能属于较早的请求 (模块应答晚)</source>
         <translation>reply may belong to an earlier request (the module answers late)</translation>
     </message>
+    <message>
+        <source>无效数据 (代码不在列表中)</source>
+        <translation>invalid data (a code outside the list)</translation>
+    </message>
 </context>
 <context>
     <name>scan</name>

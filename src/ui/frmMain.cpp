@@ -656,6 +656,11 @@ bool frmMain::ParseReply(const PreparedRequest& request, const LineQueue::Reply&
         log(tr("应答校验错误: ") + hexText(m_RxFrame));
         return false;
     }
+    if (reception.decoded.codeOutsideList) {
+        // A code the module's lists do not hold is no value of the module's: nothing is shown.
+        log(tr("收到无效数据: ") + hexText(m_RxFrame));
+        return false;
+    }
     for (const FieldUpdate& update : reception.decoded.updates)
         apply(update);
     applyBaudGuard();

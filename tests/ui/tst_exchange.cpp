@@ -27,6 +27,7 @@ private slots:
     void badReplyIsSaidInOneLine_data();
     void badReplyIsSaidInOneLine();
     void exceptionReplyFillsNothing();
+    void codeOutsideTheListIsInvalidData();
     void decodedBaudCode43000EndsOn9600();
     void unaskedCopyIsStray();
     void failedWriteIsNotLoggedAsSent();
@@ -114,6 +115,21 @@ void TestExchange::exceptionReplyFillsNothing()
     QCOMPARE(w().monitor(), QStringLiteral("发送: \n01 03 00 28 00 01 04 02\n"
                                            "接收: \n01 83 02 C0 F1\n"
                                            "异常应答: 02 非法数据地址\n"));
+}
+
+void TestExchange::codeOutsideTheListIsInvalidData()
+{
+    // Stop code 3: the module's list has 0..2. The list shows no code from it; the monitor says
+    // the reply is invalid instead of logging it as received.
+    w().list("usart_stop")->setCurrentIndex(1);
+    w().click("Command65");
+    const int shown = w().list("usart_stop")->currentIndex();
+    const QByteArray reply = frameOf("01 03 02 00 03");
+    w().answer(reply);
+    QTRY_VERIFY_WITH_TIMEOUT(w().monitor().contains(QStringLiteral("无效数据")), kPatience);
+    QCOMPARE(w().list("usart_stop")->currentIndex(), shown);
+    QVERIFY(w().monitor().endsWith(QStringLiteral("收到无效数据: ") + hexText(reply) + '\n'));
+    QVERIFY(!w().monitor().contains(QStringLiteral("接收")));
 }
 
 void TestExchange::decodedBaudCode43000EndsOn9600()
