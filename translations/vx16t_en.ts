@@ -1635,6 +1635,14 @@ The trend and data keep the latest %1 polls only</translation>
         <translation>
 Network port: set by the gateway; the choice here does not apply</translation>
     </message>
+    <message>
+        <source>模块应答比超时晚约 %1 ms，超时已加大到 %2 ms</source>
+        <translation>the module answers about %1 ms after the time-out; the time-out is now %2 ms</translation>
+    </message>
+    <message>
+        <source>应答之后又收到数据，该应答可能属于较早的请求，已丢弃: </source>
+        <translation>more data came after the reply; it may belong to an earlier request, dropped: </translation>
+    </message>
 </context>
 <context>
     <name>vx16t::frmMainMenu</name>
