@@ -239,10 +239,10 @@ void TestExchange::lateReplyAfterTimeOutIsStray()
     QTRY_VERIFY_WITH_TIMEOUT(w().monitor().contains(QStringLiteral("收到无效数据")), kPatience);
     QTest::qWait(500); // the reply timer's time and more: nothing decodes it later
     // The late reply proves the module late: the longer time-out is said once, before the bytes.
-    const QRegularExpression expected(QStringLiteral(
-        "^发送: \n01 03 00 28 00 01 04 02\n无应答\n"
-        "模块应答比超时晚约 \\d+ ms，超时已加大到 \\d+00 ms\n"
-        "收到无效数据: 01 03 02 00 FA 38 07\n$"));
+    const QRegularExpression expected(
+        QStringLiteral("^发送: \n01 03 00 28 00 01 04 02\n无应答\n"
+                       "模块应答比超时晚约 \\d+ ms，超时已加大到 \\d+00 ms\n"
+                       "收到无效数据: 01 03 02 00 FA 38 07\n$"));
     QVERIFY2(expected.match(w().monitor()).hasMatch(), qPrintable(w().monitor()));
     QCOMPARE(w().text("CH1")->text(), QStringLiteral(" "));
 }
