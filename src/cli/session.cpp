@@ -4,6 +4,7 @@
 #include "language.h"
 #include "modbus.h"
 #include "settingsfile.h"
+#include "stopsignals.h"
 
 #include <QCoreApplication>
 #include <chrono>
@@ -112,6 +113,9 @@ int Session::open()
 
 int Session::request(const Operation& op, const FieldValues& fields, ReplyCheck& check)
 {
+    check = {};
+    if (StopSignal() != 0)
+        return StoppedExitCode();
     // The command line was checked against the same rules, so the catalogue builds every request.
     const auto frame = RequestFrame(op, fields, m_options.station);
     if (!frame) {
@@ -188,6 +192,9 @@ int Session::exchange(const Bytes& frame, ReplyCheck& check)
                                (code == kExitBadReply && (check.fault == ReplyFault::Incomplete ||
                                                           check.fault == ReplyFault::BadCrc));
         if (!transient || exchange.outcome == Exchange::Outcome::PortLost)
+            break;
+        // A stop signal ends the run with this try's fault: no retry is started after it.
+        if (StopSignal() != 0)
             break;
     }
     // Only the last try is told: a fault that a retry cured is no news.

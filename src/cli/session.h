@@ -31,7 +31,8 @@ public:
     int open();
 
     // One request with its retries; kExitOk with the verdict of a good reply in `check`, or the
-    // exit code of the last try's fault (told).
+    // exit code of the last try's fault (told). After a stop signal no request is sent:
+    // StoppedExitCode(), untold.
     int request(const Operation& op, const FieldValues& fields, ReplyCheck& check);
 
     void complain(const QString& message);
