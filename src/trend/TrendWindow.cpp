@@ -4,12 +4,14 @@
 #include "fonts.h"
 #include "language.h"
 #include "modbus.h"
+#include "savefile.h"
 
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,7 +22,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -613,25 +614,17 @@ void TrendWindow::showEvent(QShowEvent* event)
     redrawNow();
 }
 
-bool TrendWindow::savePicture(const QString& path)
+QString TrendWindow::savePicture(const QString& path)
 {
     redrawNow();
-    return m_chartView->grab().save(path, "PNG");
+    const QPixmap picture = m_chartView->grab();
+    return record::SaveFile(path,
+                            [&picture](QIODevice& device) { return picture.save(&device, "PNG"); });
 }
 
-bool TrendWindow::saveData(const QString& path)
+QString TrendWindow::saveData(const QString& path)
 {
-    // Written to a file beside the target and renamed over it once complete, so that a full disk
-    // leaves no half file under the name.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray text = TrendCsv(m_store, m_station);
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return record::SaveFile(path, TrendCsv(m_store, m_station));
 }
 
 void TrendWindow::onSavePictureClicked()
@@ -640,8 +633,10 @@ void TrendWindow::onSavePictureClicked()
                                                       tr("PNG 图片 (*.png)"));
     if (path.isEmpty())
         return;
-    if (!savePicture(path))
-        QMessageBox::warning(this, tr("保存图片"), tr("图片无法写入 %1").arg(path));
+    if (const QString failure = savePicture(path); !failure.isEmpty())
+        QMessageBox::warning(
+            this, tr("保存图片"),
+            tr("图片无法写入 %1：%2").arg(QDir::toNativeSeparators(path), failure));
 }
 
 void TrendWindow::onSaveDataClicked()
@@ -650,8 +645,10 @@ void TrendWindow::onSaveDataClicked()
                                                       tr("CSV 文件 (*.csv)"));
     if (path.isEmpty())
         return;
-    if (!saveData(path))
-        QMessageBox::warning(this, tr("保存数据"), tr("数据无法写入 %1").arg(path));
+    if (const QString failure = saveData(path); !failure.isEmpty())
+        QMessageBox::warning(
+            this, tr("保存数据"),
+            tr("数据无法写入 %1：%2").arg(QDir::toNativeSeparators(path), failure));
 }
 
 } // namespace vx16t

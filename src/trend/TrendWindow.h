@@ -80,11 +80,12 @@ public:
 
     const TrendStore& store() const { return m_store; }
 
-    // The chart as a PNG at `path`; false when it cannot be written.
-    bool savePicture(const QString& path);
+    // The chart as a PNG at `path`, saved the tool's one way (savefile.h): an empty text when
+    // written, else the refusal or what failed.
+    QString savePicture(const QString& path);
     // The run as CSV at `path` in the recording's columns (see TrendCsv.h), written whole or
-    // not at all; false when it cannot be written.
-    bool saveData(const QString& path);
+    // not at all; an empty text when written, else the refusal or what failed.
+    QString saveData(const QString& path);
 
     // Brings the chart, the table and the counts up to date now instead of at the next redraw.
     void redrawNow();

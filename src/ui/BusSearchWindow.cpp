@@ -167,6 +167,12 @@ bool BusSearchWindow::start()
         m_status->setText(tr("站地址应为 1~247 之间的数或范围，例如 1-247 或 1,5,17。"));
         return false;
     }
+    // One opener of a device at a time: the main window lets go of it for the search, unless
+    // the technician keeps it for what runs on it.
+    if (line.release && !line.release()) {
+        m_status->setText(tr("未开始搜索：主窗口继续使用 %1。").arg(line.label));
+        return false;
+    }
     BusSearchPlan plan;
     plan.stations = *stations;
     plan.bauds = m_allRates->isChecked() && !line.ownRate ? ModuleRates()
@@ -183,8 +189,6 @@ bool BusSearchWindow::start()
     if (m_allRates->isChecked() && line.ownRate)
         m_portNote->setText(tr("%1 是网络端口，线路设置由网关决定：只搜索一次。").arg(line.label));
     if (line.release) {
-        // One opener of a device at a time: the main window lets go of it for the search.
-        line.release();
         m_portNote->setText(
             tr("主窗口已关闭 %1，供搜索使用。搜索结束后，请在主窗口中重新打开串口。")
                 .arg(line.label));

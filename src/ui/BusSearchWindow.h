@@ -32,13 +32,14 @@ public:
     // What the main window's port panel holds when the search starts: the line's name as the
     // technician reads it ("COM1 9600 8N1"), the rate, and an opener for it. Empty opener: the
     // search cannot start, and `refusal` says why. `release` is set while the main window holds
-    // the port open: it closes the port there, before the search opens it.
+    // the port open: it closes the port there, before the search opens it, and gives back false
+    // when the technician keeps the port (a trend or a recording runs on it): no search then.
     struct Line {
         QString label;
         std::int32_t baud = 0;
         LineOpener opener;
         QString refusal;
-        std::function<void()> release;
+        std::function<bool()> release;
         // A gateway keeps its own rate: "所有波特率" would ask the same modules again.
         bool ownRate = false;
         // The device the line is opened on, as the port map names it.

@@ -7,6 +7,7 @@
 #include "frmMainTrend.h"
 #include "maker.h"
 #include "portname.h"
+#include "savefile.h"
 #include "settingsfile.h"
 
 #include <QAction>
@@ -19,7 +20,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QSaveFile>
 
 namespace vx16t {
 
@@ -107,13 +107,7 @@ void frmMainMenu::remember(const char* key, bool value) const
 
 QString frmMainMenu::saveMonitorTo(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    const QByteArray text = m_window.monitorText().toUtf8();
-    if (file.write(text) != text.size() || !file.commit())
-        return file.errorString();
-    return {};
+    return record::SaveFile(path, m_window.monitorText().toUtf8());
 }
 
 void frmMainMenu::onSaveMonitor()
@@ -197,6 +191,26 @@ BusSearchWindow* frmMainMenu::busSearchWindow() const
     return m_busSearchWindow;
 }
 
+bool frmMainMenu::allowTakingPort(const QString& label)
+{
+    const bool polling = m_trend->isPolling();
+    const bool recording = m_trend->isRecording();
+    if (!polling && !recording)
+        return true;
+    const QString what =
+        recording ? tr("实时曲线和记录 %1").arg(QDir::toNativeSeparators(m_trend->recordingPath()))
+                  : tr("实时曲线");
+    QWidget* parent = m_busSearchWindow ? static_cast<QWidget*>(m_busSearchWindow) : &m_window;
+    const QString text =
+        tr("%1 上正在运行%2。开始搜索将关闭该串口，实时曲线和记录随之停止。").arg(label, what) +
+        QStringLiteral("\r\n") + tr("是否开始搜索？");
+    QMessageBox box(QMessageBox::Question, tr("搜索总线上的模块"), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName("busSearchTakesPort");
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void frmMainMenu::onBusSearch()
 {
     if (!m_busSearchWindow) {
@@ -221,8 +235,11 @@ void frmMainMenu::onBusSearch()
             line.ownRate = vx16t::Line::isNetworkName(choice.device);
             line.device = choice.device;
             if (choice.open)
-                line.release = [this] {
+                line.release = [this, label = line.label] {
+                    if (!allowTakingPort(label))
+                        return false;
                     m_window.releasePort();
+                    return true;
                 };
             return line;
         };

@@ -63,6 +63,9 @@ private:
     void onSaveMonitor();
     void onAbout();
     void onBusSearch();
+    // Asks before the bus search closes the port `label` while a trend or a recording runs on
+    // it; true when nothing runs or the technician agrees.
+    bool allowTakingPort(const QString& label);
     void onRecord();
     void remember(const char* key, bool value) const;
     void showStatus();

@@ -2,6 +2,7 @@
 // and PDF, with the reads that failed.
 
 #include "ModuleReport.h"
+#include "savefile.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -226,7 +227,7 @@ void TestReport::unwritablePath()
 {
     QTemporaryDir dir;
     QVERIFY(!WritePdf(QStringLiteral("<p>x</p>"), dir.filePath("no/such/dir/r.pdf")).isEmpty());
-    QVERIFY(!WriteText("x", dir.filePath("no/such/dir/r.html")).isEmpty());
+    QVERIFY(!vx16t::record::SaveFile(dir.filePath("no/such/dir/r.html"), "x").isEmpty());
 }
 
 QTEST_MAIN(TestReport)

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLegend>
@@ -23,6 +24,7 @@
 #include <QValueAxis>
 #include <cmath>
 #include <memory>
+#include <sys/stat.h>
 #include <tuple>
 
 using namespace vx16t;
@@ -475,13 +477,13 @@ void tst_TrendWindow::exportsPngAndCsv()
     f.answer(PollKind::Ok, 300);
 
     const QString png = dir.filePath("trend.png");
-    QVERIFY(f.window->savePicture(png));
+    QCOMPARE(f.window->savePicture(png), QString());
     const QImage image(png);
     QVERIFY(!image.isNull());
     QCOMPARE(image.size(), f.view()->size() * f.view()->devicePixelRatio());
 
     const QString csv = dir.filePath("trend.csv");
-    QVERIFY(f.window->saveData(csv));
+    QCOMPARE(f.window->saveData(csv), QString());
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -509,8 +511,16 @@ void tst_TrendWindow::exportToUnwritablePathFails()
     QTemporaryDir dir;
     Fixture f;
     f.answer(PollKind::Ok);
-    QVERIFY(!f.window->savePicture(dir.filePath("no/such/folder/trend.png")));
-    QVERIFY(!f.window->saveData(dir.filePath("no/such/folder/trend.csv")));
+    QVERIFY(!f.window->savePicture(dir.filePath("no/such/folder/trend.png")).isEmpty());
+    QVERIFY(!f.window->saveData(dir.filePath("no/such/folder/trend.csv")).isEmpty());
+    // A pipe and a folder stay what they are.
+    const QString fifo = dir.filePath("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(f.window->savePicture(fifo).contains(QStringLiteral("管道")));
+    QVERIFY(f.window->saveData(fifo).contains(QStringLiteral("管道")));
+    QVERIFY(QFileInfo(fifo).isFile() == false && QFileInfo(fifo).exists());
+    QVERIFY(f.window->saveData(dir.path()).contains(QStringLiteral("文件夹")));
+    QVERIFY(QFileInfo(dir.path()).isDir());
 }
 
 void tst_TrendWindow::closingPauses()

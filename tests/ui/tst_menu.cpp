@@ -16,6 +16,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace vx16t;
 using namespace vx16t::test;
@@ -363,6 +366,18 @@ void TestMenu::saveMonitorToAnUnwritablePath()
     frmMain& window = w.make();
     QTemporaryDir dir;
     QVERIFY(!menuOf(window)->saveMonitorTo(dir.filePath("no/such/folder/monitor.txt")).isEmpty());
+    // A pipe, a folder and (as root) a device node are refused and stay what they are.
+    const QByteArray fifo = QFile::encodeName(dir.filePath("pipe"));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    QVERIFY(menuOf(window)->saveMonitorTo(QFile::decodeName(fifo)).contains("管道"));
+    QVERIFY(menuOf(window)->saveMonitorTo(dir.path()).contains("文件夹"));
+    struct stat info {};
+    QVERIFY(::stat(fifo.constData(), &info) == 0 && S_ISFIFO(info.st_mode));
+    const QByteArray node = QFile::encodeName(dir.filePath("null"));
+    if (::geteuid() == 0 && ::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        QVERIFY(menuOf(window)->saveMonitorTo(QFile::decodeName(node)).contains("设备"));
+        QVERIFY(::stat(node.constData(), &info) == 0 && S_ISCHR(info.st_mode));
+    }
 }
 
 QTEST_MAIN(TestMenu)
