@@ -543,7 +543,8 @@ ParseResult ParseArguments(const QStringList& arguments)
          QStringLiteral("LIST"), QStringLiteral("1-247")},
         {QStringLiteral("output"),
          QCoreApplication::translate("cli",
-                                     "report: 报告文件; --format html|json|pdf, 默认按文件后缀"),
+                                     "report: 报告文件, - 为标准输出; --format html|json|pdf, "
+                                     "默认按文件后缀"),
          QStringLiteral("FILE")},
         LanguageOption(),
     });

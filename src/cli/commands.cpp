@@ -11,6 +11,7 @@
 #include "portname.h"
 #include "probe.h"
 #include "registers.h"
+#include "savefile.h"
 #include "session.h"
 #include "settingsfile.h"
 #include "stopsignals.h"
@@ -23,7 +24,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -517,26 +517,16 @@ int runScanBus(const Options& options, Session& session, Output& out)
     return kExitNoReply;
 }
 
-// What stops a report before it is written: the file cannot be made, told once.
-QString reportFileProblem(const QString& path)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.cancelWriting(); // only a look: an existing file stays as it was
-    return {};
-}
-
 QString writeReport(const Options& options, const report::Header& header,
                     const report::Registers& registers)
 {
     switch (options.reportFormat) {
     case Options::ReportFormat::Json:
-        return report::WriteText(
-            QJsonDocument(report::Json(header, registers)).toJson(QJsonDocument::Indented),
-            options.output);
+        return record::SaveFile(
+            options.output,
+            QJsonDocument(report::Json(header, registers)).toJson(QJsonDocument::Indented));
     case Options::ReportFormat::Html:
-        return report::WriteText(report::Html(header, registers).toUtf8(), options.output);
+        return record::SaveFile(options.output, report::Html(header, registers).toUtf8());
     case Options::ReportFormat::Pdf:
         // The fonts of a PDF need the GUI application that main() makes for report.
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -546,8 +536,8 @@ QString writeReport(const Options& options, const report::Header& header,
     return {};
 }
 
-// Every read of the report, then the file. The file is tried first, so that a path that cannot
-// be written costs no time on the line.
+// Every read of the report, then the file. The target is checked first, so that a path that
+// cannot be written (a device, a pipe, a folder, a missing folder) costs no time on the line.
 int runReport(const Options& options, Session& session)
 {
     const auto cannotWrite = [&](const QString& reason) {
@@ -555,7 +545,7 @@ int runReport(const Options& options, Session& session)
                              .arg(QDir::toNativeSeparators(options.output), reason));
         return int(kExitUsage);
     };
-    if (const QString problem = reportFileProblem(options.output); !problem.isEmpty())
+    if (const QString problem = record::SaveRefusal(options.output); !problem.isEmpty())
         return cannotWrite(problem);
     if (const int code = session.open(); code != kExitOk)
         return code;
@@ -573,7 +563,8 @@ int runReport(const Options& options, Session& session)
             registers.take(read, check);
             break;
         case kExitNoReply:
-            registers.fail(read, report::FailureReason::NoReply);
+            registers.fail(read, session.lastWasDoubtful() ? report::FailureReason::Doubtful
+                                                           : report::FailureReason::NoReply);
             break;
         default: // the port is gone or a signal stopped the run: part of the module is no report
             session.complain(QCoreApplication::translate("cli", "报告未完成, 未写入 %1。")
@@ -678,7 +669,7 @@ milliseconds ScanTimeout(const Options& options, qint32 baud)
     return milliseconds(ScanReplyTimeoutMs(ScanProbeFrame().size(), baud));
 }
 
-int Run(const Options& options, QIODevice& out, QTextStream& err)
+int Run(const Options& options, record::RowFile& out, QTextStream& err)
 {
     Output output(out);
     int code = kExitOk;
@@ -699,7 +690,7 @@ int Run(const Options& options, QIODevice& out, QTextStream& err)
     return output.failed() ? int(kExitUsage) : code;
 }
 
-int Main(const QStringList& arguments, QIODevice& out, QTextStream& err)
+int Main(const QStringList& arguments, record::RowFile& out, QTextStream& err)
 {
     const ParseResult parsed = ParseArguments(arguments);
     if (!parsed.warning.isEmpty()) {

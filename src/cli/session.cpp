@@ -63,6 +63,7 @@ std::optional<Bytes> RequestFrame(const Operation& op, FieldValues fields, std::
 
 Session::Session(const Options& options, QTextStream& err) : m_options(options), m_err(err)
 {
+    m_client.setGuardLateReplies(true); // every reply here is a value someone trusts
     if (options.verbose) {
         m_client.setFrameLog([this](LineEvent event, const Bytes& frame) {
             const QString what =
@@ -133,10 +134,26 @@ int Session::exchange(const Bytes& frame, ReplyCheck& check)
     const auto start = steady_clock::now();
     int attempts = 0;
     int earlyReplies = 0; // complete replies dropped as an older request's, over every try
-    for (int attempt = 0; attempt <= m_options.retries; ++attempt) {
+    int tries = m_options.retries + 1;
+    bool readAgain = false; // a doubtful reply is read once more under the longer time-out
+    m_lastDoubtful = false;
+    for (int attempt = 0; attempt < tries; ++attempt) {
         const Exchange exchange = m_client.transact(frame, milliseconds(m_options.timeoutMs));
         ++attempts;
         earlyReplies += exchange.earlyReplies;
+        if (exchange.lateBy && !m_toldLate) {
+            m_toldLate = true;
+            const auto beyond = *exchange.lateBy - milliseconds(m_options.timeoutMs);
+            complain(
+                QCoreApplication::translate("cli", "模块应答比超时晚约 %1 ms，超时已加大到 %2 ms。")
+                    .arg(std::max<qint64>(0, duration_cast<milliseconds>(beyond).count()))
+                    .arg(exchange.raisedTimeout.count()));
+        }
+        m_lastDoubtful = exchange.outcome == Exchange::Outcome::Doubtful;
+        if (m_lastDoubtful && !readAgain) {
+            readAgain = true;
+            tries = std::max(tries, attempt + 2);
+        }
         message.clear();
         code = judge(frame, exchange, check, message);
         if (code == kExitBadReply) {
@@ -170,8 +187,8 @@ int Session::exchange(const Bytes& frame, ReplyCheck& check)
                               .arg(attempts)
                               .arg(where(), advice);
         }
-        // A fault that a second try can cure: silence, a cut reply, a damaged CRC.
-        const bool transient = code == kExitNoReply ||
+        // A fault that a second try can cure: silence, a cut reply, a damaged CRC, a doubtful one.
+        const bool transient = code == kExitNoReply || m_lastDoubtful ||
                                (code == kExitBadReply && (check.fault == ReplyFault::Incomplete ||
                                                           check.fault == ReplyFault::BadCrc));
         if (!transient || exchange.outcome == Exchange::Outcome::PortLost)
@@ -226,6 +243,13 @@ int Session::judge(const Bytes& frame, const Exchange& exchange, ReplyCheck& che
         if (exchange.reply.empty())
             return kExitNoReply; // the message tells the whole wait, once the tries are done
         break;
+    case Exchange::Outcome::Doubtful:
+        message = QCoreApplication::translate(
+                      "cli", "站 %1 的应答之后又收到数据: 该应答可能属于较早的请求，未采用，%2。"
+                             "模块应答比超时晚，请用 --timeout 给出更长的超时。")
+                      .arg(station)
+                      .arg(where());
+        return kExitNoReply;
     case Exchange::Outcome::Complete:
         break;
     }

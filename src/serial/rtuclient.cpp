@@ -14,6 +14,10 @@ namespace {
 
 using namespace std::chrono;
 
+// How many reply time-outs late a module may be and still have its replies told from the next
+// request's by the quiet after them.
+constexpr int kLatestConfirmed = 4;
+
 } // namespace
 
 QString LineSettingsText(const LineSettings& line)
@@ -175,9 +179,21 @@ bool RtuClient::settle()
     return waitForQuiet(owed.quiet, 2 * owed.quiet);
 }
 
-Exchange RtuClient::transact(const Bytes& request, microseconds timeout)
+void RtuClient::provedLate(microseconds late, microseconds timeout, Exchange& exchange)
+{
+    const auto covering = TimeoutCoveringLateness(late, duration_cast<milliseconds>(timeout));
+    if (covering <= m_lateTimeout || covering <= timeout)
+        return;
+    m_lateTimeout = covering;
+    exchange.lateBy = late;
+    exchange.raisedTimeout = covering;
+}
+
+Exchange RtuClient::transact(const Bytes& request, microseconds askedTimeout)
 {
     Exchange exchange;
+    // A module seen answering late gets the time-out that covers it, whatever was asked.
+    const microseconds timeout = std::max<microseconds>(askedTimeout, m_lateTimeout);
     if (!m_port) {
         exchange.outcome = Exchange::Outcome::WriteFailed;
         return exchange;
@@ -198,9 +214,15 @@ Exchange RtuClient::transact(const Bytes& request, microseconds timeout)
     if (!stray.empty()) {
         if (m_log)
             m_log(LineEvent::Stray, stray);
+        // After a request that got no reply of its own, bytes that then stop are its reply, late
+        // (a line that never falls quiet is noise, no proof).
+        if (m_guardLate && quietCame && m_step.earlierMayAnswer() && m_lastActivity)
+            provedLate(m_step.lateness(*m_lastActivity, m_lastWriteAt), timeout, exchange);
         m_step.strayBytes(m_lastWriteAt);
-    } else if (quietCame && quiet >= QuietOwedAfterFailure(timeout)) {
-        m_step.inStep(); // a reply on its way from before would have come by now
+    } else if (!m_guardLate && quietCame && quiet >= QuietOwedAfterFailure(timeout)) {
+        // A reply on its way from before would have come by now, unless the module is later
+        // than its time-out twice over: the guard above waits for proof instead.
+        m_step.inStep();
     }
     m_port->clearInput();
 
@@ -270,6 +292,41 @@ Exchange RtuClient::transact(const Bytes& request, microseconds timeout)
     }
     exchange.elapsed = duration_cast<microseconds>(nanoseconds(clock.nsecsElapsed()));
     noteActivity();
+    // Only a reply that passes its checks can be mistaken for this request's own; a bad one fails
+    // as it is.
+    const auto passes = [&] {
+        const ReplyFault fault = CheckReply(request, exchange.reply).fault;
+        return fault == ReplyFault::None || fault == ReplyFault::Exception;
+    };
+    if (m_guardLate && exchange.outcome == Exchange::Outcome::Complete &&
+        m_step.earlierMayAnswer() && passes()) {
+        // Were this an older request's reply, this one's own would come within the time the
+        // oldest has been out. Quiet that long proves it this request's; a module later than
+        // kLatestConfirmed time-outs is not waited for (it is one that does not answer).
+        const auto replyAt = steady_clock::now();
+        const auto confirm =
+            std::min<microseconds>(m_step.confirmingQuiet(replyAt), kLatestConfirmed * timeout);
+        Bytes after;
+        const bool quietAfter = gatherUntilQuiet(confirm, confirm, after);
+        if (after.empty()) {
+            m_step.inStep();
+        } else {
+            if (m_log) {
+                m_log(LineEvent::Received, exchange.reply);
+                m_log(LineEvent::Stray, after);
+            }
+            // Bytes that stop are most likely this request's own reply: late by their time since
+            // its write.
+            if (quietAfter)
+                provedLate(duration_cast<microseconds>(*m_lastActivity - m_lastWriteAt), timeout,
+                           exchange);
+            exchange.outcome = Exchange::Outcome::Doubtful;
+            exchange.reply.clear();
+            m_step.strayBytes(m_lastWriteAt);
+            oweQuiet(QuietOwedAfterFailure(std::max<microseconds>(timeout, m_lateTimeout)));
+            return exchange;
+        }
+    }
     if (exchange.outcome != Exchange::Outcome::Complete)
         oweQuiet(QuietOwedAfterFailure(timeout)); // the request may still be answered, later
     if (m_log && !exchange.reply.empty())

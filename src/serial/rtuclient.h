@@ -31,12 +31,18 @@ struct LineSettings {
 QString LineSettingsText(const LineSettings& line);
 
 struct Exchange {
-    enum class Outcome { Complete, TimedOut, WriteFailed, PortLost };
+    // Doubtful: a complete reply that passed its checks, but bytes came after it while an earlier
+    // request might still have been answered: it may be that request's, and is not taken.
+    enum class Outcome { Complete, TimedOut, WriteFailed, PortLost, Doubtful };
     Outcome outcome = Outcome::TimedOut;
     Bytes reply;                          // what came back; shorter than needed unless Complete
     std::chrono::microseconds elapsed{0}; // from the write to the end of the reply or the time-out
     // Complete replies dropped as sooner than this request could get one (an older request's).
     int earlyReplies = 0;
+    // Set when this exchange proved the module late (setGuardLateReplies): how late it was seen
+    // answering, and the reply time-out used from now on.
+    std::optional<std::chrono::microseconds> lateBy;
+    std::chrono::milliseconds raisedTimeout{0};
 };
 
 // What the frame log is told of: a request written, a reply read, or bytes that came when no
@@ -97,6 +103,16 @@ public:
     void oweQuiet(std::chrono::microseconds quiet);
     // Whether an earlier request may still be answered (LineStep).
     bool inStep() const { return !m_step.earlierMayAnswer(); }
+
+    // For a client that takes every reply as a value (not the searches, which ask many stations
+    // that are not there): a reply taken while an earlier request may still be answered counts
+    // only once the line stays quiet after it for as long as the oldest such request has been out
+    // (LineStep::confirmingQuiet), else it is Doubtful. Bytes then, or bytes during the quiet
+    // after a failure, prove the module late: from then every transact waits at least
+    // TimeoutCoveringLateness for a reply. Off at first.
+    void setGuardLateReplies(bool on) { m_guardLate = on; }
+    // The reply time-out that covers the lateness seen so far; zero while none was seen.
+    std::chrono::milliseconds lateTimeout() const { return m_lateTimeout; }
     // Waits now for the quiet that the line still owes, before the port is closed, so that a
     // late reply reaches no later client of the line. True when none was owed or it came.
     bool settle();
@@ -109,6 +125,9 @@ private:
     // The same, dropping what came as stray.
     bool waitForQuiet(std::chrono::microseconds quiet, std::chrono::microseconds limit);
     void noteActivity();
+    // Bytes that came at `at` prove the module late by `late`: the time-out grows to cover it.
+    void provedLate(std::chrono::microseconds late, std::chrono::microseconds timeout,
+                    Exchange& exchange);
 
     // A quiet owed at a rate: when the rate has changed since, the late bytes it waits for would
     // arrive as noise at the new rate, and only the inter-frame silence is waited.
@@ -122,6 +141,8 @@ private:
     FrameLog m_log;
     std::optional<OwedQuiet> m_owedQuiet;
     LineStep m_step;
+    bool m_guardLate = false;
+    std::chrono::milliseconds m_lateTimeout{0};
     std::chrono::steady_clock::time_point m_lastWriteAt; // the start of the last request's write
     std::optional<std::chrono::steady_clock::time_point> m_lastActivity; // the last byte in or out
 };

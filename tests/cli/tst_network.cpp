@@ -120,7 +120,7 @@ private slots:
             cli({"--port", m_sim.device(), "--station", "1", "set", "offset", "4", "0"}).exitCode,
             0);
         r = cli({"--port", "COM5", "--station", "1", "read", "offsets"});
-        QVERIFY2(r.out.contains(QStringLiteral("offset_CH4  0\n")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("offset_CH4  0.0\n")), qPrintable(r.out));
     }
 
     // At 300 baud request and reply would take half a second; the gateway's line is faster, and

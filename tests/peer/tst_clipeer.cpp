@@ -157,7 +157,7 @@ void TestCliPeer::reads()
     startBoth();
     const Said temps = run(m_peer->device(), m_rate, {"read", "temps", "--format", "csv"});
     QCOMPARE(temps.out, QStringLiteral("CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8\n"
-                                       "25.3,25,-0.5,open,100,3276.7,-3276.8,0.1\n"));
+                                       "25.3,25.0,-0.5,open,100.0,3276.7,-3276.8,0.1\n"));
     for (const QStringList& read : {QStringList{"read", "temps"},
                                     {"read", "all", "--format", "json"},
                                     {"read", "all", "--format", "csv"},
@@ -178,7 +178,7 @@ void TestCliPeer::sets()
     QCOMPARE(offset.exitCode, 0);
     QCOMPARE(run(m_peer->device(), m_rate, {"read", "offsets", "--format", "csv"}).out,
              QStringLiteral("offset_CH1,offset_CH2,offset_CH3,offset_CH4,offset_CH5,offset_CH6,"
-                            "offset_CH7,offset_CH8\n-1.5,0.5,-2.5,0,1,0,0,-0.1\n"));
+                            "offset_CH7,offset_CH8\n-1.5,0.5,-2.5,0.0,1.0,0.0,0.0,-0.1\n"));
     for (const QStringList& set : {QStringList{"set", "offset", "3", "-2.5"},
                                    {"set", "offsets", "1", "2", "3", "4", "5", "6", "7", "-8"},
                                    {"set", "type", "2", "E"},
