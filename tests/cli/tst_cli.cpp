@@ -846,7 +846,7 @@ void TestCli::aPortLeftByAKilledRunOpensAgain()
     const Result next = cliAtSim({"read", "temps", "--format", "csv"});
     QVERIFY2(next.exitCode == 0, qPrintable(next.err));
     QCOMPARE(next.out, QStringLiteral("CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8\n"
-                                      "25.3,25,-0.5,open,100,3276.7,-3276.8,0.1\n"));
+                                      "25.3,25.0,-0.5,open,100.0,3276.7,-3276.8,0.1\n"));
 }
 
 // ---------------------------------------------------------------------------------------------
