@@ -283,7 +283,8 @@ Command planCommand(const QStringList& words, bool force)
 {
     if (words.isEmpty())
         throw UsageError{QCoreApplication::translate(
-            "cli", "缺少命令: read, set, restart, watch, scan, scan-bus, report 或 ports。")};
+            "cli",
+            "缺少命令: read, set, restart, watch, scan, scan-bus, report, ports 或 profile。")};
     Command command;
     const QString& verb = words.front();
     if (verb == QLatin1String("read")) {
@@ -318,11 +319,24 @@ Command planCommand(const QStringList& words, bool force)
     } else if (verb == QLatin1String("ports")) {
         expectArgs(words, 1, QStringLiteral("ports [--format text|json]"));
         command.verb = Command::Verb::Ports;
+    } else if (verb == QLatin1String("profile")) {
+        expectArgs(words, 3, QStringLiteral("profile save|check|apply FILE"));
+        command.verb = Command::Verb::Profile;
+        const QString action = words[1];
+        if (action == QLatin1String("save"))
+            command.profileAction = Command::ProfileAction::Save;
+        else if (action == QLatin1String("check"))
+            command.profileAction = Command::ProfileAction::Check;
+        else if (action == QLatin1String("apply"))
+            command.profileAction = Command::ProfileAction::Apply;
+        else
+            throw UsageError{
+                QCoreApplication::translate("cli", "profile %1: 应为 save、check 或 apply。")
+                    .arg(action)};
     } else {
         throw UsageError{
-            QCoreApplication::translate(
-                "cli",
-                "未知命令 %1: 可用 read, set, restart, watch, scan, scan-bus, report, ports。")
+            QCoreApplication::translate("cli", "未知命令 %1: 可用 read, set, restart, watch, scan, "
+                                               "scan-bus, report, ports, profile。")
                 .arg(verb)};
     }
     const bool setsOffsets = command.verb == Command::Verb::Set && command.set.readBack &&
@@ -422,10 +436,15 @@ QString helpText(const QCommandLineParser& parser)
            QStringLiteral("\n"
                           "  report --format html|json|pdf --output FILE\n"
                           "  ports [--format text|json]   ") +
-           QCoreApplication::translate("cli", "本机的串口及其状态") + QStringLiteral("\n\n") +
+           QCoreApplication::translate("cli", "本机的串口及其状态") +
+           QStringLiteral("\n  profile save|check|apply FILE  ") +
+           QCoreApplication::translate(
+               "cli", "将模块读入配置文件 (- 为标准输出), 与之比较, 或写入模块并读回") +
+           QStringLiteral("\n\n") +
            QCoreApplication::translate(
                "cli", "退出码: 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 应答错误或设置未保持, "
-                      "4 异常应答, 5 报告已写入但其中有读取失败") +
+                      "4 异常应答, 5 报告已写入但其中有读取失败, 或配置文件已写入但读回不符, "
+                      "6 profile check: 模块与配置文件不同") +
            QLatin1Char('\n');
 }
 
@@ -545,7 +564,8 @@ ParseResult ParseArguments(const QStringList& arguments)
     parser.addPositionalArgument(
         QStringLiteral("command"),
         QCoreApplication::translate(
-            "cli", "read | set | restart | watch | scan | scan-bus | report | ports, 见下"));
+            "cli",
+            "read | set | restart | watch | scan | scan-bus | report | ports | profile, 见下"));
 
     ParseResult result;
     if (!parser.parse(args)) {
@@ -575,6 +595,13 @@ ParseResult ParseArguments(const QStringList& arguments)
         options.station =
             std::uint8_t(numberOption(parser, QStringLiteral("station"), 0, kHighestStation));
         options.command = planCommand(words, parser.isSet(QStringLiteral("force")));
+        if (options.command.verb == Command::Verb::Profile) {
+            options.profilePath = words[2];
+            if (parser.isSet(QStringLiteral("format")) &&
+                parser.value(QStringLiteral("format")).toLower() != QLatin1String("text"))
+                throw UsageError{QCoreApplication::translate(
+                    "cli", "profile: 配置文件本身就是 JSON, 输出只有文本 (--format text)。")};
+        }
         const bool watching = options.command.verb == Command::Verb::Watch;
         const bool scanning = options.command.verb == Command::Verb::Scan;
         const bool searchingBus = options.command.verb == Command::Verb::ScanBus;

@@ -23,7 +23,9 @@ enum ExitCode : int {
     kExitNoReply = 2,    // nothing came back in time
     kExitBadReply = 3,   // a reply that is wrong, or a set that the module did not hold
     kExitException = 4,  // the module answered with a Modbus exception
-    kExitIncomplete = 5, // report: written, but some of its reads failed
+    kExitIncomplete = 5, // report: written, but some of its reads failed; profile apply: written,
+                         // but not everything read back as written
+    kExitDifferent = 6,  // profile check: the module differs from the profile
 };
 
 // The module's own range for an offset, in tenths of a degree: -12.8 to 12.7.
@@ -47,7 +49,8 @@ struct SetPlan {
 };
 
 struct Command {
-    enum class Verb { Read, Set, Watch, Scan, ScanBus, Report, Ports } verb = Verb::Read;
+    enum class Verb { Read, Set, Watch, Scan, ScanBus, Report, Ports, Profile } verb = Verb::Read;
+    enum class ProfileAction { Save, Check, Apply } profileAction = ProfileAction::Save;
     QList<PlannedRead> reads; // Read and Watch
     SetPlan set;              // Set, restart included
 };
@@ -72,6 +75,7 @@ struct Options {
     // report: the file and its kind.
     enum class ReportFormat { Html, Json, Pdf } reportFormat = ReportFormat::Html;
     QString output;
+    QString profilePath; // profile: the file, "-" for standard output (save)
     QList<ScanTarget> scanTargets;
     QList<qint32> scanBauds; // scan and scan-bus
     QString busStationsText; // scan-bus: the stations as given, "1-247"

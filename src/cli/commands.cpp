@@ -10,6 +10,7 @@
 #include "portlist.h"
 #include "portname.h"
 #include "probe.h"
+#include "profilecommands.h"
 #include "registers.h"
 #include "session.h"
 #include "settingsfile.h"
@@ -493,16 +494,6 @@ int runScanBus(const Options& options, Session& session, Output& out)
     return kExitNoReply;
 }
 
-// What stops a report before it is written: the file cannot be made, told once.
-QString reportFileProblem(const QString& path)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.cancelWriting(); // only a look: an existing file stays as it was
-    return {};
-}
-
 QString writeReport(const Options& options, const report::Header& header,
                     const report::Registers& registers)
 {
@@ -531,7 +522,7 @@ int runReport(const Options& options, Session& session)
                              .arg(QDir::toNativeSeparators(options.output), reason));
         return int(kExitUsage);
     };
-    if (const QString problem = reportFileProblem(options.output); !problem.isEmpty())
+    if (const QString problem = SaveFileProblem(options.output); !problem.isEmpty())
         return cannotWrite(problem);
     if (const int code = session.open(); code != kExitOk)
         return code;
@@ -611,8 +602,10 @@ int runPorts(const Options& options, Session& session, Output& out)
     return kExitOk;
 }
 
-int runCommand(const Options& options, Session& session, Output& out)
+int runCommand(const Options& options, Session& session, Output& out, QTextStream& err)
 {
+    if (options.command.verb == Command::Verb::Profile)
+        return RunProfile(options, out, err);
     if (options.command.verb == Command::Verb::Report)
         return runReport(options, session);
     if (options.command.verb == Command::Verb::Ports)
@@ -634,12 +627,22 @@ int runCommand(const Options& options, Session& session, Output& out)
     case Command::Verb::ScanBus:
     case Command::Verb::Report:
     case Command::Verb::Ports:
+    case Command::Verb::Profile:
         break;
     }
     return kExitUsage;
 }
 
 } // namespace
+
+QString SaveFileProblem(const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    file.cancelWriting(); // only a look: an existing file stays as it was
+    return {};
+}
 
 Bytes ScanProbeFrame()
 {
@@ -659,7 +662,7 @@ int Run(const Options& options, QIODevice& out, QTextStream& err)
     int code = kExitOk;
     {
         Session session(options, err);
-        code = runCommand(options, session, output);
+        code = runCommand(options, session, output, err);
         if (output.failed())
             session.complain(
                 QCoreApplication::translate("cli", "无法写出结果: %1。").arg(output.error()));

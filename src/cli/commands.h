@@ -18,6 +18,10 @@ int Run(const Options& options, QIODevice& out, QTextStream& err);
 // ParseArguments, then Run.
 int Main(const QStringList& arguments, QIODevice& out, QTextStream& err);
 
+// What stops a file from being saved at `path` before the module is read (it cannot be made),
+// in the system's words; empty when it can be. An existing file stays as it is.
+QString SaveFileProblem(const QString& path);
+
 // The scan's probe: station 0 reads the probe registers, 00 03 00 00 00 05 84 18 on the line.
 Bytes ScanProbeFrame();
 

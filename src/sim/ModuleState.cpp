@@ -133,6 +133,8 @@ std::optional<std::uint16_t> ModuleState::readStored(std::uint16_t address, Cloc
 
 void ModuleState::store(std::uint16_t address, std::uint16_t value)
 {
+    if (m_forgetsWrites)
+        return;
     switch (address) {
     case reg::kStation:
         m_stored.station = static_cast<std::uint8_t>(value);
@@ -230,6 +232,10 @@ ModuleState::Answer ModuleState::writeSingle(ByteView frame)
         answer.restart = true;
     else
         store(address, value);
+    const bool lineSetting = address == reg::kStation || address == reg::kBaudCode ||
+                             address == reg::kStopCode || address == reg::kParityCode;
+    if (m_settingsAtOnce && lineSetting)
+        answer.restart = true; // in effect once the reply is out, like a restart
     // The reply echoes the request, under the station address in effect.
     answer.reply = WithCrc(
         Bytes{m_active.station, kFunctionWriteSingle, frame[2], frame[3], frame[4], frame[5]});

@@ -100,6 +100,13 @@ public:
     // Brings the stored settings into effect. A stored baud code without a rate ("不支持") keeps
     // the rate in effect.
     void restart();
+    // A module whose station and line settings take effect as soon as the reply to their write
+    // has gone out, with no restart; off by default (they wait for the restart).
+    void setSettingsAtOnce(bool atOnce) { m_settingsAtOnce = atOnce; }
+    bool settingsAtOnce() const { return m_settingsAtOnce; }
+    // A faulty module that acknowledges every write but keeps none of it (the restart still
+    // restarts); off by default.
+    void setForgetsWrites(bool forgets) { m_forgetsWrites = forgets; }
 
     // The line rate in bits per second that the settings in effect give.
     std::int32_t activeRate() const;
@@ -129,6 +136,8 @@ private:
     LineConfig m_stored;
     LineConfig m_active;
     std::chrono::milliseconds m_driftInterval{1000};
+    bool m_settingsAtOnce = false;
+    bool m_forgetsWrites = false;
     Clock::time_point m_lastDrift;
 };
 

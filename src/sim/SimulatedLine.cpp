@@ -711,6 +711,16 @@ void SimulatedLine::Module::restart()
     withState([](sim::ModuleState& m) { m.restart(); });
 }
 
+void SimulatedLine::Module::setSettingsAtOnce(bool atOnce)
+{
+    withState([&](sim::ModuleState& m) { m.setSettingsAtOnce(atOnce); });
+}
+
+void SimulatedLine::Module::setForgetsWrites(bool forgets)
+{
+    withState([&](sim::ModuleState& m) { m.setForgetsWrites(forgets); });
+}
+
 std::int32_t SimulatedLine::Module::lineRate() const
 {
     return withState([](sim::ModuleState& m) { return m.activeRate(); });

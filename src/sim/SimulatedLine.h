@@ -19,7 +19,8 @@
 // to 12 bits a character, characterTime()) plus the turnaround (2 ms unless set).
 // Station address, baud, stop-bit and parity codes written by Modbus are stored at once (reads
 // show them) and take effect at the restart (kRestartCode to 0x0025), after its reply has gone
-// out at the old settings. A stored baud code without a rate ("不支持") keeps the rate in effect.
+// out at the old settings (or, for a module set to take them at once, after the reply to their
+// write). A stored baud code without a rate ("不支持") keeps the rate in effect.
 //
 // Several modules: each has registers of its own (station, random identifier, temperatures, line
 // settings), seeded apart. A request is carried out by every module it addresses (its station,
@@ -87,7 +88,12 @@ public:
         LineConfig activeConfig() const;
         LineConfig storedConfig() const;
         bool setConfig(const LineConfig& config);
-        void restart();                // brings the stored settings into effect now
+        void restart(); // brings the stored settings into effect now
+        // Station and line settings written by Modbus take effect once the reply has gone out,
+        // without a restart (off: they wait for the restart).
+        void setSettingsAtOnce(bool atOnce);
+        // A faulty module: every write is acknowledged, none is kept.
+        void setForgetsWrites(bool forgets);
         std::int32_t lineRate() const; // bits per second in effect
 
         // Registers as Modbus sees them: readRegister() as function 03 (std::nullopt when not

@@ -134,6 +134,11 @@ int main(int argc, char* argv[])
         {QStringLiteral("turnaround"),
          QCoreApplication::translate("sim", "请求与应答之间的毫秒数 (默认 2)。"),
          QStringLiteral("ms"), QStringLiteral("2")},
+        {QStringLiteral("settings-at-once"),
+         QCoreApplication::translate(
+             "sim", "写入的站地址和线路设置在应答后立即生效 (默认: 重启模块后才生效)。")},
+        {QStringLiteral("forget-writes"),
+         QCoreApplication::translate("sim", "故障: 应答每个写入, 但什么也不保存。")},
         {QStringLiteral("no-wire-time"),
          QCoreApplication::translate("sim", "不加上字节在线上传输的时间。")},
         {QStringLiteral("late"),
@@ -209,6 +214,8 @@ int main(int argc, char* argv[])
             module.setRandomId(
                 static_cast<std::uint16_t>(intOption(parser, QStringLiteral("id"), 0, 65535)));
         module.setDriftInterval(drift);
+        module.setSettingsAtOnce(parser.isSet(QStringLiteral("settings-at-once")));
+        module.setForgetsWrites(parser.isSet(QStringLiteral("forget-writes")));
         for (const int ch : openChannels)
             module.setChannelOpen(ch, true);
     }
