@@ -1,6 +1,7 @@
 #include "profilecommands.h"
 
 #include "ModuleReport.h"
+#include "RtuModuleLink.h"
 #include "catalogue.h"
 #include "commands.h"
 #include "decoder.h"
@@ -20,6 +21,7 @@ using profile::Address;
 using profile::ApplyResult;
 using profile::Difference;
 using profile::Item;
+using profile::LineOf;
 using profile::LinkStatus;
 
 QString tr(const char* text)
@@ -227,20 +229,6 @@ int runApply(const profile::Settings& wanted, const Address& start, SessionLink&
 
 } // namespace
 
-LineSettings LineOf(const Address& address)
-{
-    LineSettings line;
-    const auto code = std::size_t(address.baudCode);
-    line.baud = code < kBaudCodeEntries.size() ? kBaudCodeEntries[code].rate : 0;
-    line.stopBits = address.stopCode == 2   ? QSerialPort::TwoStop
-                    : address.stopCode == 1 ? QSerialPort::OneAndHalfStop
-                                            : QSerialPort::OneStop;
-    line.parity = address.parityCode == 1   ? QSerialPort::OddParity
-                  : address.parityCode == 2 ? QSerialPort::EvenParity
-                                            : QSerialPort::NoParity;
-    return line;
-}
-
 std::optional<Address> AddressOf(const Options& options)
 {
     Address address;
@@ -304,7 +292,7 @@ LinkStatus SessionLink::open()
 LinkStatus SessionLink::read(std::uint16_t first, std::uint16_t count,
                              std::vector<std::uint16_t>& values)
 {
-    const Operation* op = FindOperation(kFunctionReadHolding, first, count);
+    const Operation* op = profile::ReadOperation(first, count);
     if (!op || !m_session)
         return LinkStatus::Lost;
     ReplyCheck check;
@@ -315,43 +303,16 @@ LinkStatus SessionLink::read(std::uint16_t first, std::uint16_t count,
 
 LinkStatus SessionLink::write(const profile::Write& write)
 {
-    const profile::Registers registers = profile::RegistersOf(write.item);
-    const bool block = registers.count > 1;
-    const Operation* op = FindOperation(block ? kFunctionWriteMultiple : kFunctionWriteSingle,
-                                        registers.first, registers.count);
-    if (!op || !m_session)
+    const profile::WriteRequest request = profile::RequestOf(write);
+    if (!request.op || !m_session)
         return LinkStatus::Lost;
-    FieldValues fields;
-    for (std::size_t i = 0; i < write.values.size(); ++i) {
-        const int value = write.values[i];
-        switch (write.item) {
-        case Item::Types:
-            fields.select(TypeField(int(i)), value);
-            break;
-        case Item::Offsets:
-            fields.setText(OffsetField(int(i)), TenthsText(static_cast<std::int16_t>(value)));
-            break;
-        case Item::Stop:
-            fields.select(Field::usart_stop, value);
-            break;
-        case Item::Parity:
-            fields.select(Field::usart_PS, value);
-            break;
-        case Item::Baud:
-            fields.select(Field::bt, value);
-            break;
-        case Item::Station:
-            fields.setText(Field::fhGPRSaddr, std::to_string(value));
-            break;
-        }
-    }
     ReplyCheck check;
-    return finish(m_session->request(*op, fields, check));
+    return finish(m_session->request(*request.op, request.fields, check));
 }
 
 LinkStatus SessionLink::restart()
 {
-    const Operation* op = FindOperation(kFunctionWriteSingle, reg::kRestart, 1);
+    const Operation* op = profile::RestartOperation();
     if (!op || !m_session)
         return LinkStatus::Lost;
     ReplyCheck check;

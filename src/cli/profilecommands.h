@@ -13,8 +13,6 @@ namespace vx16t::cli {
 
 class Session;
 
-// The line settings of an address's codes (1.5 stop bits as QSerialPort has them).
-LineSettings LineOf(const profile::Address& address);
 // The address that the options open: their station and line; std::nullopt when the rate is none
 // of the module's.
 std::optional<profile::Address> AddressOf(const Options& options);

@@ -1,6 +1,9 @@
 #include "profile.h"
 
+#include "decoder.h"
 #include "modbus.h"
+
+#include <string>
 
 namespace vx16t::profile {
 
@@ -218,6 +221,49 @@ Settings FromRegisters(const std::array<std::vector<std::uint16_t>, 6>& register
         }
     }
     return s;
+}
+
+WriteRequest RequestOf(const Write& write)
+{
+    const Registers r = RegistersOf(write.item);
+    WriteRequest request;
+    request.op = FindOperation(r.count > 1 ? kFunctionWriteMultiple : kFunctionWriteSingle, r.first,
+                               r.count);
+    for (std::size_t i = 0; i < write.values.size(); ++i) {
+        const int value = write.values[i];
+        FieldValues& f = request.fields;
+        switch (write.item) {
+        case Item::Types:
+            f.select(TypeField(int(i)), value);
+            break;
+        case Item::Offsets:
+            f.setText(OffsetField(int(i)), TenthsText(static_cast<std::int16_t>(value)));
+            break;
+        case Item::Stop:
+            f.select(Field::usart_stop, value);
+            break;
+        case Item::Parity:
+            f.select(Field::usart_PS, value);
+            break;
+        case Item::Baud:
+            f.select(Field::bt, value);
+            break;
+        case Item::Station:
+            f.setText(Field::fhGPRSaddr, std::to_string(value));
+            break;
+        }
+    }
+    return request;
+}
+
+const Operation* ReadOperation(std::uint16_t first, std::uint16_t count)
+{
+    return FindOperation(kFunctionReadHolding, first, count);
+}
+
+const Operation* RestartOperation()
+{
+    return FindOperation(kFunctionWriteSingle, reg::kRestart, 1);
 }
 
 LinkStatus ReadAll(ModuleLink& link, Settings& held)

@@ -3,6 +3,8 @@
 // order in which writing them keeps the module reachable. No Qt: the line is reached through
 // ModuleLink, which the command-line tool and the window each implement over their own line.
 
+#include "catalogue.h"
+#include "fields.h"
 #include "registers.h"
 
 #include <array>
@@ -104,6 +106,18 @@ public:
     // Reopens the line at `address` and sends everything from now on to its station.
     virtual LinkStatus moveTo(const Address& address) = 0;
 };
+
+// The catalogue's operation that makes a write, with the fields it reads its values from (the
+// window's fields, as its buttons would send them). op is null only for a write the catalogue
+// has no request for, which no Write of ApplyOrder is.
+struct WriteRequest {
+    const Operation* op = nullptr;
+    FieldValues fields;
+};
+WriteRequest RequestOf(const Write& write);
+// The catalogue's read of `count` registers from `first`, and its restart; null when none.
+const Operation* ReadOperation(std::uint16_t first, std::uint16_t count);
+const Operation* RestartOperation();
 
 // Reads every item of the module at the link's current address into `held`.
 LinkStatus ReadAll(ModuleLink& link, Settings& held);

@@ -325,7 +325,8 @@ std::int16_t ModuleState::reportedTemperature(int channel, Clock::time_point now
     const auto index = static_cast<std::size_t>(channel);
     if (m_open.at(index))
         return kNoReading;
-    const int value = rawTemperature(channel, now) + m_offset[index];
+    const int noise = m_noise[index] > 0 ? m_random.between(-m_noise[index], m_noise[index]) : 0;
+    const int value = rawTemperature(channel, now) + m_offset[index] + noise;
     return static_cast<std::int16_t>(std::clamp<int>(
         value, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }

@@ -63,6 +63,11 @@ public:
     void setRawTemperature(int channel, std::int16_t tenths);
     // The value register 0x0028 + channel reports: raw + offset, or kNoReading when open.
     std::int16_t reportedTemperature(int channel, Clock::time_point now);
+    // Each reading of the channel lies within +-tenths of its temperature, at random (0: none).
+    void setNoise(int channel, int tenths)
+    {
+        m_noise.at(static_cast<std::size_t>(channel)) = tenths;
+    }
     bool channelOpen(int channel) const { return m_open.at(static_cast<std::size_t>(channel)); }
     void setChannelOpen(int channel, bool open)
     {
@@ -129,6 +134,7 @@ private:
     SeededRandom m_random;
     std::array<std::int16_t, reg::kChannels> m_raw{};
     std::array<bool, reg::kChannels> m_open{};
+    std::array<int, reg::kChannels> m_noise{};
     std::array<std::int16_t, reg::kChannels> m_offset{};
     std::array<std::uint16_t, reg::kChannels> m_type{};
     std::int16_t m_moduleTemp = 0;

@@ -716,6 +716,12 @@ void SimulatedLine::Module::setSettingsAtOnce(bool atOnce)
     withState([&](sim::ModuleState& m) { m.setSettingsAtOnce(atOnce); });
 }
 
+void SimulatedLine::Module::setNoise(int channel, int tenths)
+{
+    if (channel >= 1 && channel <= reg::kChannels)
+        withState([&](sim::ModuleState& m) { m.setNoise(channel - 1, tenths); });
+}
+
 void SimulatedLine::Module::setForgetsWrites(bool forgets)
 {
     withState([&](sim::ModuleState& m) { m.setForgetsWrites(forgets); });

@@ -106,6 +106,8 @@ public:
         std::int16_t temperature(int channel) const; // raw + offset, or kNoReading if open
         std::int16_t rawTemperature(int channel) const;
         void setRawTemperature(int channel, std::int16_t tenths);
+        // Each reading lies within +-tenths of the temperature, at random; 0 for none.
+        void setNoise(int channel, int tenths);
         bool channelOpen(int channel) const;
         void setChannelOpen(int channel, bool open);
         std::int16_t offset(int channel) const;

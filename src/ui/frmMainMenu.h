@@ -1,9 +1,9 @@
 #pragma once
 // The menu bar of the main window: everything beyond the described window opens from here.
-// "文件" saves the monitor's text and the module's report (frmMainReport.h) and records the
-// live trend; "工具" shows all functions, stamps monitor lines with their time, opens the live
-// trend and the bus search; "帮助" tells the version. View choices are remembered in the
-// settings file.
+// "文件" saves the monitor's text and the module's report (frmMainReport.h), saves and applies
+// profiles (ProfileWindow.h) and records the live trend; "工具" shows all functions, stamps monitor
+// lines with their time, opens the live trend and the bus search; "帮助" tells the version. View
+// choices are remembered in the settings file.
 
 #include <QObject>
 #include <QPointer>
@@ -15,6 +15,7 @@ class QMenu;
 namespace vx16t {
 
 class BusSearchWindow;
+class ProfileWindow;
 class frmMain;
 class frmMainReport;
 class frmMainTrend;
@@ -36,6 +37,11 @@ public:
     // The bus search window while it is open; null otherwise.
     BusSearchWindow* busSearchWindow() const;
     QAction* saveReport() const { return m_saveReport; }
+    QAction* saveProfile() const { return m_saveProfile; }
+    QAction* applyProfile() const { return m_applyProfile; }
+    // Opens the profile window on `path` without asking for a file (the actions ask first);
+    // null when there is no port to work on or the profile is refused (told).
+    ProfileWindow* openProfileWindow(bool apply, const QString& path);
     frmMainReport* report() const { return m_report; }
     QAction* showTrend() const { return m_showTrend; }
     QAction* record() const { return m_record; }
@@ -49,6 +55,7 @@ private:
     void onAbout();
     void onBusSearch();
     void onRecord();
+    void onProfile(bool apply);
     void remember(const char* key, bool value) const;
 
     frmMain& m_window;
@@ -57,6 +64,8 @@ private:
     QMenu* m_help = nullptr;
     QAction* m_saveMonitor = nullptr;
     QAction* m_saveReport = nullptr;
+    QAction* m_saveProfile = nullptr;
+    QAction* m_applyProfile = nullptr;
     frmMainReport* m_report = nullptr; // a child of the window
     QAction* m_allFunctions = nullptr;
     QAction* m_monitorTimestamps = nullptr;
