@@ -282,9 +282,9 @@ SetPlan planSet(const QStringList& words, bool force)
 Command planCommand(const QStringList& words, bool force)
 {
     if (words.isEmpty())
-        throw UsageError{QCoreApplication::translate(
-            "cli",
-            "缺少命令: read, set, restart, watch, scan, scan-bus, report, ports 或 profile。")};
+        throw UsageError{
+            QCoreApplication::translate("cli", "缺少命令: read, set, restart, watch, scan, "
+                                               "scan-bus, report, ports, profile 或 calibrate。")};
     Command command;
     const QString& verb = words.front();
     if (verb == QLatin1String("read")) {
@@ -319,6 +319,11 @@ Command planCommand(const QStringList& words, bool force)
     } else if (verb == QLatin1String("ports")) {
         expectArgs(words, 1, QStringLiteral("ports [--format text|json]"));
         command.verb = Command::Verb::Ports;
+    } else if (verb == QLatin1String("calibrate")) {
+        expectArgs(words, 1,
+                   QStringLiteral("calibrate --reference T [--channels 1-8] [--samples N] "
+                                  "[--apply] [--output CERTIFICATE]"));
+        command.verb = Command::Verb::Calibrate;
     } else if (verb == QLatin1String("profile")) {
         expectArgs(words, 3, QStringLiteral("profile save|check|apply FILE"));
         command.verb = Command::Verb::Profile;
@@ -419,6 +424,32 @@ std::vector<std::uint8_t> busStations(const QString& text)
     return *stations;
 }
 
+// "1-8", "1,3,5", "2-4,8": channels 1..8, each once, in channel order.
+std::vector<int> calibrateChannels(const QString& text)
+{
+    std::vector<bool> chosen(reg::kChannels + 1, false);
+    for (const QString& raw : text.split(',', Qt::SkipEmptyParts)) {
+        const QString item = raw.trimmed();
+        const qsizetype dash = item.indexOf('-');
+        const int first = channelNumber(dash < 0 ? item : item.left(dash));
+        const int last = dash < 0 ? first : channelNumber(item.mid(dash + 1));
+        if (last < first)
+            throw UsageError{
+                QCoreApplication::translate("cli", "--channels %1: 应如 1-8 或 1,3,5。").arg(text)};
+        for (int ch = first; ch <= last; ++ch)
+            chosen[std::size_t(ch)] = true;
+    }
+    std::vector<int> channels;
+    for (int ch = 1; ch <= reg::kChannels; ++ch) {
+        if (chosen[std::size_t(ch)])
+            channels.push_back(ch);
+    }
+    if (channels.empty())
+        throw UsageError{
+            QCoreApplication::translate("cli", "--channels \"%1\": 没有要校准的通道。").arg(text)};
+    return channels;
+}
+
 QString helpText(const QCommandLineParser& parser)
 {
     return parser.helpText() + QLatin1Char('\n') + QCoreApplication::translate("cli", "命令:") +
@@ -437,6 +468,11 @@ QString helpText(const QCommandLineParser& parser)
                           "  report --format html|json|pdf --output FILE\n"
                           "  ports [--format text|json]   ") +
            QCoreApplication::translate("cli", "本机的串口及其状态") +
+           QStringLiteral(
+               "\n  calibrate --reference T [--channels 1-8] [--samples N] [--interval MS] "
+               "[--apply] [--output FILE.html|json|pdf]\n    ") +
+           QCoreApplication::translate("cli", "各通道在已知温度 T 下采样, 计算新的偏移值; --apply "
+                                              "写入并检查, --output 写出校准证书") +
            QStringLiteral("\n  profile save|check|apply FILE  ") +
            QCoreApplication::translate(
                "cli", "将模块读入配置文件 (- 为标准输出), 与之比较, 或写入模块并读回") +
@@ -444,7 +480,7 @@ QString helpText(const QCommandLineParser& parser)
            QCoreApplication::translate(
                "cli", "退出码: 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 应答错误或设置未保持, "
                       "4 异常应答, 5 报告已写入但其中有读取失败, 或配置文件已写入但读回不符, "
-                      "6 profile check: 模块与配置文件不同") +
+                      "6 profile check: 模块与配置文件不同; calibrate: 5 有通道未能校准") +
            QLatin1Char('\n');
 }
 
@@ -555,6 +591,17 @@ ParseResult ParseArguments(const QStringList& arguments)
         {QStringLiteral("stations"),
          QCoreApplication::translate("cli", "scan-bus: 要询问的站地址, 默认 1-247"),
          QStringLiteral("LIST"), QStringLiteral("1-247")},
+        {QStringLiteral("reference"),
+         QCoreApplication::translate("cli", "calibrate: 参考温度 (°C), 如冰水的 0"),
+         QStringLiteral("T")},
+        {QStringLiteral("channels"),
+         QCoreApplication::translate("cli", "calibrate: 要校准的通道, 默认 1-8"),
+         QStringLiteral("LIST"), QStringLiteral("1-8")},
+        {QStringLiteral("samples"),
+         QCoreApplication::translate("cli", "calibrate: 每个通道的采样数, 默认 10"),
+         QStringLiteral("N"), QStringLiteral("10")},
+        {QStringLiteral("apply"),
+         QCoreApplication::translate("cli", "calibrate: 写入新的偏移值并再次采样检查")},
         {QStringLiteral("output"),
          QCoreApplication::translate("cli",
                                      "report: 报告文件; --format html|json|pdf, 默认按文件后缀"),
@@ -602,11 +649,33 @@ ParseResult ParseArguments(const QStringList& arguments)
                 throw UsageError{QCoreApplication::translate(
                     "cli", "profile: 配置文件本身就是 JSON, 输出只有文本 (--format text)。")};
         }
+        const bool calibrating = options.command.verb == Command::Verb::Calibrate;
+        for (const char* name : {"reference", "channels", "samples", "apply"}) {
+            if (!calibrating && parser.isSet(QString::fromLatin1(name)))
+                throw UsageError{QCoreApplication::translate("cli", "--%1 只用于 calibrate。")
+                                     .arg(QString::fromLatin1(name))};
+        }
+        if (calibrating) {
+            if (!parser.isSet(QStringLiteral("reference")))
+                throw UsageError{QCoreApplication::translate(
+                    "cli", "calibrate 需要 --reference T (参考温度, °C)。")};
+            const QString reference = restored(parser.value(QStringLiteral("reference")));
+            const auto tenths = ReadTenths(reference.toStdString());
+            if (!tenths)
+                throw UsageError{QCoreApplication::translate(
+                                     "cli", "--reference %1: 应为 -3276.8~3276.7 的温度 (°C)。")
+                                     .arg(reference)};
+            options.referenceTenths = *tenths;
+            options.calibrateChannels = calibrateChannels(parser.value(QStringLiteral("channels")));
+            options.samples = numberOption(parser, QStringLiteral("samples"), 1, 1000);
+            options.applyOffsets = parser.isSet(QStringLiteral("apply"));
+        }
         const bool watching = options.command.verb == Command::Verb::Watch;
         const bool scanning = options.command.verb == Command::Verb::Scan;
         const bool searchingBus = options.command.verb == Command::Verb::ScanBus;
         for (const char* name : {"interval", "count"}) {
-            if (!watching && parser.isSet(QString::fromLatin1(name)))
+            const bool paced = watching || (calibrating && std::string_view(name) == "interval");
+            if (!paced && parser.isSet(QString::fromLatin1(name)))
                 throw UsageError{QCoreApplication::translate("cli", "--%1 只用于 watch。")
                                      .arg(QString::fromLatin1(name))};
         }
@@ -645,7 +714,15 @@ ParseResult ParseArguments(const QStringList& arguments)
         options.retries = numberOption(parser, QStringLiteral("retries"), 0, 100);
         const QString format = parser.value(QStringLiteral("format")).toLower();
         const bool reporting = options.command.verb == Command::Verb::Report;
-        if (reporting != parser.isSet(QStringLiteral("output")))
+        if ((reporting || calibrating) && parser.isSet(QStringLiteral("output"))) {
+            options.output = parser.value(QStringLiteral("output"));
+        }
+        if (calibrating && parser.isSet(QStringLiteral("output"))) {
+            const QString kind = QFileInfo(options.output).suffix().toLower();
+            options.reportFormat = kind == QLatin1String("json")  ? Options::ReportFormat::Json
+                                   : kind == QLatin1String("pdf") ? Options::ReportFormat::Pdf
+                                                                  : Options::ReportFormat::Html;
+        } else if (!calibrating && reporting != parser.isSet(QStringLiteral("output")))
             throw UsageError{reporting
                                  ? QCoreApplication::translate("cli", "report 需要 --output FILE。")
                                  : QCoreApplication::translate("cli", "--output 只用于 report。")};

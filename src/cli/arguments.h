@@ -49,7 +49,17 @@ struct SetPlan {
 };
 
 struct Command {
-    enum class Verb { Read, Set, Watch, Scan, ScanBus, Report, Ports, Profile } verb = Verb::Read;
+    enum class Verb {
+        Read,
+        Set,
+        Watch,
+        Scan,
+        ScanBus,
+        Report,
+        Ports,
+        Profile,
+        Calibrate
+    } verb = Verb::Read;
     enum class ProfileAction { Save, Check, Apply } profileAction = ProfileAction::Save;
     QList<PlannedRead> reads; // Read and Watch
     SetPlan set;              // Set, restart included
@@ -76,6 +86,12 @@ struct Options {
     enum class ReportFormat { Html, Json, Pdf } reportFormat = ReportFormat::Html;
     QString output;
     QString profilePath; // profile: the file, "-" for standard output (save)
+    // calibrate: the reference in tenths of a degree, the channels (1..8), the samples per
+    // channel, and whether the new offsets are written; the certificate goes to `output`.
+    int referenceTenths = 0;
+    std::vector<int> calibrateChannels;
+    int samples = 10;
+    bool applyOffsets = false;
     QList<ScanTarget> scanTargets;
     QList<qint32> scanBauds; // scan and scan-bus
     QString busStationsText; // scan-bus: the stations as given, "1-247"

@@ -3,6 +3,7 @@
 #include "BusSearchEngine.h"
 #include "ModuleReport.h"
 #include "RtuSearchLine.h"
+#include "calibratecommand.h"
 #include "decoder.h"
 #include "language.h"
 #include "modbus.h"
@@ -606,6 +607,9 @@ int runCommand(const Options& options, Session& session, Output& out, QTextStrea
 {
     if (options.command.verb == Command::Verb::Profile)
         return RunProfile(options, out, err);
+    if (options.command.verb == Command::Verb::Calibrate)
+        return RunCalibrate(options, session,
+                            out); // opens the port once the certificate can be written
     if (options.command.verb == Command::Verb::Report)
         return runReport(options, session);
     if (options.command.verb == Command::Verb::Ports)
@@ -628,6 +632,7 @@ int runCommand(const Options& options, Session& session, Output& out, QTextStrea
     case Command::Verb::Report:
     case Command::Verb::Ports:
     case Command::Verb::Profile:
+    case Command::Verb::Calibrate:
         break;
     }
     return kExitUsage;

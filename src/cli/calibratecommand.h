@@ -1,0 +1,19 @@
+#pragma once
+// `calibrate --reference T`: each chosen channel sampled at a known temperature, its new offset
+// worked out and, with --apply, written, read back and checked by sampling again; a certificate
+// with --output.
+
+#include "arguments.h"
+#include "output.h"
+
+#include <QTextStream>
+
+namespace vx16t::cli {
+
+class Session;
+
+// The exit code: kExitOk when every chosen channel passed, kExitIncomplete when some did not,
+// or the fault of a read or write that failed.
+int RunCalibrate(const Options& options, Session& session, Output& out);
+
+} // namespace vx16t::cli
