@@ -10,10 +10,8 @@
 
 namespace vx16t::cli {
 
-class Session;
-
 // The exit code: kExitOk when every chosen channel passed, kExitIncomplete when some did not,
 // or the fault of a read or write that failed.
-int RunCalibrate(const Options& options, Session& session, Output& out);
+int RunCalibrate(const Options& options, Output& out, QTextStream& err);
 
 } // namespace vx16t::cli

@@ -608,8 +608,7 @@ int runCommand(const Options& options, Session& session, Output& out, QTextStrea
     if (options.command.verb == Command::Verb::Profile)
         return RunProfile(options, out, err);
     if (options.command.verb == Command::Verb::Calibrate)
-        return RunCalibrate(options, session,
-                            out); // opens the port once the certificate can be written
+        return RunCalibrate(options, out, err);
     if (options.command.verb == Command::Verb::Report)
         return runReport(options, session);
     if (options.command.verb == Command::Verb::Ports)

@@ -29,21 +29,6 @@ QString tr(const char* text)
     return QCoreApplication::translate("cli", text);
 }
 
-int exitCodeOf(LinkStatus status)
-{
-    switch (status) {
-    case LinkStatus::Ok:
-        return kExitOk;
-    case LinkStatus::NoReply:
-        return kExitNoReply;
-    case LinkStatus::BadReply:
-        return kExitBadReply;
-    case LinkStatus::Lost:
-        break;
-    }
-    return kExitUsage;
-}
-
 // The name of a whole item: "types", "offsets", "stop", "parity", "baud", "station".
 QString itemName(Item item)
 {
@@ -107,12 +92,12 @@ int runSave(const Options& options, SessionLink& link, Output& out, QTextStream&
     }
     if (const LinkStatus status = link.open(); status != LinkStatus::Ok) {
         err << link.lastFault() << '\n';
-        return exitCodeOf(status);
+        return ExitCodeOf(status);
     }
     profile::Settings held;
     if (const LinkStatus status = profile::ReadAll(link, held); status != LinkStatus::Ok) {
         err << link.lastFault() << '\n' << tr("未写入配置文件。") << '\n';
-        return exitCodeOf(status);
+        return ExitCodeOf(status);
     }
     const QByteArray json = profile::ProfileJson(held);
     if (toStandardOutput) {
@@ -134,12 +119,12 @@ int runCheck(const profile::Settings& wanted, SessionLink& link, Output& out, QT
 {
     if (const LinkStatus status = link.open(); status != LinkStatus::Ok) {
         err << link.lastFault() << '\n';
-        return exitCodeOf(status);
+        return ExitCodeOf(status);
     }
     profile::Settings held;
     if (const LinkStatus status = profile::ReadAll(link, held); status != LinkStatus::Ok) {
         err << link.lastFault() << '\n';
-        return exitCodeOf(status);
+        return ExitCodeOf(status);
     }
     const std::vector<Difference> differences = profile::Diff(wanted, held);
     writeDifferences(out, differences);
@@ -157,7 +142,7 @@ int runApply(const profile::Settings& wanted, const Address& start, SessionLink&
     if (const LinkStatus status = link.open(); status != LinkStatus::Ok) {
         err << link.lastFault() << '\n';
         out.text(answersLine(link, std::nullopt, {start}));
-        return exitCodeOf(status);
+        return ExitCodeOf(status);
     }
     const ApplyResult result = profile::Apply(link, start, wanted);
     using Outcome = ApplyResult::Outcome;
@@ -170,7 +155,7 @@ int runApply(const profile::Settings& wanted, const Address& start, SessionLink&
         break;
     case Outcome::ReadFailed:
         err << link.lastFault() << '\n' << tr("无法读取模块, 没有写入。") << '\n';
-        code = exitCodeOf(result.lastStatus);
+        code = ExitCodeOf(result.lastStatus);
         break;
     case Outcome::WriteFailed:
         err << link.lastFault() << '\n'
@@ -178,7 +163,7 @@ int runApply(const profile::Settings& wanted, const Address& start, SessionLink&
                                         .arg(itemName(*result.failedItem))
                                   : tr("重启命令未被接受; 新的线路设置已保存, 但尚未生效。"))
             << '\n';
-        code = exitCodeOf(result.lastStatus);
+        code = ExitCodeOf(result.lastStatus);
         break;
     case Outcome::NoAnswer:
     case Outcome::NotHeld:
@@ -228,6 +213,21 @@ int runApply(const profile::Settings& wanted, const Address& start, SessionLink&
 }
 
 } // namespace
+
+int ExitCodeOf(LinkStatus status)
+{
+    switch (status) {
+    case LinkStatus::Ok:
+        return kExitOk;
+    case LinkStatus::NoReply:
+        return kExitNoReply;
+    case LinkStatus::BadReply:
+        return kExitBadReply;
+    case LinkStatus::Lost:
+        break;
+    }
+    return kExitUsage;
+}
 
 std::optional<Address> AddressOf(const Options& options)
 {

@@ -48,6 +48,9 @@ private:
     std::unique_ptr<Session> m_session;
 };
 
+// The exit code of a link's status: kExitNoReply, kExitBadReply, kExitUsage for a lost port.
+int ExitCodeOf(profile::LinkStatus status);
+
 // The profile commands; the exit code.
 int RunProfile(const Options& options, Output& out, QTextStream& err);
 
