@@ -1,6 +1,7 @@
 #include "frmMainMenu.h"
 
 #include "BusSearchWindow.h"
+#include "CalibrationWindow.h"
 #include "ProfileWindow.h"
 #include "RtuSearchLine.h"
 #include "frmMain.h"
@@ -59,6 +60,8 @@ frmMainMenu::frmMainMenu(frmMain& window) : QObject(&window), m_window(window)
     m_tools->addSeparator();
     m_busSearch = m_tools->addAction(tr("搜索总线上的模块..."), this, &frmMainMenu::onBusSearch);
     m_busSearch->setObjectName("actBusSearch");
+    m_calibrate = m_tools->addAction(tr("校准偏移..."), this, [this] { openCalibrationWindow(); });
+    m_calibrate->setObjectName("actCalibrate");
 
     m_help = bar->addMenu(tr("帮助"));
     m_help->setObjectName("menuHelp");
@@ -201,14 +204,29 @@ ProfileWindow* frmMainMenu::openProfileWindow(bool apply, const QString& path)
         }
         wanted = *parsed.settings;
     }
+    const auto target = moduleTarget(title);
+    if (!target)
+        return nullptr;
+    auto* window = new ProfileWindow(apply ? ProfileWindow::Mode::Apply : ProfileWindow::Mode::Save,
+                                     *target, path, wanted, &m_window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &ProfileWindow::moved, &m_window,
+            [this](int at, std::int32_t baud) { m_window.useStation(at, baud); });
+    window->show();
+    window->start();
+    return window;
+}
+
+std::optional<ProfileWindow::Target> frmMainMenu::moduleTarget(const QString& title)
+{
     const frmMain::PortChoice choice = m_window.portChoice();
     if (choice.port <= 0 || choice.device.isEmpty()) {
         m_window.notify({tr("请先在主窗口中选择串口和波特率。"), title, QMessageBox::Information});
-        return nullptr;
+        return std::nullopt;
     }
     const std::optional<std::uint8_t> station = m_window.targetStation();
     if (!station)
-        return nullptr;
+        return std::nullopt;
     ProfileWindow::Target target;
     target.device = choice.device;
     target.label = QStringLiteral("COM%1 (%2)").arg(choice.port).arg(choice.device);
@@ -222,20 +240,24 @@ ProfileWindow* frmMainMenu::openProfileWindow(bool apply, const QString& path)
     if (target.address.baudCode < 0) {
         m_window.notify(
             {tr("模块不支持波特率 %1。").arg(choice.baud), title, QMessageBox::Information});
-        return nullptr;
+        return std::nullopt;
     }
     target.address.stopCode = choice.stopIndex == 1 ? 2 : 0; // the panel's "1", "2"
     target.address.parityCode =
         choice.parityIndex >= 0 && choice.parityIndex < 3 ? choice.parityIndex : 0;
     if (choice.open)
-        m_window.releasePort(); // the window's line is the profile's now
-    auto* window = new ProfileWindow(apply ? ProfileWindow::Mode::Apply : ProfileWindow::Mode::Save,
-                                     target, path, wanted, &m_window);
+        m_window.releasePort(); // the line is the new window's now
+    return target;
+}
+
+CalibrationWindow* frmMainMenu::openCalibrationWindow()
+{
+    const auto target = moduleTarget(tr("校准偏移"));
+    if (!target)
+        return nullptr;
+    auto* window = new CalibrationWindow(*target, &m_window);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    connect(window, &ProfileWindow::moved, &m_window,
-            [this](int at, std::int32_t baud) { m_window.useStation(at, baud); });
     window->show();
-    window->start();
     return window;
 }
 

@@ -2,12 +2,15 @@
 // The menu bar of the main window: everything beyond the described window opens from here.
 // "文件" saves the monitor's text and the module's report (frmMainReport.h), saves and applies
 // profiles (ProfileWindow.h) and records the live trend; "工具" shows all functions, stamps monitor
-// lines with their time, opens the live trend and the bus search; "帮助" tells the version. View
-// choices are remembered in the settings file.
+// lines with their time, opens the live trend, the bus search and the calibration of the offsets;
+// "帮助" tells the version. View choices are remembered in the settings file.
+
+#include "ProfileWindow.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -15,6 +18,7 @@ class QMenu;
 namespace vx16t {
 
 class BusSearchWindow;
+class CalibrationWindow;
 class ProfileWindow;
 class frmMain;
 class frmMainReport;
@@ -42,6 +46,9 @@ public:
     // Opens the profile window on `path` without asking for a file (the actions ask first);
     // null when there is no port to work on or the profile is refused (told).
     ProfileWindow* openProfileWindow(bool apply, const QString& path);
+    QAction* calibrate() const { return m_calibrate; }
+    // Opens "校准偏移" on the window's port and target station; null when there is none (told).
+    CalibrationWindow* openCalibrationWindow();
     frmMainReport* report() const { return m_report; }
     QAction* showTrend() const { return m_showTrend; }
     QAction* record() const { return m_record; }
@@ -56,6 +63,9 @@ private:
     void onBusSearch();
     void onRecord();
     void onProfile(bool apply);
+    // The module at the window's port and target station, the port handed over; none when there
+    // is no such module to reach (told under `title`).
+    std::optional<ProfileWindow::Target> moduleTarget(const QString& title);
     void remember(const char* key, bool value) const;
 
     frmMain& m_window;
@@ -66,6 +76,7 @@ private:
     QAction* m_saveReport = nullptr;
     QAction* m_saveProfile = nullptr;
     QAction* m_applyProfile = nullptr;
+    QAction* m_calibrate = nullptr;
     frmMainReport* m_report = nullptr; // a child of the window
     QAction* m_allFunctions = nullptr;
     QAction* m_monitorTimestamps = nullptr;

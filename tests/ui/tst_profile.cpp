@@ -2,14 +2,18 @@
 // window's port handed over, the differences shown before anything is written, the read-back and
 // where the module answers after "写入", and a refused profile told without touching the line.
 
+#include "CalibrationWindow.h"
 #include "ProfileWindow.h"
 #include "SimulatedModule.h"
 #include "frmMainMenu.h"
 #include "profilefile.h"
 #include "uitest.h"
 
+#include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QSignalSpy>
+#include <QSpinBox>
 
 using namespace std::chrono_literals;
 using namespace vx16t;
@@ -25,6 +29,7 @@ private slots:
     void saveWritesWhatTheModuleHolds();
     void applyShowsTheDifferencesFirst();
     void refusedProfileTouchesNothing();
+    void calibrationShowsThenWritesTheOffsets();
 
 private:
     frmMainMenu& menu() { return *m_ui.window->findChild<frmMainMenu*>(); }
@@ -126,6 +131,46 @@ void TestProfileWindow::refusedProfileTouchesNothing()
              qPrintable(m_ui.log.notices.first().text));
     QVERIFY(m_ui.window->oComm()->PortOpen());
     QVERIFY(m_module->receivedFrames().isEmpty());
+}
+
+void TestProfileWindow::calibrationShowsThenWritesTheOffsets()
+{
+    for (int ch = 1; ch <= 8; ++ch) {
+        m_module->setOffset(ch, 0);
+        m_module->setRawTemperature(ch, std::int16_t(ch));
+    }
+    m_module->setChannelOpen(8, true);
+    CalibrationWindow* window = menu().openCalibrationWindow();
+    QVERIFY(window);
+    window->setInterval(0ms);
+    window->samples()->setValue(3);
+    window->reference()->setValue(0);
+    window->channel(2)->setChecked(false);
+    QSignalSpy finished(window, &CalibrationWindow::finished);
+    window->measureButton()->click();
+    QVERIFY(finished.wait(20000));
+    QVERIFY2(window->text().contains("CH1  均值 0.10 °C, 离散 0 °C, 偏移值 0 -> -0.1"),
+             qPrintable(window->text()));
+    QVERIFY(!window->text().contains("CH2 "));
+    QVERIFY2(window->text().contains("CH8  没有读数, 偏移值 0: 断线"), qPrintable(window->text()));
+    QCOMPARE(m_module->offset(1), std::int16_t(0)); // shown, not yet written
+
+    window->writeButton()->click();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(m_module->offset(1), std::int16_t(-1));
+    QCOMPARE(m_module->offset(2), std::int16_t(0));
+    QCOMPARE(m_module->offset(7), std::int16_t(-7));
+    QVERIFY2(window->text().contains(
+                 "CH7  均值 0.70 °C, 离散 0 °C, 偏移值 0 -> -0.7; 校准后 均值 0.00 °C"),
+             qPrintable(window->text()));
+
+    const QString path = m_ui.dir.filePath("certificate.json");
+    window->setFileChooser([path] { return path; });
+    window->certificateButton()->click();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("\"applied\": true"));
+    window->close();
 }
 
 QTEST_MAIN(TestProfileWindow)
