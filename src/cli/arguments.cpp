@@ -324,6 +324,11 @@ Command planCommand(const QStringList& words, bool force)
                    QStringLiteral("calibrate --reference T [--channels 1-8] [--samples N] "
                                   "[--apply] [--output CERTIFICATE]"));
         command.verb = Command::Verb::Calibrate;
+    } else if (verb == QLatin1String("commission")) {
+        expectArgs(words, 1,
+                   QStringLiteral("commission --profile FILE --first-station N [--count K] "
+                                  "[--log FILE]"));
+        command.verb = Command::Verb::Commission;
     } else if (verb == QLatin1String("profile")) {
         expectArgs(words, 3, QStringLiteral("profile save|check|apply FILE"));
         command.verb = Command::Verb::Profile;
@@ -473,6 +478,10 @@ QString helpText(const QCommandLineParser& parser)
                "[--apply] [--output FILE.html|json|pdf]\n    ") +
            QCoreApplication::translate("cli", "各通道在已知温度 T 下采样, 计算新的偏移值; --apply "
                                               "写入并检查, --output 写出校准证书") +
+           QStringLiteral(
+               "\n  commission --profile FILE --first-station N [--count K] [--log FILE]\n    ") +
+           QCoreApplication::translate("cli", "逐个连接出厂设置 (--station, 默认 1, --baud ...) "
+                                              "的新模块: 写入配置文件和下一个空闲站地址并读回") +
            QStringLiteral("\n  profile save|check|apply FILE  ") +
            QCoreApplication::translate(
                "cli", "将模块读入配置文件 (- 为标准输出), 与之比较, 或写入模块并读回") +
@@ -591,6 +600,14 @@ ParseResult ParseArguments(const QStringList& arguments)
         {QStringLiteral("stations"),
          QCoreApplication::translate("cli", "scan-bus: 要询问的站地址, 默认 1-247"),
          QStringLiteral("LIST"), QStringLiteral("1-247")},
+        {QStringLiteral("profile"),
+         QCoreApplication::translate("cli", "commission: 每个新模块要写入的配置文件"),
+         QStringLiteral("FILE")},
+        {QStringLiteral("first-station"),
+         QCoreApplication::translate("cli", "commission: 分配的第一个站地址"), QStringLiteral("N")},
+        {QStringLiteral("log"),
+         QCoreApplication::translate("cli", "commission: 调试记录 (CSV), 每个模块一行"),
+         QStringLiteral("FILE")},
         {QStringLiteral("reference"),
          QCoreApplication::translate("cli", "calibrate: 参考温度 (°C), 如冰水的 0"),
          QStringLiteral("T")},
@@ -670,11 +687,34 @@ ParseResult ParseArguments(const QStringList& arguments)
             options.samples = numberOption(parser, QStringLiteral("samples"), 1, 1000);
             options.applyOffsets = parser.isSet(QStringLiteral("apply"));
         }
+        const bool commissioning = options.command.verb == Command::Verb::Commission;
+        for (const char* name : {"profile", "first-station", "log"}) {
+            if (!commissioning && parser.isSet(QString::fromLatin1(name)))
+                throw UsageError{QCoreApplication::translate("cli", "--%1 只用于 commission。")
+                                     .arg(QString::fromLatin1(name))};
+        }
+        if (commissioning) {
+            if (!parser.isSet(QStringLiteral("profile")) ||
+                !parser.isSet(QStringLiteral("first-station")))
+                throw UsageError{QCoreApplication::translate(
+                    "cli", "commission 需要 --profile FILE 和 --first-station N。")};
+            options.profilePath = parser.value(QStringLiteral("profile"));
+            options.firstStation =
+                numberOption(parser, QStringLiteral("first-station"), 1, kHighestStation);
+            options.logPath = parser.value(QStringLiteral("log"));
+            // New modules come at the factory station: 1 unless given.
+            if (!parser.isSet(QStringLiteral("station")))
+                options.station = 1;
+            options.count = parser.isSet(QStringLiteral("count"))
+                                ? numberOption(parser, QStringLiteral("count"), 1, kHighestStation)
+                                : 1;
+        }
         const bool watching = options.command.verb == Command::Verb::Watch;
         const bool scanning = options.command.verb == Command::Verb::Scan;
         const bool searchingBus = options.command.verb == Command::Verb::ScanBus;
         for (const char* name : {"interval", "count"}) {
-            const bool paced = watching || (calibrating && std::string_view(name) == "interval");
+            const bool paced = watching || (calibrating && std::string_view(name) == "interval") ||
+                               (commissioning && std::string_view(name) == "count");
             if (!paced && parser.isSet(QString::fromLatin1(name)))
                 throw UsageError{QCoreApplication::translate("cli", "--%1 只用于 watch。")
                                      .arg(QString::fromLatin1(name))};
@@ -754,8 +794,9 @@ ParseResult ParseArguments(const QStringList& arguments)
                     .arg(format)};
         options.verbose = parser.isSet(QStringLiteral("verbose"));
         options.intervalMs = numberOption(parser, QStringLiteral("interval"), 0, 86'400'000);
-        options.count =
-            numberOption(parser, QStringLiteral("count"), 0, std::numeric_limits<int>::max());
+        if (!commissioning)
+            options.count =
+                numberOption(parser, QStringLiteral("count"), 0, std::numeric_limits<int>::max());
 
         options.port = restored(parser.value(QStringLiteral("port")));
         if (const auto number = ParsePortName(options.port))

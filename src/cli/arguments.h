@@ -58,7 +58,8 @@ struct Command {
         Report,
         Ports,
         Profile,
-        Calibrate
+        Calibrate,
+        Commission
     } verb = Verb::Read;
     enum class ProfileAction { Save, Check, Apply } profileAction = ProfileAction::Save;
     QList<PlannedRead> reads; // Read and Watch
@@ -92,6 +93,10 @@ struct Options {
     std::vector<int> calibrateChannels;
     int samples = 10;
     bool applyOffsets = false;
+    // commission: the first station to give, and the log (CSV); the profile in profilePath, the
+    // modules in count (1 unless given), the factory settings in station and line.
+    int firstStation = 1;
+    QString logPath;
     QList<ScanTarget> scanTargets;
     QList<qint32> scanBauds; // scan and scan-bus
     QString busStationsText; // scan-bus: the stations as given, "1-247"

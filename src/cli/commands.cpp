@@ -4,6 +4,7 @@
 #include "ModuleReport.h"
 #include "RtuSearchLine.h"
 #include "calibratecommand.h"
+#include "commissioncommand.h"
 #include "decoder.h"
 #include "language.h"
 #include "modbus.h"
@@ -609,6 +610,8 @@ int runCommand(const Options& options, Session& session, Output& out, QTextStrea
         return RunProfile(options, out, err);
     if (options.command.verb == Command::Verb::Calibrate)
         return RunCalibrate(options, out, err);
+    if (options.command.verb == Command::Verb::Commission)
+        return RunCommission(options, out, err);
     if (options.command.verb == Command::Verb::Report)
         return runReport(options, session);
     if (options.command.verb == Command::Verb::Ports)
@@ -632,6 +635,7 @@ int runCommand(const Options& options, Session& session, Output& out, QTextStrea
     case Command::Verb::Ports:
     case Command::Verb::Profile:
     case Command::Verb::Calibrate:
+    case Command::Verb::Commission:
         break;
     }
     return kExitUsage;

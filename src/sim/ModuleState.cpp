@@ -178,7 +178,7 @@ std::optional<ModbusException> ModuleState::writeRegister(std::uint16_t address,
 
 bool ModuleState::addressedHere(ByteView frame) const
 {
-    return frame.size() >= 4 && CheckCRC(frame, FrameCount(frame)) &&
+    return m_connected && frame.size() >= 4 && CheckCRC(frame, FrameCount(frame)) &&
            (frame[0] == m_active.station || frame[0] == 0);
 }
 

@@ -112,6 +112,8 @@ public:
     // A faulty module that acknowledges every write but keeps none of it (the restart still
     // restarts); off by default.
     void setForgetsWrites(bool forgets) { m_forgetsWrites = forgets; }
+    // A module not connected to the line hears nothing and says nothing; connected by default.
+    void setConnected(bool connected) { m_connected = connected; }
 
     // The line rate in bits per second that the settings in effect give.
     std::int32_t activeRate() const;
@@ -144,6 +146,7 @@ private:
     std::chrono::milliseconds m_driftInterval{1000};
     bool m_settingsAtOnce = false;
     bool m_forgetsWrites = false;
+    bool m_connected = true;
     Clock::time_point m_lastDrift;
 };
 

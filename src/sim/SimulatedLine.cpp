@@ -722,6 +722,11 @@ void SimulatedLine::Module::setNoise(int channel, int tenths)
         withState([&](sim::ModuleState& m) { m.setNoise(channel - 1, tenths); });
 }
 
+void SimulatedLine::Module::setConnected(bool connected)
+{
+    withState([&](sim::ModuleState& m) { m.setConnected(connected); });
+}
+
 void SimulatedLine::Module::setForgetsWrites(bool forgets)
 {
     withState([&](sim::ModuleState& m) { m.setForgetsWrites(forgets); });

@@ -94,6 +94,9 @@ public:
         void setSettingsAtOnce(bool atOnce);
         // A faulty module: every write is acknowledged, none is kept.
         void setForgetsWrites(bool forgets);
+        // Connects the module to the line or takes it off (it keeps its registers); connected
+        // unless changed.
+        void setConnected(bool connected);
         std::int32_t lineRate() const; // bits per second in effect
 
         // Registers as Modbus sees them: readRegister() as function 03 (std::nullopt when not
