@@ -282,9 +282,9 @@ SetPlan planSet(const QStringList& words, bool force)
 Command planCommand(const QStringList& words, bool force)
 {
     if (words.isEmpty())
-        throw UsageError{
-            QCoreApplication::translate("cli", "缺少命令: read, set, restart, watch, scan, "
-                                               "scan-bus, report, ports, profile 或 calibrate。")};
+        throw UsageError{QCoreApplication::translate(
+            "cli", "缺少命令: read, set, restart, watch, scan, "
+                   "scan-bus, report, ports, profile, calibrate 或 commission。")};
     Command command;
     const QString& verb = words.front();
     if (verb == QLatin1String("read")) {
@@ -344,10 +344,10 @@ Command planCommand(const QStringList& words, bool force)
                 QCoreApplication::translate("cli", "profile %1: 应为 save、check 或 apply。")
                     .arg(action)};
     } else {
-        throw UsageError{
-            QCoreApplication::translate("cli", "未知命令 %1: 可用 read, set, restart, watch, scan, "
-                                               "scan-bus, report, ports, profile。")
-                .arg(verb)};
+        throw UsageError{QCoreApplication::translate(
+                             "cli", "未知命令 %1: 可用 read, set, restart, watch, scan, "
+                                    "scan-bus, report, ports, profile, calibrate, commission。")
+                             .arg(verb)};
     }
     const bool setsOffsets = command.verb == Command::Verb::Set && command.set.readBack &&
                              command.set.readBack->block.kind == ValueKind::Tenths;
@@ -627,9 +627,9 @@ ParseResult ParseArguments(const QStringList& arguments)
     });
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QCoreApplication::translate(
-            "cli",
-            "read | set | restart | watch | scan | scan-bus | report | ports | profile, 见下"));
+        QCoreApplication::translate("cli", "read | set | restart | watch | scan | scan-bus | "
+                                           "report | ports | profile | calibrate | "
+                                           "commission, 见下"));
 
     ParseResult result;
     if (!parser.parse(args)) {

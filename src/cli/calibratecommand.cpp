@@ -23,11 +23,6 @@ using profile::ChannelCalibration;
 using profile::SampleSummary;
 using std::chrono::milliseconds;
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("cli", text);
-}
-
 QString tenths(int value)
 {
     return QString::fromStdString(TenthsText(value));
@@ -36,8 +31,9 @@ QString tenths(int value)
 QString summaryText(const SampleSummary& s)
 {
     if (s.count == 0)
-        return tr("没有读数");
-    return tr("均值 %1 °C, 离散 %2 °C").arg(profile::MeanText(s.mean), tenths(s.spread));
+        return QCoreApplication::translate("cli", "没有读数");
+    return QCoreApplication::translate("cli", "均值 %1 °C, 离散 %2 °C")
+        .arg(profile::MeanText(s.mean), tenths(s.spread));
 }
 
 QString writeCertificate(const Options& options, const profile::Certificate& certificate)
@@ -67,14 +63,15 @@ int RunCalibrate(const Options& options, Output& out, QTextStream& err)
     };
     if (!options.output.isEmpty()) {
         if (const QString problem = SaveFileProblem(options.output); !problem.isEmpty()) {
-            complain(tr("无法写入校准证书 %1: %2。")
+            complain(QCoreApplication::translate("cli", "无法写入校准证书 %1: %2。")
                          .arg(QDir::toNativeSeparators(options.output), problem));
             return kExitUsage;
         }
     }
     const auto start = AddressOf(options);
     if (!start) {
-        complain(tr("--baud %1: 模块不支持此波特率。").arg(options.line.baud));
+        complain(QCoreApplication::translate("cli", "--baud %1: 模块不支持此波特率。")
+                     .arg(options.line.baud));
         return kExitUsage;
     }
     SessionLink link(options, err);
@@ -90,7 +87,7 @@ int RunCalibrate(const Options& options, Output& out, QTextStream& err)
     plan.channels = options.calibrateChannels;
     plan.samples = options.samples;
     plan.interval = milliseconds(options.intervalMs);
-    out.text(tr("参考温度 %1 °C, 每个通道采样 %2 次 ...")
+    out.text(QCoreApplication::translate("cli", "参考温度 %1 °C, 每个通道采样 %2 次 ...")
                  .arg(tenths(options.referenceTenths))
                  .arg(options.samples) +
              QLatin1Char('\n'));
@@ -102,8 +99,9 @@ int RunCalibrate(const Options& options, Output& out, QTextStream& err)
     certificate.port = link.where(*start);
 
     for (const ChannelCalibration& c : certificate.channels) {
-        QString line = QStringLiteral("CH%1  ").arg(c.channel) + summaryText(c.before) +
-                       tr(", 偏移值 %1").arg(tenths(c.offsetBefore));
+        QString line =
+            QStringLiteral("CH%1  ").arg(c.channel) + summaryText(c.before) +
+            QCoreApplication::translate("cli", ", 偏移值 %1").arg(tenths(c.offsetBefore));
         if (c.proposal.verdict == profile::Verdict::Ok)
             line += QStringLiteral(" -> ") + tenths(c.proposal.newOffset);
         else
@@ -117,28 +115,31 @@ int RunCalibrate(const Options& options, Output& out, QTextStream& err)
         if (run.status != profile::LinkStatus::Ok)
             code = failed(run.status);
         else
-            out.text(tr("已写入新的偏移值并再次采样:") + QLatin1Char('\n'));
+            out.text(QCoreApplication::translate("cli", "已写入新的偏移值并再次采样:") +
+                     QLatin1Char('\n'));
         for (const ChannelCalibration& c : certificate.channels) {
             if (c.proposal.verdict != profile::Verdict::Ok || !c.offsetAfter)
                 continue;
             out.text(
                 QStringLiteral("CH%1  ").arg(c.channel) +
-                (c.after ? summaryText(*c.after) : tr("没有读数")) +
-                tr(", 偏移值 %1: %2")
+                (c.after ? summaryText(*c.after) : QCoreApplication::translate("cli", "没有读数")) +
+                QCoreApplication::translate("cli", ", 偏移值 %1: %2")
                     .arg(tenths(*c.offsetAfter), profile::ResultText(c, true, plan.reference)) +
                 QLatin1Char('\n'));
         }
     } else if (profile::AnyToWrite(run)) {
-        out.text(tr("未写入: 加 --apply 写入新的偏移值并检查。") + QLatin1Char('\n'));
+        out.text(QCoreApplication::translate("cli", "未写入: 加 --apply 写入新的偏移值并检查。") +
+                 QLatin1Char('\n'));
     }
 
     if (!options.output.isEmpty()) {
         if (const QString failure = writeCertificate(options, certificate); !failure.isEmpty()) {
-            complain(tr("无法写入校准证书 %1: %2。")
+            complain(QCoreApplication::translate("cli", "无法写入校准证书 %1: %2。")
                          .arg(QDir::toNativeSeparators(options.output), failure));
             return kExitUsage;
         }
-        out.text(tr("校准证书已写入 %1。").arg(QDir::toNativeSeparators(options.output)) +
+        out.text(QCoreApplication::translate("cli", "校准证书已写入 %1。")
+                     .arg(QDir::toNativeSeparators(options.output)) +
                  QLatin1Char('\n'));
     }
     if (code != kExitOk)
@@ -149,10 +150,12 @@ int RunCalibrate(const Options& options, Output& out, QTextStream& err)
             if (!c.passed(certificate.applied, plan.reference))
                 channels << QStringLiteral("CH%1").arg(c.channel);
         }
-        complain(tr("以下通道未能校准: %1。").arg(channels.join(QStringLiteral(", "))));
+        complain(QCoreApplication::translate("cli", "以下通道未能校准: %1。")
+                     .arg(channels.join(QStringLiteral(", "))));
         return kExitIncomplete;
     }
-    out.text((certificate.applied ? tr("校准完成: 所有通道合格。") : tr("所有通道可以校准。")) +
+    out.text((certificate.applied ? QCoreApplication::translate("cli", "校准完成: 所有通道合格。")
+                                  : QCoreApplication::translate("cli", "所有通道可以校准。")) +
              QLatin1Char('\n'));
     return kExitOk;
 }

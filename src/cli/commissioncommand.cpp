@@ -26,11 +26,6 @@ using profile::LinkStatus;
 // Between two looks for a new module at the factory settings.
 constexpr std::chrono::milliseconds kLookInterval{300};
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("cli", text);
-}
-
 struct LogRow {
     QDateTime time;
     std::optional<int> id;
@@ -62,7 +57,8 @@ int RunCommission(const Options& options, Output& out, QTextStream& err)
     }
     const auto factory = AddressOf(options);
     if (!factory) {
-        complain(tr("--baud %1: 模块不支持此波特率。").arg(options.line.baud));
+        complain(QCoreApplication::translate("cli", "--baud %1: 模块不支持此波特率。")
+                     .arg(options.line.baud));
         return kExitUsage;
     }
     QFile logFile(options.logPath);
@@ -70,7 +66,7 @@ int RunCommission(const Options& options, Output& out, QTextStream& err)
     if (!options.logPath.isEmpty()) {
         const bool fresh = !logFile.exists() || logFile.size() == 0;
         if (!logFile.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            complain(tr("无法写入调试记录 %1: %2。")
+            complain(QCoreApplication::translate("cli", "无法写入调试记录 %1: %2。")
                          .arg(QDir::toNativeSeparators(options.logPath), logFile.errorString()));
             return kExitUsage;
         }
@@ -103,9 +99,10 @@ int RunCommission(const Options& options, Output& out, QTextStream& err)
     int done = 0;
     int failures = 0;
     for (int module = 1; module <= options.count; ++module) {
-        out.text(
-            tr("请连接第 %1 个新模块 (出厂设置: %2) ...").arg(module).arg(link.where(*factory)) +
-            QLatin1Char('\n'));
+        out.text(QCoreApplication::translate("cli", "请连接第 %1 个新模块 (出厂设置: %2) ...")
+                     .arg(module)
+                     .arg(link.where(*factory)) +
+                 QLatin1Char('\n'));
         // Wait for a module at the factory settings.
         LinkStatus seen = LinkStatus::NoReply;
         std::vector<std::uint16_t> id;
@@ -128,9 +125,10 @@ int RunCommission(const Options& options, Output& out, QTextStream& err)
         if (seen == LinkStatus::BadReply) {
             // Two modules answering at once garble each other: nothing is written to either.
             row.result = QStringLiteral("collision");
-            row.failed = tr("出厂站地址上有多个模块同时应答");
-            out.text(tr("第 %1 个模块: 冲突: 出厂站地址上有多个模块同时应答, "
-                        "没有写入。请只连接一个新模块。")
+            row.failed = QCoreApplication::translate("cli", "出厂站地址上有多个模块同时应答");
+            out.text(QCoreApplication::translate(
+                         "cli", "第 %1 个模块: 冲突: 出厂站地址上有多个模块同时应答, "
+                                "没有写入。请只连接一个新模块。")
                          .arg(module) +
                      QLatin1Char('\n'));
         } else {
@@ -141,11 +139,14 @@ int RunCommission(const Options& options, Output& out, QTextStream& err)
                 candidate.station = next;
                 if (!answers(link, candidate))
                     break;
-                out.text(tr("站 %1 已有模块应答, 跳过。").arg(next) + QLatin1Char('\n'));
+                out.text(
+                    QCoreApplication::translate("cli", "站 %1 已有模块应答, 跳过。").arg(next) +
+                    QLatin1Char('\n'));
                 ++next;
             }
             if (next > kHighestStation) {
-                complain(tr("没有空闲的站地址了 (最大 %1)。").arg(kHighestStation));
+                complain(QCoreApplication::translate("cli", "没有空闲的站地址了 (最大 %1)。")
+                             .arg(kHighestStation));
                 return kExitIncomplete;
             }
             profile::Settings settings = wanted;
@@ -162,23 +163,28 @@ int RunCommission(const Options& options, Output& out, QTextStream& err)
                 QStringList items;
                 for (const profile::Difference& d : result.notHeld)
                     items << profile::ItemKey(d.item, d.channel);
-                row.failed = tr("读回不符: %1").arg(items.join(QLatin1Char(' ')));
+                row.failed = QCoreApplication::translate("cli", "读回不符: %1")
+                                 .arg(items.join(QLatin1Char(' ')));
                 break;
             }
             case ApplyResult::Outcome::NoAnswer:
                 row.result = QStringLiteral("failed");
-                row.failed = tr("写入后无法读回: %1").arg(link.lastFault());
+                row.failed =
+                    QCoreApplication::translate("cli", "写入后无法读回: %1").arg(link.lastFault());
                 break;
             default:
                 row.result = QStringLiteral("failed");
                 row.failed = link.lastFault();
                 break;
             }
-            const QString where = result.answersAt ? link.where(*result.answersAt) : tr("无应答");
-            out.text(tr("第 %1 个模块: ID %2, %3: %4")
+            const QString where = result.answersAt ? link.where(*result.answersAt)
+                                                   : QCoreApplication::translate("cli", "无应答");
+            out.text(QCoreApplication::translate("cli", "第 %1 个模块: ID %2, %3: %4")
                          .arg(module)
                          .arg(row.id ? QString::number(*row.id) : QStringLiteral("-"), where,
-                              row.result == QLatin1String("ok") ? tr("成功") : row.failed) +
+                              row.result == QLatin1String("ok")
+                                  ? QCoreApplication::translate("cli", "成功")
+                                  : row.failed) +
                      QLatin1Char('\n'));
             if (row.result == QLatin1String("ok"))
                 row.station = next++;
@@ -190,11 +196,13 @@ int RunCommission(const Options& options, Output& out, QTextStream& err)
         }
         ++failures;
         // The module that failed is taken off before the next one comes.
-        out.text(tr("请断开这个模块。") + QLatin1Char('\n'));
+        out.text(QCoreApplication::translate("cli", "请断开这个模块。") + QLatin1Char('\n'));
         while (answers(link, *factory))
             std::this_thread::sleep_for(kLookInterval);
     }
-    out.text(tr("调试完成: %1 个模块成功, %2 个失败。").arg(done).arg(failures) +
+    out.text(QCoreApplication::translate("cli", "调试完成: %1 个模块成功, %2 个失败。")
+                 .arg(done)
+                 .arg(failures) +
              QLatin1Char('\n'));
     return failures == 0 ? int(kExitOk) : int(kExitIncomplete);
 }

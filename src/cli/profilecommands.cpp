@@ -24,11 +24,6 @@ using profile::Item;
 using profile::LineOf;
 using profile::LinkStatus;
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("cli", text);
-}
-
 // The name of a whole item: "types", "offsets", "stop", "parity", "baud", "station".
 QString itemName(Item item)
 {
@@ -55,7 +50,8 @@ QString heldText(const Difference& d)
 QString differenceLine(const Difference& d)
 {
     return profile::ItemKey(d.item, d.channel).leftJustified(12) +
-           tr("模块 %1, 配置文件 %2").arg(heldText(d), profile::ValueText(d.item, d.wanted)) +
+           QCoreApplication::translate("cli", "模块 %1, 配置文件 %2")
+               .arg(heldText(d), profile::ValueText(d.item, d.wanted)) +
            QLatin1Char('\n');
 }
 
@@ -70,11 +66,13 @@ QString answersLine(const SessionLink& link, const std::optional<Address>& at,
                     const std::vector<Address>& tried)
 {
     if (at)
-        return tr("模块现在应答于: %1。").arg(link.where(*at)) + QLatin1Char('\n');
+        return QCoreApplication::translate("cli", "模块现在应答于: %1。").arg(link.where(*at)) +
+               QLatin1Char('\n');
     QStringList places;
     for (const Address& address : tried)
         places << link.where(address);
-    return tr("模块没有应答, 试过: %1。请检查接线和模块供电, 必要时用 scan-bus 查找模块。")
+    return QCoreApplication::translate(
+               "cli", "模块没有应答, 试过: %1。请检查接线和模块供电, 必要时用 scan-bus 查找模块。")
                .arg(places.join(QStringLiteral("; "))) +
            QLatin1Char('\n');
 }
@@ -84,7 +82,7 @@ int runSave(const Options& options, SessionLink& link, Output& out, QTextStream&
     const bool toStandardOutput = options.profilePath == QLatin1String("-");
     if (!toStandardOutput) {
         if (const QString problem = SaveFileProblem(options.profilePath); !problem.isEmpty()) {
-            err << tr("无法写入配置文件 %1: %2。")
+            err << QCoreApplication::translate("cli", "无法写入配置文件 %1: %2。")
                        .arg(QDir::toNativeSeparators(options.profilePath), problem)
                 << '\n';
             return kExitUsage;
@@ -96,7 +94,8 @@ int runSave(const Options& options, SessionLink& link, Output& out, QTextStream&
     }
     profile::Settings held;
     if (const LinkStatus status = profile::ReadAll(link, held); status != LinkStatus::Ok) {
-        err << link.lastFault() << '\n' << tr("未写入配置文件。") << '\n';
+        err << link.lastFault() << '\n'
+            << QCoreApplication::translate("cli", "未写入配置文件。") << '\n';
         return ExitCodeOf(status);
     }
     const QByteArray json = profile::ProfileJson(held);
@@ -105,12 +104,13 @@ int runSave(const Options& options, SessionLink& link, Output& out, QTextStream&
         return kExitOk;
     }
     if (const QString failure = report::WriteText(json, options.profilePath); !failure.isEmpty()) {
-        err << tr("无法写入配置文件 %1: %2。")
+        err << QCoreApplication::translate("cli", "无法写入配置文件 %1: %2。")
                    .arg(QDir::toNativeSeparators(options.profilePath), failure)
             << '\n';
         return kExitUsage;
     }
-    out.text(tr("已将模块的设置保存到 %1。").arg(QDir::toNativeSeparators(options.profilePath)) +
+    out.text(QCoreApplication::translate("cli", "已将模块的设置保存到 %1。")
+                 .arg(QDir::toNativeSeparators(options.profilePath)) +
              QLatin1Char('\n'));
     return kExitOk;
 }
@@ -129,10 +129,12 @@ int runCheck(const profile::Settings& wanted, SessionLink& link, Output& out, QT
     const std::vector<Difference> differences = profile::Diff(wanted, held);
     writeDifferences(out, differences);
     if (differences.empty()) {
-        out.text(tr("模块与配置文件一致。") + QLatin1Char('\n'));
+        out.text(QCoreApplication::translate("cli", "模块与配置文件一致。") + QLatin1Char('\n'));
         return kExitOk;
     }
-    out.text(tr("有 %1 处与配置文件不同。").arg(differences.size()) + QLatin1Char('\n'));
+    out.text(
+        QCoreApplication::translate("cli", "有 %1 处与配置文件不同。").arg(differences.size()) +
+        QLatin1Char('\n'));
     return kExitDifferent;
 }
 
@@ -151,17 +153,22 @@ int runApply(const profile::Settings& wanted, const Address& start, SessionLink&
     int code = kExitOk;
     switch (result.outcome) {
     case Outcome::Same:
-        out.text(tr("模块与配置文件一致, 没有写入。") + QLatin1Char('\n'));
+        out.text(QCoreApplication::translate("cli", "模块与配置文件一致, 没有写入。") +
+                 QLatin1Char('\n'));
         break;
     case Outcome::ReadFailed:
-        err << link.lastFault() << '\n' << tr("无法读取模块, 没有写入。") << '\n';
+        err << link.lastFault() << '\n'
+            << QCoreApplication::translate("cli", "无法读取模块, 没有写入。") << '\n';
         code = ExitCodeOf(result.lastStatus);
         break;
     case Outcome::WriteFailed:
         err << link.lastFault() << '\n'
-            << (result.failedItem ? tr("写入 %1 失败; 之前的项已写入, 之后的项未写入。")
-                                        .arg(itemName(*result.failedItem))
-                                  : tr("重启命令未被接受; 新的线路设置已保存, 但尚未生效。"))
+            << (result.failedItem
+                    ? QCoreApplication::translate("cli",
+                                                  "写入 %1 失败; 之前的项已写入, 之后的项未写入。")
+                          .arg(itemName(*result.failedItem))
+                    : QCoreApplication::translate(
+                          "cli", "重启命令未被接受; 新的线路设置已保存, 但尚未生效。"))
             << '\n';
         code = ExitCodeOf(result.lastStatus);
         break;
@@ -174,10 +181,12 @@ int runApply(const profile::Settings& wanted, const Address& start, SessionLink&
         result.outcome == Outcome::NoAnswer) {
         switch (result.taken) {
         case ApplyResult::Taken::AtOnce:
-            out.text(tr("模块立即使用了新的线路设置。") + QLatin1Char('\n'));
+            out.text(QCoreApplication::translate("cli", "模块立即使用了新的线路设置。") +
+                     QLatin1Char('\n'));
             break;
         case ApplyResult::Taken::AtRestart:
-            out.text(tr("模块保存了新的线路设置, 重启后才使用: 已在原设置下重启模块。") +
+            out.text(QCoreApplication::translate(
+                         "cli", "模块保存了新的线路设置, 重启后才使用: 已在原设置下重启模块。") +
                      QLatin1Char('\n'));
             break;
         case ApplyResult::Taken::NoLineChange:
@@ -185,20 +194,24 @@ int runApply(const profile::Settings& wanted, const Address& start, SessionLink&
         }
     }
     if (result.outcome == Outcome::NoAnswer) {
-        err << link.lastFault() << '\n' << tr("已写入, 但无法读回。") << '\n';
+        err << link.lastFault() << '\n'
+            << QCoreApplication::translate("cli", "已写入, 但无法读回。") << '\n';
         code = kExitIncomplete;
     }
     if (result.outcome == Outcome::NotHeld) {
         QStringList items;
         for (const Difference& d : result.notHeld)
-            items << tr("%1 写入 %2, 读回 %3")
+            items << QCoreApplication::translate("cli", "%1 写入 %2, 读回 %3")
                          .arg(profile::ItemKey(d.item, d.channel),
                               profile::ValueText(d.item, d.wanted), heldText(d));
-        err << tr("读回与写入不符: %1。").arg(items.join(QStringLiteral("; "))) << '\n';
+        err << QCoreApplication::translate("cli", "读回与写入不符: %1。")
+                   .arg(items.join(QStringLiteral("; ")))
+            << '\n';
         code = kExitIncomplete;
     }
     if (result.outcome == Outcome::Applied)
-        out.text(tr("已写入 %1 处不同, 全部读回无误。").arg(result.differences.size()) +
+        out.text(QCoreApplication::translate("cli", "已写入 %1 处不同, 全部读回无误。")
+                     .arg(result.differences.size()) +
                  QLatin1Char('\n'));
     if (!result.answersAt) {
         // Where it was tried: the new settings, then the old ones.
@@ -333,14 +346,18 @@ QString SessionLink::where(const Address& address) const
     options.line = LineOf(address);
     QString none;
     QTextStream quiet(&none);
-    return tr("站 %1, %2").arg(address.station).arg(Session(options, quiet).where());
+    return QCoreApplication::translate("cli", "站 %1, %2")
+        .arg(address.station)
+        .arg(Session(options, quiet).where());
 }
 
 int RunProfile(const Options& options, Output& out, QTextStream& err)
 {
     const auto start = AddressOf(options);
     if (!start) {
-        err << tr("--baud %1: 模块不支持此波特率。").arg(options.line.baud) << '\n';
+        err << QCoreApplication::translate("cli", "--baud %1: 模块不支持此波特率。")
+                   .arg(options.line.baud)
+            << '\n';
         return kExitUsage;
     }
     SessionLink link(options, err);

@@ -9,11 +9,6 @@ namespace vx16t::profile {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("calibration", text);
-}
-
 QString tenths(int value)
 {
     return QString::fromStdString(TenthsText(value));
@@ -78,29 +73,32 @@ QString ResultText(const ChannelCalibration& c, bool applied, int reference)
 {
     switch (c.proposal.verdict) {
     case Verdict::Open:
-        return tr("断线, 不校准");
+        return QCoreApplication::translate("calibration", "断线, 不校准");
     case Verdict::NoSamples:
-        return tr("没有读数, 不校准");
+        return QCoreApplication::translate("calibration", "没有读数, 不校准");
     case Verdict::Unsteady:
-        return tr("离散 %1 °C 超过 %2 °C, 读数不稳定, 不校准")
+        return QCoreApplication::translate("calibration",
+                                           "离散 %1 °C 超过 %2 °C, 读数不稳定, 不校准")
             .arg(tenths(c.before.spread), tenths(kSpreadLimitTenths));
     case Verdict::OutOfRange:
-        return tr("新的偏移值 %1 超出模块的设置范围 -12.8~12.7, 不校准")
+        return QCoreApplication::translate("calibration",
+                                           "新的偏移值 %1 超出模块的设置范围 -12.8~12.7, 不校准")
             .arg(tenths(c.proposal.newOffset));
     case Verdict::Ok:
         break;
     }
     if (!applied)
-        return tr("可写入 (未写入)");
+        return QCoreApplication::translate("calibration", "可写入 (未写入)");
     if (c.offsetAfter != c.proposal.newOffset)
-        return tr("偏移值写入 %1, 读回 %2")
+        return QCoreApplication::translate("calibration", "偏移值写入 %1, 读回 %2")
             .arg(tenths(c.proposal.newOffset),
                  c.offsetAfter ? tenths(*c.offsetAfter) : QStringLiteral("-"));
     if (!c.after || !WithinTolerance(*c.after, reference))
-        return tr("校准后均值 %1 °C 不在参考温度 ±%2 °C 以内")
+        return QCoreApplication::translate("calibration",
+                                           "校准后均值 %1 °C 不在参考温度 ±%2 °C 以内")
             .arg(c.after ? MeanText(c.after->mean) : QStringLiteral("-"),
                  tenths(kAfterToleranceTenths));
-    return tr("合格");
+    return QCoreApplication::translate("calibration", "合格");
 }
 
 QJsonObject CertificateJson(const Certificate& cert)
@@ -146,26 +144,44 @@ QJsonObject CertificateJson(const Certificate& cert)
 QString CertificateHtml(const Certificate& cert)
 {
     QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>") +
-                   escaped(tr("VX16-T 偏移校准证书")) +
+                   escaped(QCoreApplication::translate("calibration", "VX16-T 偏移校准证书")) +
                    QStringLiteral("</title></head><body>\n<h1>") +
-                   escaped(tr("VX16-T 偏移校准证书")) + QStringLiteral("</h1>\n<table>\n");
+                   escaped(QCoreApplication::translate("calibration", "VX16-T 偏移校准证书")) +
+                   QStringLiteral("</h1>\n<table>\n");
     const auto row = [&html](const QString& name, const QString& value) {
         html += QStringLiteral("<tr><th align=\"left\">%1</th><td>%2</td></tr>\n")
                     .arg(escaped(name), escaped(value));
     };
-    row(tr("时间"), cert.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss t")));
-    row(tr("端口"), cert.port);
-    row(tr("站地址"), QString::number(cert.station));
-    row(tr("模块 ID"), cert.moduleId ? QString::number(*cert.moduleId) : tr("未读到"));
-    row(tr("参考温度"), tenths(cert.reference) + QStringLiteral(" °C"));
-    row(tr("采样"), tr("每个通道 %1 次, 间隔 %2 ms").arg(cert.samples).arg(cert.intervalMs));
-    row(tr("判据"), tr("离散不超过 %1 °C; 校准后均值在参考温度 ±%2 °C 以内")
-                        .arg(tenths(kSpreadLimitTenths), tenths(kAfterToleranceTenths)));
-    row(tr("结果"), cert.passed() ? tr("合格") : tr("不合格"));
+    row(QCoreApplication::translate("calibration", "时间"),
+        cert.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss t")));
+    row(QCoreApplication::translate("calibration", "端口"), cert.port);
+    row(QCoreApplication::translate("calibration", "站地址"), QString::number(cert.station));
+    row(QCoreApplication::translate("calibration", "模块 ID"),
+        cert.moduleId ? QString::number(*cert.moduleId)
+                      : QCoreApplication::translate("calibration", "未读到"));
+    row(QCoreApplication::translate("calibration", "参考温度"),
+        tenths(cert.reference) + QStringLiteral(" °C"));
+    row(QCoreApplication::translate("calibration", "采样"),
+        QCoreApplication::translate("calibration", "每个通道 %1 次, 间隔 %2 ms")
+            .arg(cert.samples)
+            .arg(cert.intervalMs));
+    row(QCoreApplication::translate("calibration", "判据"),
+        QCoreApplication::translate("calibration",
+                                    "离散不超过 %1 °C; 校准后均值在参考温度 ±%2 °C 以内")
+            .arg(tenths(kSpreadLimitTenths), tenths(kAfterToleranceTenths)));
+    row(QCoreApplication::translate("calibration", "结果"),
+        cert.passed() ? QCoreApplication::translate("calibration", "合格")
+                      : QCoreApplication::translate("calibration", "不合格"));
     html +=
         QStringLiteral("</table>\n<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n<tr>");
-    for (const QString& head : {tr("通道"), tr("偏移值 (前)"), tr("均值 (前)"), tr("离散 (前)"),
-                                tr("偏移值 (后)"), tr("均值 (后)"), tr("离散 (后)"), tr("结果")})
+    for (const QString& head : {QCoreApplication::translate("calibration", "通道"),
+                                QCoreApplication::translate("calibration", "偏移值 (前)"),
+                                QCoreApplication::translate("calibration", "均值 (前)"),
+                                QCoreApplication::translate("calibration", "离散 (前)"),
+                                QCoreApplication::translate("calibration", "偏移值 (后)"),
+                                QCoreApplication::translate("calibration", "均值 (后)"),
+                                QCoreApplication::translate("calibration", "离散 (后)"),
+                                QCoreApplication::translate("calibration", "结果")})
         html += QStringLiteral("<th>%1</th>").arg(escaped(head));
     html += QStringLiteral("</tr>\n");
     for (const ChannelCalibration& c : cert.channels) {

@@ -9,11 +9,6 @@ namespace vx16t::profile {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("profile", text);
-}
-
 } // namespace
 
 LineSettings LineOf(const Address& address)
@@ -42,7 +37,8 @@ LinkStatus RtuModuleLink::moveTo(const Address& address)
     m_address = address;
     QString reason;
     if (!m_client.open(m_device, LineOf(address), &reason)) {
-        m_lastFault = tr("无法打开 %1: %2").arg(m_device, reason);
+        m_lastFault =
+            QCoreApplication::translate("profile", "无法打开 %1: %2").arg(m_device, reason);
         return LinkStatus::Lost;
     }
     m_client.settleAfterOpen(m_timeout);
@@ -62,11 +58,13 @@ LinkStatus RtuModuleLink::exchange(const Operation& op, const FieldValues& field
         const Exchange exchange = m_client.transact(*frame, m_timeout);
         if (exchange.outcome == Exchange::Outcome::PortLost ||
             exchange.outcome == Exchange::Outcome::WriteFailed) {
-            m_lastFault = tr("串口 %1 已断开或无法写入。").arg(m_device);
+            m_lastFault =
+                QCoreApplication::translate("profile", "串口 %1 已断开或无法写入。").arg(m_device);
             return LinkStatus::Lost;
         }
         if (exchange.reply.empty()) {
-            m_lastFault = tr("站 %1 没有应答。").arg(m_address.station);
+            m_lastFault =
+                QCoreApplication::translate("profile", "站 %1 没有应答。").arg(m_address.station);
             status = LinkStatus::NoReply;
             continue;
         }
@@ -76,10 +74,12 @@ LinkStatus RtuModuleLink::exchange(const Operation& op, const FieldValues& field
                 *registers = check.registers;
             return LinkStatus::Ok;
         }
-        m_lastFault =
-            check.fault == ReplyFault::Exception
-                ? tr("站 %1 返回异常 %2。").arg(m_address.station).arg(check.exceptionCode)
-                : tr("站 %1 的应答有误。").arg(m_address.station);
+        m_lastFault = check.fault == ReplyFault::Exception
+                          ? QCoreApplication::translate("profile", "站 %1 返回异常 %2。")
+                                .arg(m_address.station)
+                                .arg(check.exceptionCode)
+                          : QCoreApplication::translate("profile", "站 %1 的应答有误。")
+                                .arg(m_address.station);
         status = LinkStatus::BadReply;
         m_client.oweQuiet(m_timeout);
         if (check.fault != ReplyFault::Incomplete && check.fault != ReplyFault::BadCrc)

@@ -14,11 +14,6 @@ namespace vx16t::profile {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("profile", text);
-}
-
 QString fromView(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -51,7 +46,8 @@ Refusal outsideList(const QString& key, const QJsonValue& value, Item item)
             : QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact))
                   .mid(1)
                   .chopped(1);
-    return {tr("%1 = %2: 模块只接受 %3。").arg(key, shown, choices(item))};
+    return {QCoreApplication::translate("profile", "%1 = %2: 模块只接受 %3。")
+                .arg(key, shown, choices(item))};
 }
 
 // The code of a list entry given by its text (case-insensitive) or, for rates and stop bits, by
@@ -79,7 +75,7 @@ int stationOf(const QJsonValue& value)
     const double v = value.toDouble(-1);
     if (!value.isDouble() || v != std::floor(v) || !Allowed(Item::Station, int(v)))
         throw Refusal{
-            tr("station = %1: 站地址应为 1~247 的整数。")
+            QCoreApplication::translate("profile", "station = %1: 站地址应为 1~247 的整数。")
                 .arg(value.isDouble() ? QString::number(v) : value.toVariant().toString())};
     return int(v);
 }
@@ -87,14 +83,18 @@ int stationOf(const QJsonValue& value)
 int offsetOf(const QString& key, const QJsonValue& value)
 {
     if (!value.isDouble())
-        throw Refusal{tr("%1: 偏移值应为数字 (°C)。").arg(key)};
+        throw Refusal{QCoreApplication::translate("profile", "%1: 偏移值应为数字 (°C)。").arg(key)};
     const double tenths = value.toDouble() * 10;
     const double whole = std::round(tenths);
     if (std::abs(tenths - whole) > 1e-6)
-        throw Refusal{tr("%1 = %2: 偏移值只能有一位小数。").arg(key).arg(value.toDouble())};
+        throw Refusal{QCoreApplication::translate("profile", "%1 = %2: 偏移值只能有一位小数。")
+                          .arg(key)
+                          .arg(value.toDouble())};
     if (whole < -128 || whole > 127)
         throw Refusal{
-            tr("%1 = %2: 超出模块的设置范围 -12.8~12.7。").arg(key).arg(value.toDouble())};
+            QCoreApplication::translate("profile", "%1 = %2: 超出模块的设置范围 -12.8~12.7。")
+                .arg(key)
+                .arg(value.toDouble())};
     return int(whole);
 }
 
@@ -105,7 +105,9 @@ void channelsOf(const QJsonObject& object, Item item, Settings& settings)
         return;
     const QJsonValue value = object.value(name);
     if (!value.isArray() || value.toArray().size() != reg::kChannels)
-        throw Refusal{tr("%1: 应为 8 个通道的列表 (不修改的通道写 null)。").arg(name)};
+        throw Refusal{QCoreApplication::translate("profile",
+                                                  "%1: 应为 8 个通道的列表 (不修改的通道写 null)。")
+                          .arg(name)};
     auto& target = item == Item::Types ? settings.types : settings.offsets;
     const QJsonArray array = value.toArray();
     for (int ch = 0; ch < reg::kChannels; ++ch) {
@@ -146,7 +148,7 @@ QString ValueText(Item item, int value)
     case Item::Offsets:
         return QString::fromStdString(TenthsText(value));
     }
-    return tr("代码 %1").arg(value);
+    return QCoreApplication::translate("profile", "代码 %1").arg(value);
 }
 
 QString ItemKey(Item item, int channel)
@@ -173,11 +175,13 @@ ParsedProfile ParseProfile(const QByteArray& json)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return {std::nullopt, tr("不是有效的 JSON (第 %1 个字符: %2)。")
-                                  .arg(parseError.offset)
-                                  .arg(parseError.errorString())};
+        return {std::nullopt,
+                QCoreApplication::translate("profile", "不是有效的 JSON (第 %1 个字符: %2)。")
+                    .arg(parseError.offset)
+                    .arg(parseError.errorString())};
     if (!document.isObject())
-        return {std::nullopt, tr("配置文件应为一个 JSON 对象。")};
+        return {std::nullopt,
+                QCoreApplication::translate("profile", "配置文件应为一个 JSON 对象。")};
     const QJsonObject object = document.object();
     try {
         static const QStringList known{"version", "station", "baud",   "stop",
@@ -188,15 +192,18 @@ ParsedProfile ParseProfile(const QByteArray& json)
                 unknown << key;
         }
         if (!unknown.isEmpty())
-            throw Refusal{tr("未知的键 %1; 可用的键: %2。")
+            throw Refusal{QCoreApplication::translate("profile", "未知的键 %1; 可用的键: %2。")
                               .arg(unknown.join(QStringLiteral(", ")), known.join(", "))};
         const QJsonValue version = object.value(QStringLiteral("version"));
         if (version.isUndefined())
-            throw Refusal{tr("缺少 \"version\" 键 (本程序读写版本 %1)。").arg(kFileVersion)};
+            throw Refusal{
+                QCoreApplication::translate("profile", "缺少 \"version\" 键 (本程序读写版本 %1)。")
+                    .arg(kFileVersion)};
         if (!version.isDouble() || version.toDouble() != kFileVersion)
-            throw Refusal{tr("版本 %1 不受支持: 本程序读写版本 %2。")
-                              .arg(version.toVariant().toString())
-                              .arg(kFileVersion)};
+            throw Refusal{
+                QCoreApplication::translate("profile", "版本 %1 不受支持: 本程序读写版本 %2。")
+                    .arg(version.toVariant().toString())
+                    .arg(kFileVersion)};
         Settings settings;
         if (object.contains(QStringLiteral("station")))
             settings.station = stationOf(object.value(QStringLiteral("station")));
@@ -224,10 +231,12 @@ ParsedProfile ReadProfile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, tr("无法读取配置文件 %1: %2。").arg(path, file.errorString())};
+        return {std::nullopt, QCoreApplication::translate("profile", "无法读取配置文件 %1: %2。")
+                                  .arg(path, file.errorString())};
     ParsedProfile parsed = ParseProfile(file.readAll());
     if (!parsed.settings)
-        parsed.error = tr("配置文件 %1: %2").arg(path, parsed.error);
+        parsed.error =
+            QCoreApplication::translate("profile", "配置文件 %1: %2").arg(path, parsed.error);
     return parsed;
 }
 
