@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>新的偏移值 %1 超出模块的设置范围 -12.8~12.7, 不校准</source>
-        <translation>new offset %1 outside the module's range -12.8~12.7, not calibrated</translation>
+        <translation>new offset %1 outside the module&apos;s range -12.8~12.7, not calibrated</translation>
     </message>
     <message>
         <source>可写入 (未写入)</source>
@@ -832,7 +832,7 @@
     </message>
     <message>
         <source>模块没有应答, 试过: %1。请检查接线和模块供电, 必要时用 scan-bus 查找模块。</source>
-        <translation>the module does not answer; tried: %1. Check the wiring and the module's power; scan-bus finds the module if need be.</translation>
+        <translation>the module does not answer; tried: %1. Check the wiring and the module&apos;s power; scan-bus finds the module if need be.</translation>
     </message>
     <message>
         <source>无法写入配置文件 %1: %2。</source>
@@ -844,7 +844,7 @@
     </message>
     <message>
         <source>已将模块的设置保存到 %1。</source>
-        <translation>the module's settings saved to %1.</translation>
+        <translation>the module&apos;s settings saved to %1.</translation>
     </message>
     <message>
         <source>模块与配置文件一致。</source>
@@ -905,6 +905,53 @@
     <message>
         <source>read | set | restart | watch | scan | scan-bus | report | ports | profile | calibrate | commission, 见下</source>
         <translation>read | set | restart | watch | scan | scan-bus | report | ports | profile | calibrate | commission, see below</translation>
+    </message>
+    <message>
+        <source>无法写入调试报告 %1: %2。</source>
+        <translation>cannot write the commissioning report %1: %2.</translation>
+    </message>
+    <message>
+        <source>调试报告已写入 %1。</source>
+        <translation>commissioning report written to %1.</translation>
+    </message>
+</context>
+<context>
+    <name>commission</name>
+    <message>
+        <source>VX16-T 调试报告</source>
+        <translation>VX16-T commissioning report</translation>
+    </message>
+    <message>
+        <source>%1 个模块成功, %2 个失败。</source>
+        <translation>%1 modules set up, %2 failed.</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>随机 ID</source>
+        <translation>Random ID</translation>
+    </message>
+    <message>
+        <source>站地址</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>配置文件</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>失败原因</source>
+        <translation>What failed</translation>
     </message>
 </context>
 <context>
@@ -1128,7 +1175,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>%1 = %2: 超出模块的设置范围 -12.8~12.7。</source>
-        <translation>%1 = %2: outside the module's range -12.8~12.7.</translation>
+        <translation>%1 = %2: outside the module&apos;s range -12.8~12.7.</translation>
     </message>
     <message>
         <source>%1: 应为 8 个通道的列表 (不修改的通道写 null)。</source>
@@ -1591,7 +1638,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>每个通道的温度 (°C), 例如冰水中的 0; 与 --drift 0 同用。</source>
-        <translation>every channel's temperature (°C), e.g. 0 for an ice bath; use with --drift 0.</translation>
+        <translation>every channel&apos;s temperature (°C), e.g. 0 for an ice bath; use with --drift 0.</translation>
     </message>
     <message>
         <source>每次读数在温度上下 &lt;celsius&gt; 之内随机变化。</source>
@@ -1759,7 +1806,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>各通道所处的已知温度: 冰水为 0 °C, 或校准器、参考温度计的读数</source>
-        <translation>The known temperature of the channels: 0 °C for an ice bath, or a calibrator's or reference thermometer's reading</translation>
+        <translation>The known temperature of the channels: 0 °C for an ice bath, or a calibrator&apos;s or reference thermometer&apos;s reading</translation>
     </message>
     <message>
         <source>参考温度:</source>
@@ -1906,7 +1953,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>已将模块的设置保存到 %1。</source>
-        <translation>The module's settings saved to %1.</translation>
+        <translation>The module&apos;s settings saved to %1.</translation>
     </message>
     <message>
         <source>无法写入 %1: %2</source>
@@ -1962,7 +2009,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>模块在试过的设置下都没有应答。请检查接线和模块供电, 必要时搜索总线上的模块。</source>
-        <translation>The module answers at none of the settings tried. Check the wiring and the module's power; search the bus for the module if need be.</translation>
+        <translation>The module answers at none of the settings tried. Check the wiring and the module&apos;s power; search the bus for the module if need be.</translation>
     </message>
 </context>
 <context>

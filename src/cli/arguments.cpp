@@ -754,15 +754,16 @@ ParseResult ParseArguments(const QStringList& arguments)
         options.retries = numberOption(parser, QStringLiteral("retries"), 0, 100);
         const QString format = parser.value(QStringLiteral("format")).toLower();
         const bool reporting = options.command.verb == Command::Verb::Report;
-        if ((reporting || calibrating) && parser.isSet(QStringLiteral("output"))) {
+        if ((reporting || calibrating || commissioning) && parser.isSet(QStringLiteral("output"))) {
             options.output = parser.value(QStringLiteral("output"));
         }
-        if (calibrating && parser.isSet(QStringLiteral("output"))) {
+        if ((calibrating || commissioning) && parser.isSet(QStringLiteral("output"))) {
             const QString kind = QFileInfo(options.output).suffix().toLower();
             options.reportFormat = kind == QLatin1String("json")  ? Options::ReportFormat::Json
                                    : kind == QLatin1String("pdf") ? Options::ReportFormat::Pdf
                                                                   : Options::ReportFormat::Html;
-        } else if (!calibrating && reporting != parser.isSet(QStringLiteral("output")))
+        } else if (!calibrating && !commissioning &&
+                   reporting != parser.isSet(QStringLiteral("output")))
             throw UsageError{reporting
                                  ? QCoreApplication::translate("cli", "report 需要 --output FILE。")
                                  : QCoreApplication::translate("cli", "--output 只用于 report。")};

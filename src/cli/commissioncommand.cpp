@@ -1,5 +1,7 @@
 #include "commissioncommand.h"
 
+#include "CommissionReport.h"
+#include "ModuleReport.h"
 #include "RtuModuleLink.h"
 #include "csvwriter.h"
 #include "modbus.h"
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <chrono>
 #include <thread>
 
@@ -25,15 +28,6 @@ using profile::LinkStatus;
 
 // Between two looks for a new module at the factory settings.
 constexpr std::chrono::milliseconds kLookInterval{300};
-
-struct LogRow {
-    QDateTime time;
-    std::optional<int> id;
-    std::optional<int> station;
-    qint32 baud = 0;
-    QString result; // "ok", "collision", "not-held", "failed"
-    QString failed;
-};
 
 bool answers(SessionLink& link, const Address& at)
 {
@@ -72,15 +66,14 @@ int RunCommission(const Options& options, Output& out, QTextStream& err)
         }
         log.emplace(logFile);
         if (fresh)
-            log->writeRow({"time", "random_id", "station", "baud", "profile", "result", "failed"});
+            log->writeRow(profile::CommissionLogHeader());
     }
     const QString profileName = QFileInfo(options.profilePath).fileName();
-    const auto record = [&](const LogRow& row) {
+    std::vector<profile::CommissionRow> rows;
+    const auto record = [&](const profile::CommissionRow& row) {
+        rows.push_back(row);
         if (log)
-            log->writeRow({row.time.toString(Qt::ISODate),
-                           row.id ? QString::number(*row.id) : QString(),
-                           row.station ? QString::number(*row.station) : QString(),
-                           QString::number(row.baud), profileName, row.result, row.failed});
+            log->writeRow(profile::CommissionLogFields(row));
     };
 
     SessionLink link(options, err);
@@ -120,8 +113,13 @@ int RunCommission(const Options& options, Output& out, QTextStream& err)
                 break;
             std::this_thread::sleep_for(kLookInterval);
         }
-        LogRow row{QDateTime::currentDateTime(), std::nullopt, std::nullopt,
-                   profile::LineOf(line).baud,   {},           {}};
+        profile::CommissionRow row{QDateTime::currentDateTime(),
+                                   std::nullopt,
+                                   std::nullopt,
+                                   profile::LineOf(line).baud,
+                                   profileName,
+                                   {},
+                                   {}};
         if (seen == LinkStatus::BadReply) {
             // Two modules answering at once garble each other: nothing is written to either.
             row.result = QStringLiteral("collision");
@@ -199,6 +197,21 @@ int RunCommission(const Options& options, Output& out, QTextStream& err)
         out.text(QCoreApplication::translate("cli", "请断开这个模块。") + QLatin1Char('\n'));
         while (answers(link, *factory))
             std::this_thread::sleep_for(kLookInterval);
+    }
+    if (!options.output.isEmpty()) {
+        const QString html = profile::CommissionHtml(link.where(*factory), rows);
+        const QString failure = options.reportFormat == Options::ReportFormat::Pdf
+                                    ? (qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                                           ? report::WritePdf(html, options.output)
+                                           : QStringLiteral("PDF needs a QGuiApplication"))
+                                    : report::WriteText(html.toUtf8(), options.output);
+        if (!failure.isEmpty())
+            complain(QCoreApplication::translate("cli", "无法写入调试报告 %1: %2。")
+                         .arg(QDir::toNativeSeparators(options.output), failure));
+        else
+            out.text(QCoreApplication::translate("cli", "调试报告已写入 %1。")
+                         .arg(QDir::toNativeSeparators(options.output)) +
+                     QLatin1Char('\n'));
     }
     out.text(QCoreApplication::translate("cli", "调试完成: %1 个模块成功, %2 个失败。")
                  .arg(done)

@@ -18,7 +18,8 @@ namespace {
 bool makesAReport(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "report" || std::string_view(argv[i]) == "calibrate")
+        const std::string_view word(argv[i]);
+        if (word == "report" || word == "calibrate" || word == "commission")
             return true;
     }
     return false;

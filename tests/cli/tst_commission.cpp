@@ -56,6 +56,7 @@ void TestCliCommission::fiveModulesOneAfterAnother()
         file.write(R"({"version":1,"types":["J","J","J","J","J","J","J","J"]})");
     }
     const QString log = m_dir.filePath("commissioning.csv");
+    const QString report = m_dir.filePath("line.html");
 
     // What the technician connects at each prompt, and takes off when told.
     const std::vector<std::vector<std::size_t>> connections{{0}, {1}, {2, 3}, {4}, {3}};
@@ -84,7 +85,7 @@ void TestCliCommission::fiveModulesOneAfterAnother()
     });
     process.start(QStringLiteral(VX16T_CLI_PROGRAM),
                   {"--port", link, "--timeout", "200", "commission", "--profile", profile,
-                   "--first-station", "10", "--count", "5", "--log", log});
+                   "--first-station", "10", "--count", "5", "--log", log, "--output", report});
     QVERIFY(process.waitForFinished(120000));
     const QString err = QString::fromUtf8(process.readAllStandardError());
     QCOMPARE(process.exitCode(), 5);
@@ -114,6 +115,13 @@ void TestCliCommission::fiveModulesOneAfterAnother()
     QCOMPARE(fields(4).at(5), QStringLiteral("failed"));
     QCOMPARE(fields(5).mid(1, 5), (QStringList{"103", "13", "9600", "profile.json", "ok"}));
     Q_UNUSED(err);
+
+    QFile html(report);
+    QVERIFY(html.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(html.readAll());
+    QVERIFY(text.contains("调试报告"));
+    QVERIFY(text.contains("3 个模块成功, 2 个失败"));
+    QVERIFY(text.contains("<td>101</td><td>12</td><td>9600</td><td>profile.json</td><td>ok</td>"));
 }
 
 void TestCliCommission::usage_data()
