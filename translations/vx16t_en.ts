@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>新的偏移值 %1 超出模块的设置范围 -12.8~12.7, 不校准</source>
-        <translation>new offset %1 outside the module&apos;s range -12.8~12.7, not calibrated</translation>
+        <translation>new offset %1 outside the module's range -12.8~12.7, not calibrated</translation>
     </message>
     <message>
         <source>可写入 (未写入)</source>
@@ -351,10 +351,6 @@
         <translation>cannot write the output: %1.</translation>
     </message>
     <message>
-        <source>写入失败</source>
-        <translation>write failed</translation>
-    </message>
-    <message>
         <source>未知代码 %1</source>
         <translation>unknown code %1</translation>
     </message>
@@ -475,8 +471,8 @@
         <translation>offset %1: outside the module&apos;s range -12.8 to 12.7; --force writes it anyway.</translation>
     </message>
     <message>
-        <source>report: 报告文件; --format html|json|pdf, 默认按文件后缀</source>
-        <translation>report: the report&apos;s file; --format html|json|pdf, by default from the file&apos;s suffix</translation>
+        <source>report: 报告文件, - 为标准输出; --format html|json|pdf, 默认按文件后缀</source>
+        <translation>report: the report&apos;s file, - for standard output; --format html|json|pdf, by default from the file&apos;s suffix</translation>
     </message>
     <message>
         <source>report 需要 --output FILE。</source>
@@ -639,8 +635,40 @@
         <translation>the connection to the network port %1 was lost. Check that the gateway is on, and the network.</translation>
     </message>
     <message>
+        <source>监视结束 (%1): 轮询 %2 次, 无应答 %3 次, 应答错误 %4 次。</source>
+        <translation>Watch ended (%1): %2 polls, %3 without reply, %4 with a bad reply.</translation>
+    </message>
+    <message>
+        <source>已被 %1 中断。</source>
+        <translation>Stopped by %1.</translation>
+    </message>
+    <message>
+        <source>Ctrl-C (SIGINT) 或 SIGTERM: 命令在当前请求完成后停止并关闭串口, 退出码 130 (SIGINT) 或 143 (SIGTERM); watch 以此正常结束: 打印统计, 退出码按各次轮询的结果 (0 表示每次都成功)。</source>
+        <translation>Ctrl-C (SIGINT) or SIGTERM: the command stops once the request in hand is done and closes the port, exit code 130 (SIGINT) or 143 (SIGTERM); watch ends this way as usual: it prints its counts, and its exit code follows the polls (0 when every one succeeded).</translation>
+    </message>
+    <message>
+        <source>站 %1 在 %2 ms 内收到 %3 个应答，早于本次请求所能得到的时间，已丢弃 (%4 次请求)，%5。请检查线上是否有其他主站或重复的站地址。</source>
+        <translation>station %1: %3 replies came within %2 ms sooner than this request could be answered and were dropped (%4 requests), %5. Check for another master or a duplicate station address on the line.</translation>
+    </message>
+    <message>
+        <source>模块应答比超时晚约 %1 ms，超时已加大到 %2 ms。</source>
+        <translation>the module answers about %1 ms after the time-out; the time-out is now %2 ms.</translation>
+    </message>
+    <message>
+        <source>站 %1 的应答之后又收到数据: 该应答可能属于较早的请求，未采用，%2。模块应答比超时晚，请用 --timeout 给出更长的超时。</source>
+        <translation>more data came after the reply of station %1: that reply may belong to an earlier request and was not used, %2. The module answers after the time-out; give a longer one with --timeout.</translation>
+    </message>
+    <message>
+        <source>缺少命令: read, set, restart, watch, scan, scan-bus, report, ports, profile, calibrate 或 commission。</source>
+        <translation>no command: read, set, restart, watch, scan, scan-bus, report, ports, profile, calibrate or commission; see --help.</translation>
+    </message>
+    <message>
         <source>profile %1: 应为 save、check 或 apply。</source>
         <translation>profile %1: should be save, check or apply.</translation>
+    </message>
+    <message>
+        <source>未知命令 %1: 可用 read, set, restart, watch, scan, scan-bus, report, ports, profile, calibrate, commission。</source>
+        <translation>unknown command %1: read, set, restart, watch, scan, scan-bus, report, ports, profile, calibrate or commission.</translation>
     </message>
     <message>
         <source>--channels %1: 应如 1-8 或 1,3,5。</source>
@@ -693,6 +721,10 @@
     <message>
         <source>calibrate: 写入新的偏移值并再次采样检查</source>
         <translation>calibrate: write the new offsets and sample again to check</translation>
+    </message>
+    <message>
+        <source>read | set | restart | watch | scan | scan-bus | report | ports | profile | calibrate | commission, 见下</source>
+        <translation>read | set | restart | watch | scan | scan-bus | report | ports | profile | calibrate | commission, see below</translation>
     </message>
     <message>
         <source>profile: 配置文件本身就是 JSON, 输出只有文本 (--format text)。</source>
@@ -819,6 +851,14 @@
         <translation>please disconnect this module.</translation>
     </message>
     <message>
+        <source>无法写入调试报告 %1: %2。</source>
+        <translation>cannot write the commissioning report %1: %2.</translation>
+    </message>
+    <message>
+        <source>调试报告已写入 %1。</source>
+        <translation>commissioning report written to %1.</translation>
+    </message>
+    <message>
         <source>调试完成: %1 个模块成功, %2 个失败。</source>
         <translation>commissioning done: %1 modules set up, %2 failed.</translation>
     </message>
@@ -832,7 +872,7 @@
     </message>
     <message>
         <source>模块没有应答, 试过: %1。请检查接线和模块供电, 必要时用 scan-bus 查找模块。</source>
-        <translation>the module does not answer; tried: %1. Check the wiring and the module&apos;s power; scan-bus finds the module if need be.</translation>
+        <translation>the module does not answer; tried: %1. Check the wiring and the module's power; scan-bus finds the module if need be.</translation>
     </message>
     <message>
         <source>无法写入配置文件 %1: %2。</source>
@@ -844,7 +884,7 @@
     </message>
     <message>
         <source>已将模块的设置保存到 %1。</source>
-        <translation>the module&apos;s settings saved to %1.</translation>
+        <translation>the module's settings saved to %1.</translation>
     </message>
     <message>
         <source>模块与配置文件一致。</source>
@@ -893,26 +933,6 @@
     <message>
         <source>站 %1, %2</source>
         <translation>station %1, %2</translation>
-    </message>
-    <message>
-        <source>缺少命令: read, set, restart, watch, scan, scan-bus, report, ports, profile, calibrate 或 commission。</source>
-        <translation>no command: read, set, restart, watch, scan, scan-bus, report, ports, profile, calibrate or commission; see --help.</translation>
-    </message>
-    <message>
-        <source>未知命令 %1: 可用 read, set, restart, watch, scan, scan-bus, report, ports, profile, calibrate, commission。</source>
-        <translation>unknown command %1: read, set, restart, watch, scan, scan-bus, report, ports, profile, calibrate or commission.</translation>
-    </message>
-    <message>
-        <source>read | set | restart | watch | scan | scan-bus | report | ports | profile | calibrate | commission, 见下</source>
-        <translation>read | set | restart | watch | scan | scan-bus | report | ports | profile | calibrate | commission, see below</translation>
-    </message>
-    <message>
-        <source>无法写入调试报告 %1: %2。</source>
-        <translation>cannot write the commissioning report %1: %2.</translation>
-    </message>
-    <message>
-        <source>调试报告已写入 %1。</source>
-        <translation>commissioning report written to %1.</translation>
     </message>
 </context>
 <context>
@@ -1175,7 +1195,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>%1 = %2: 超出模块的设置范围 -12.8~12.7。</source>
-        <translation>%1 = %2: outside the module&apos;s range -12.8~12.7.</translation>
+        <translation>%1 = %2: outside the module's range -12.8~12.7.</translation>
     </message>
     <message>
         <source>%1: 应为 8 个通道的列表 (不修改的通道写 null)。</source>
@@ -1327,6 +1347,34 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>写入失败</source>
         <translation>write failed</translation>
     </message>
+    <message>
+        <source>文件夹 %1 不存在</source>
+        <translation>the folder %1 does not exist</translation>
+    </message>
+    <message>
+        <source>文件夹 %1 不可写入</source>
+        <translation>the folder %1 cannot be written to</translation>
+    </message>
+    <message>
+        <source>这是一个文件夹, 不是文件</source>
+        <translation>it is a folder, not a file</translation>
+    </message>
+    <message>
+        <source>这是一个设备, 不是普通文件, 不会被替换</source>
+        <translation>it is a device, not a regular file, and is not replaced</translation>
+    </message>
+    <message>
+        <source>这是一个管道 (FIFO), 不是普通文件, 不会被替换</source>
+        <translation>it is a pipe (FIFO), not a regular file, and is not replaced</translation>
+    </message>
+    <message>
+        <source>这是一个套接字, 不是普通文件, 不会被替换</source>
+        <translation>it is a socket, not a regular file, and is not replaced</translation>
+    </message>
+    <message>
+        <source>这不是普通文件, 不会被替换</source>
+        <translation>it is not a regular file and is not replaced</translation>
+    </message>
 </context>
 <context>
     <name>report</name>
@@ -1445,6 +1493,10 @@ The group of %1 may not read and write it either: an administrator must change t
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>应答可能属于较早的请求 (模块应答晚)</source>
+        <translation>reply may belong to an earlier request (the module answers late)</translation>
     </message>
 </context>
 <context>
@@ -1638,7 +1690,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>每个通道的温度 (°C), 例如冰水中的 0; 与 --drift 0 同用。</source>
-        <translation>every channel&apos;s temperature (°C), e.g. 0 for an ice bath; use with --drift 0.</translation>
+        <translation>every channel's temperature (°C), e.g. 0 for an ice bath; use with --drift 0.</translation>
     </message>
     <message>
         <source>每次读数在温度上下 &lt;celsius&gt; 之内随机变化。</source>
@@ -1746,10 +1798,6 @@ The group of %1 may not read and write it either: an administrator must change t
         <translation>Asking station %1 at %2 baud (%3/%4)</translation>
     </message>
     <message>
-        <source>找到 %1 个模块。</source>
-        <translation>%1 modules found.</translation>
-    </message>
-    <message>
         <source>搜索完成，</source>
         <translation>Search finished, </translation>
     </message>
@@ -1785,9 +1833,27 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>已把站地址 %1、波特率 %2 用于主窗口。</source>
         <translation>Station %1 and baud rate %2 are now the main window&apos;s.</translation>
     </message>
+    <message numerus="yes">
+        <source>找到 %n 个模块</source>
+        <translation>
+            <numerusform>%n module found</numerusform>
+            <numerusform>%n modules found</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>，另有 %n 个站地址上有多个模块同时应答</source>
+        <translation>
+            <numerusform>, and several modules answer at once at %n station</numerusform>
+            <numerusform>, and several modules answer at once at %n stations</numerusform>
+        </translation>
+    </message>
     <message>
-        <source>搜索已停止，找到 %1 个模块。</source>
-        <translation>Search stopped, %1 modules found.</translation>
+        <source>。</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>未开始搜索：主窗口继续使用 %1。</source>
+        <translation>Search not started: the main window keeps using %1.</translation>
     </message>
 </context>
 <context>
@@ -1806,7 +1872,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>各通道所处的已知温度: 冰水为 0 °C, 或校准器、参考温度计的读数</source>
-        <translation>The known temperature of the channels: 0 °C for an ice bath, or a calibrator&apos;s or reference thermometer&apos;s reading</translation>
+        <translation>The known temperature of the channels: 0 °C for an ice bath, or a calibrator's or reference thermometer's reading</translation>
     </message>
     <message>
         <source>参考温度:</source>
@@ -1953,7 +2019,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>已将模块的设置保存到 %1。</source>
-        <translation>The module&apos;s settings saved to %1.</translation>
+        <translation>The module's settings saved to %1.</translation>
     </message>
     <message>
         <source>无法写入 %1: %2</source>
@@ -2009,7 +2075,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>模块在试过的设置下都没有应答。请检查接线和模块供电, 必要时搜索总线上的模块。</source>
-        <translation>The module answers at none of the settings tried. Check the wiring and the module&apos;s power; search the bus for the module if need be.</translation>
+        <translation>The module answers at none of the settings tried. Check the wiring and the module's power; search the bus for the module if need be.</translation>
     </message>
 </context>
 <context>
@@ -2222,10 +2288,6 @@ The trend and data keep the latest %1 polls only</translation>
         <translation>PNG image (*.png)</translation>
     </message>
     <message>
-        <source>图片无法写入 %1</source>
-        <translation>The picture cannot be written to %1</translation>
-    </message>
-    <message>
         <source>实时曲线.csv</source>
         <translation>trend.csv</translation>
     </message>
@@ -2234,8 +2296,12 @@ The trend and data keep the latest %1 polls only</translation>
         <translation>CSV file (*.csv)</translation>
     </message>
     <message>
-        <source>数据无法写入 %1</source>
-        <translation>The data cannot be written to %1</translation>
+        <source>图片无法写入 %1：%2</source>
+        <translation>The picture cannot be written to %1: %2</translation>
+    </message>
+    <message>
+        <source>数据无法写入 %1：%2</source>
+        <translation>The data cannot be written to %1: %2</translation>
     </message>
 </context>
 <context>
@@ -2346,13 +2412,13 @@ The trend and data keep the latest %1 polls only</translation>
         <translation>
 Network port: set by the gateway; the choice here does not apply</translation>
     </message>
+    <message>
+        <source>注意: 总线搜索在此串口上找到多个模块。发往站地址 0 的请求每个模块都会应答，应答相互重叠，无法通过校验，所以在这里读不到站地址 0。请在站地址中填写要读的模块的地址 (1~247)。</source>
+        <translation>Note: the bus search found several modules on this port. Every module answers a request to station 0; the replies overlap and fail their check, so station 0 cannot be read here. Enter the station of the module to read (1~247).</translation>
+    </message>
 </context>
 <context>
     <name>vx16t::frmMainMenu</name>
-    <message>
-        <source>文件</source>
-        <translation>File</translation>
-    </message>
     <message>
         <source>保存监视记录...</source>
         <translation>Save monitor log...</translation>
@@ -2362,20 +2428,12 @@ Network port: set by the gateway; the choice here does not apply</translation>
         <translation>Quit</translation>
     </message>
     <message>
-        <source>工具</source>
-        <translation>Tools</translation>
-    </message>
-    <message>
         <source>全部功能</source>
         <translation>All functions</translation>
     </message>
     <message>
         <source>监视记录显示时间</source>
         <translation>Time stamps in the monitor</translation>
-    </message>
-    <message>
-        <source>帮助</source>
-        <translation>Help</translation>
     </message>
     <message>
         <source>关于</source>
@@ -2430,6 +2488,50 @@ Network port: set by the gateway; the choice here does not apply</translation>
     <message>
         <source>请先在主窗口中选择串口和波特率。</source>
         <translation>Choose the port and baud rate in the main window first.</translation>
+    </message>
+    <message>
+        <source>文件(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>工具(&amp;T)</source>
+        <translation>&amp;Tools</translation>
+    </message>
+    <message>
+        <source>帮助(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>未打开</source>
+        <translation>Not open</translation>
+    </message>
+    <message>
+        <source>已断开</source>
+        <translation>Disconnected</translation>
+    </message>
+    <message>
+        <source>实时曲线采集中</source>
+        <translation>Trend polling</translation>
+    </message>
+    <message>
+        <source>记录中</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>实时曲线和记录 %1</source>
+        <translation>the live trend and the recording %1</translation>
+    </message>
+    <message>
+        <source>%1 上正在运行%2。开始搜索将关闭该串口，实时曲线和记录随之停止。</source>
+        <translation>%2 is running on %1. Starting the search closes the port, which stops the live trend and the recording.</translation>
+    </message>
+    <message>
+        <source>是否开始搜索？</source>
+        <translation>Start the search?</translation>
+    </message>
+    <message>
+        <source>搜索总线上的模块</source>
+        <translation>Search the bus for modules</translation>
     </message>
     <message>
         <source>保存为配置文件...</source>
@@ -2534,6 +2636,10 @@ Network port: set by the gateway; the choice here does not apply</translation>
         <translation>Recording stopped, cannot write %1: %2</translation>
     </message>
     <message>
+        <source>文件中保留 %1 行完整的记录。</source>
+        <translation>The file keeps %1 whole rows.</translation>
+    </message>
+    <message>
         <source>实时曲线继续采集。</source>
         <translation>The live trend goes on polling.</translation>
     </message>
@@ -2548,6 +2654,18 @@ Network port: set by the gateway; the choice here does not apply</translation>
     <message>
         <source>无法写入 %1：%2</source>
         <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>端口已丢失</source>
+        <translation>port lost</translation>
+    </message>
+    <message>
+        <source>端口已关闭</source>
+        <translation>port closed</translation>
+    </message>
+    <message>
+        <source>实时曲线已停止（%1），记录已结束：%2，共 %3 行。</source>
+        <translation>The live trend has stopped (%1); the recording has ended: %2, %3 rows.</translation>
     </message>
 </context>
 <context>

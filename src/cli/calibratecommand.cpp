@@ -8,6 +8,7 @@
 #include "profile.h"
 #include "profilecommands.h"
 #include "registers.h"
+#include "savefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,11 +41,11 @@ QString writeCertificate(const Options& options, const profile::Certificate& cer
 {
     switch (options.reportFormat) {
     case Options::ReportFormat::Json:
-        return report::WriteText(
-            QJsonDocument(profile::CertificateJson(certificate)).toJson(QJsonDocument::Indented),
-            options.output);
+        return record::SaveFile(
+            options.output,
+            QJsonDocument(profile::CertificateJson(certificate)).toJson(QJsonDocument::Indented));
     case Options::ReportFormat::Html:
-        return report::WriteText(profile::CertificateHtml(certificate).toUtf8(), options.output);
+        return record::SaveFile(options.output, profile::CertificateHtml(certificate).toUtf8());
     case Options::ReportFormat::Pdf:
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             return QStringLiteral("PDF needs a QGuiApplication");
@@ -62,7 +63,7 @@ int RunCalibrate(const Options& options, Output& out, QTextStream& err)
         err.flush();
     };
     if (!options.output.isEmpty()) {
-        if (const QString problem = SaveFileProblem(options.output); !problem.isEmpty()) {
+        if (const QString problem = record::SaveRefusal(options.output); !problem.isEmpty()) {
             complain(QCoreApplication::translate("cli", "无法写入校准证书 %1: %2。")
                          .arg(QDir::toNativeSeparators(options.output), problem));
             return kExitUsage;

@@ -8,6 +8,7 @@
 #include "profilecommands.h"
 #include "profilefile.h"
 #include "registers.h"
+#include "savefile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -204,7 +205,7 @@ int RunCommission(const Options& options, Output& out, QTextStream& err)
                                     ? (qobject_cast<QGuiApplication*>(QCoreApplication::instance())
                                            ? report::WritePdf(html, options.output)
                                            : QStringLiteral("PDF needs a QGuiApplication"))
-                                    : report::WriteText(html.toUtf8(), options.output);
+                                    : record::SaveFile(options.output, html.toUtf8());
         if (!failure.isEmpty())
             complain(QCoreApplication::translate("cli", "无法写入调试报告 %1: %2。")
                          .arg(QDir::toNativeSeparators(options.output), failure));

@@ -8,6 +8,7 @@
 #include "modbus.h"
 #include "profilefile.h"
 #include "registers.h"
+#include "savefile.h"
 #include "session.h"
 
 #include <QCoreApplication>
@@ -81,7 +82,7 @@ int runSave(const Options& options, SessionLink& link, Output& out, QTextStream&
 {
     const bool toStandardOutput = options.profilePath == QLatin1String("-");
     if (!toStandardOutput) {
-        if (const QString problem = SaveFileProblem(options.profilePath); !problem.isEmpty()) {
+        if (const QString problem = record::SaveRefusal(options.profilePath); !problem.isEmpty()) {
             err << QCoreApplication::translate("cli", "无法写入配置文件 %1: %2。")
                        .arg(QDir::toNativeSeparators(options.profilePath), problem)
                 << '\n';
@@ -103,7 +104,7 @@ int runSave(const Options& options, SessionLink& link, Output& out, QTextStream&
         out.text(QString::fromUtf8(json));
         return kExitOk;
     }
-    if (const QString failure = report::WriteText(json, options.profilePath); !failure.isEmpty()) {
+    if (const QString failure = record::SaveFile(options.profilePath, json); !failure.isEmpty()) {
         err << QCoreApplication::translate("cli", "无法写入配置文件 %1: %2。")
                    .arg(QDir::toNativeSeparators(options.profilePath), failure)
             << '\n';

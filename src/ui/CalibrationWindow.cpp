@@ -3,6 +3,7 @@
 #include "ModuleReport.h"
 #include "RtuModuleLink.h"
 #include "decoder.h"
+#include "savefile.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -286,9 +287,9 @@ void CalibrationWindow::saveCertificate()
     const QString failure =
         suffix == QLatin1String("pdf") ? report::WritePdf(html, path)
         : suffix == QLatin1String("json")
-            ? report::WriteText(QJsonDocument(profile::CertificateJson(m_run.certificate)).toJson(),
-                                path)
-            : report::WriteText(html.toUtf8(), path);
+            ? record::SaveFile(path,
+                               QJsonDocument(profile::CertificateJson(m_run.certificate)).toJson())
+            : record::SaveFile(path, html.toUtf8());
     m_status->setText(failure.isEmpty()
                           ? tr("校准证书已保存到 %1。").arg(QDir::toNativeSeparators(path))
                           : tr("无法写入 %1: %2").arg(QDir::toNativeSeparators(path), failure));

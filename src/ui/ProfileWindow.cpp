@@ -3,6 +3,7 @@
 #include "ModuleReport.h"
 #include "RtuModuleLink.h"
 #include "profilefile.h"
+#include "savefile.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -148,7 +149,7 @@ void ProfileWindow::onRead(LinkStatus status, const profile::Settings& held, con
         return;
     }
     if (m_mode == Mode::Save) {
-        const QString failure = report::WriteText(profile::ProfileJson(held), m_path);
+        const QString failure = record::SaveFile(m_path, profile::ProfileJson(held));
         m_status->setText(
             failure.isEmpty()
                 ? tr("已将模块的设置保存到 %1。").arg(QDir::toNativeSeparators(m_path))
