@@ -59,6 +59,13 @@ int RunCommission(const Options& options, Output& out, QTextStream& err)
     QFile logFile(options.logPath);
     std::optional<record::CsvWriter> log;
     if (!options.logPath.isEmpty()) {
+        // Appended to, so that one line's log can span several runs; a device, a FIFO or a
+        // folder is refused as every file the tool writes.
+        if (const QString refusal = record::SaveRefusal(options.logPath); !refusal.isEmpty()) {
+            complain(QCoreApplication::translate("cli", "无法写入调试记录 %1: %2。")
+                         .arg(QDir::toNativeSeparators(options.logPath), refusal));
+            return kExitUsage;
+        }
         const bool fresh = !logFile.exists() || logFile.size() == 0;
         if (!logFile.open(QIODevice::WriteOnly | QIODevice::Append)) {
             complain(QCoreApplication::translate("cli", "无法写入调试记录 %1: %2。")
