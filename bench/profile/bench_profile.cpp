@@ -72,6 +72,7 @@ int main(int argc, char** argv)
     }
     sim.setDriftInterval(0ms);
     sim.setTurnaround(std::chrono::milliseconds(kTurnaroundMs));
+    sim.setWireTiming(true); // replies come when the bytes would have crossed a real line
 
     std::vector<double> taken;
     std::vector<double> sums;
