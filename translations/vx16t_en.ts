@@ -2,6 +2,121 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>calibration</name>
+    <message>
+        <source>断线, 不校准</source>
+        <translation>open, not calibrated</translation>
+    </message>
+    <message>
+        <source>没有读数, 不校准</source>
+        <translation>no readings, not calibrated</translation>
+    </message>
+    <message>
+        <source>离散 %1 °C 超过 %2 °C, 读数不稳定, 不校准</source>
+        <translation>spread %1 °C above %2 °C, readings unsteady, not calibrated</translation>
+    </message>
+    <message>
+        <source>新的偏移值 %1 超出模块的设置范围 -12.8~12.7, 不校准</source>
+        <translation>new offset %1 outside the module's range -12.8~12.7, not calibrated</translation>
+    </message>
+    <message>
+        <source>可写入 (未写入)</source>
+        <translation>can be written (not written)</translation>
+    </message>
+    <message>
+        <source>偏移值写入 %1, 读回 %2</source>
+        <translation>offset written %1, read back %2</translation>
+    </message>
+    <message>
+        <source>校准后均值 %1 °C 不在参考温度 ±%2 °C 以内</source>
+        <translation>mean after calibration %1 °C not within ±%2 °C of the reference</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>passed</translation>
+    </message>
+    <message>
+        <source>VX16-T 偏移校准证书</source>
+        <translation>VX16-T offset calibration certificate</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>站地址</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>模块 ID</source>
+        <translation>Module ID</translation>
+    </message>
+    <message>
+        <source>未读到</source>
+        <translation>not read</translation>
+    </message>
+    <message>
+        <source>参考温度</source>
+        <translation>Reference</translation>
+    </message>
+    <message>
+        <source>采样</source>
+        <translation>Samples</translation>
+    </message>
+    <message>
+        <source>每个通道 %1 次, 间隔 %2 ms</source>
+        <translation>%1 per channel, %2 ms apart</translation>
+    </message>
+    <message>
+        <source>判据</source>
+        <translation>Criteria</translation>
+    </message>
+    <message>
+        <source>离散不超过 %1 °C; 校准后均值在参考温度 ±%2 °C 以内</source>
+        <translation>spread at most %1 °C; mean after calibration within ±%2 °C of the reference</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>偏移值 (前)</source>
+        <translation>Offset (before)</translation>
+    </message>
+    <message>
+        <source>均值 (前)</source>
+        <translation>Mean (before)</translation>
+    </message>
+    <message>
+        <source>离散 (前)</source>
+        <translation>Spread (before)</translation>
+    </message>
+    <message>
+        <source>偏移值 (后)</source>
+        <translation>Offset (after)</translation>
+    </message>
+    <message>
+        <source>均值 (后)</source>
+        <translation>Mean (after)</translation>
+    </message>
+    <message>
+        <source>离散 (后)</source>
+        <translation>Spread (after)</translation>
+    </message>
+</context>
+<context>
     <name>cli</name>
     <message>
         <source>--%1 %2: 应为 %3~%4 的整数。</source>
@@ -356,10 +471,6 @@
         <translation>offset %1: outside the module&apos;s range -12.8 to 12.7; --force writes it anyway.</translation>
     </message>
     <message>
-        <source>退出码: 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 应答错误或设置未保持, 4 异常应答, 5 报告已写入但其中有读取失败</source>
-        <translation>Exit codes: 0 success, 1 usage, port or output error, 2 no reply, 3 bad reply or setting not kept, 4 exception reply, 5 report written, some reads failed</translation>
-    </message>
-    <message>
         <source>report: 报告文件, - 为标准输出; --format html|json|pdf, 默认按文件后缀</source>
         <translation>report: the report&apos;s file, - for standard output; --format html|json|pdf, by default from the file&apos;s suffix</translation>
     </message>
@@ -436,14 +547,6 @@
         <translation>the gateway reports no reply from station %1 (exception %2: %3), %4. Check the station address, the gateway&apos;s line settings (baud rate, stop bits, parity) and the wiring.</translation>
     </message>
     <message>
-        <source>缺少命令: read, set, restart, watch, scan, scan-bus, report 或 ports。</source>
-        <translation>no command: read, set, restart, watch, scan, scan-bus, report or ports; see --help.</translation>
-    </message>
-    <message>
-        <source>未知命令 %1: 可用 read, set, restart, watch, scan, scan-bus, report, ports。</source>
-        <translation>unknown command %1: read, set, restart, watch, scan, scan-bus, report or ports.</translation>
-    </message>
-    <message>
         <source>--stations %1: 站地址应为 1~247，如 1-247、1,5,17 或 1-10,20 (站地址 0 是广播地址，不询问)。</source>
         <translation>--stations %1: stations are 1 to 247, like 1-247, 1,5,17 or 1-10,20 (station 0 is the broadcast address and is not asked).</translation>
     </message>
@@ -458,10 +561,6 @@
     <message>
         <source>scan-bus: 要询问的站地址, 默认 1-247</source>
         <translation>scan-bus: stations to ask, default 1-247</translation>
-    </message>
-    <message>
-        <source>read | set | restart | watch | scan | scan-bus | report | ports, 见下</source>
-        <translation>read | set | restart | watch | scan | scan-bus | report | ports, see below</translation>
     </message>
     <message>
         <source>--ports 只用于 scan。</source>
@@ -598,6 +697,321 @@
     <message>
         <source>站 %1 的应答无效: %2, %3。请检查网关。</source>
         <translation>Invalid reply from station %1: %2, %3. Check the gateway.</translation>
+    </message>
+    <message>
+        <source>缺少命令: read, set, restart, watch, scan, scan-bus, report, ports, profile, calibrate 或 commission。</source>
+        <translation>no command: read, set, restart, watch, scan, scan-bus, report, ports, profile, calibrate or commission; see --help.</translation>
+    </message>
+    <message>
+        <source>profile %1: 应为 save、check 或 apply。</source>
+        <translation>profile %1: should be save, check or apply.</translation>
+    </message>
+    <message>
+        <source>未知命令 %1: 可用 read, set, restart, watch, scan, scan-bus, report, ports, profile, calibrate, commission。</source>
+        <translation>unknown command %1: read, set, restart, watch, scan, scan-bus, report, ports, profile, calibrate or commission.</translation>
+    </message>
+    <message>
+        <source>--channels %1: 应如 1-8 或 1,3,5。</source>
+        <translation>--channels %1: should be like 1-8 or 1,3,5.</translation>
+    </message>
+    <message>
+        <source>--channels &quot;%1&quot;: 没有要校准的通道。</source>
+        <translation>--channels &quot;%1&quot;: no channel to calibrate.</translation>
+    </message>
+    <message>
+        <source>各通道在已知温度 T 下采样, 计算新的偏移值; --apply 写入并检查, --output 写出校准证书</source>
+        <translation>samples each channel at a known temperature T and works out the new offset; --apply writes and checks it, --output writes the calibration certificate</translation>
+    </message>
+    <message>
+        <source>逐个连接出厂设置 (--station, 默认 1, --baud ...) 的新模块: 写入配置文件和下一个空闲站地址并读回</source>
+        <translation>connects new modules at the factory settings (--station, default 1, --baud ...) one at a time: writes the profile and the next free station, and reads back</translation>
+    </message>
+    <message>
+        <source>将模块读入配置文件 (- 为标准输出), 与之比较, 或写入模块并读回</source>
+        <translation>reads the module into a profile (- for standard output), compares it with one, or writes one to the module and reads back</translation>
+    </message>
+    <message>
+        <source>退出码: 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 应答错误或设置未保持, 4 异常应答, 5 报告已写入但其中有读取失败, 或配置文件已写入但读回不符, 6 profile check: 模块与配置文件不同; calibrate: 5 有通道未能校准</source>
+        <translation>Exit codes: 0 success, 1 usage, port or output error, 2 no reply, 3 bad reply or setting not kept, 4 exception reply, 5 report written but some reads failed, or profile written but not read back as written, 6 profile check: the module differs from the profile; calibrate: 5 some channels not calibrated</translation>
+    </message>
+    <message>
+        <source>commission: 每个新模块要写入的配置文件</source>
+        <translation>commission: the profile to write to each new module</translation>
+    </message>
+    <message>
+        <source>commission: 分配的第一个站地址</source>
+        <translation>commission: the first station to assign</translation>
+    </message>
+    <message>
+        <source>commission: 调试记录 (CSV), 每个模块一行</source>
+        <translation>commission: the commissioning log (CSV), one row per module</translation>
+    </message>
+    <message>
+        <source>calibrate: 参考温度 (°C), 如冰水的 0</source>
+        <translation>calibrate: the reference temperature (°C), e.g. 0 for an ice bath</translation>
+    </message>
+    <message>
+        <source>calibrate: 要校准的通道, 默认 1-8</source>
+        <translation>calibrate: the channels to calibrate, default 1-8</translation>
+    </message>
+    <message>
+        <source>calibrate: 每个通道的采样数, 默认 10</source>
+        <translation>calibrate: samples per channel, default 10</translation>
+    </message>
+    <message>
+        <source>calibrate: 写入新的偏移值并再次采样检查</source>
+        <translation>calibrate: write the new offsets and sample again to check</translation>
+    </message>
+    <message>
+        <source>read | set | restart | watch | scan | scan-bus | report | ports | profile | calibrate | commission, 见下</source>
+        <translation>read | set | restart | watch | scan | scan-bus | report | ports | profile | calibrate | commission, see below</translation>
+    </message>
+    <message>
+        <source>profile: 配置文件本身就是 JSON, 输出只有文本 (--format text)。</source>
+        <translation>profile: the profile itself is JSON; the output is text only (--format text).</translation>
+    </message>
+    <message>
+        <source>--%1 只用于 calibrate。</source>
+        <translation>--%1 is only for calibrate.</translation>
+    </message>
+    <message>
+        <source>calibrate 需要 --reference T (参考温度, °C)。</source>
+        <translation>calibrate needs --reference T (the reference temperature, °C).</translation>
+    </message>
+    <message>
+        <source>--reference %1: 应为 -3276.8~3276.7 的温度 (°C)。</source>
+        <translation>--reference %1: should be a temperature of -3276.8~3276.7 (°C).</translation>
+    </message>
+    <message>
+        <source>--%1 只用于 commission。</source>
+        <translation>--%1 is only for commission.</translation>
+    </message>
+    <message>
+        <source>commission 需要 --profile FILE 和 --first-station N。</source>
+        <translation>commission needs --profile FILE and --first-station N.</translation>
+    </message>
+    <message>
+        <source>没有读数</source>
+        <translation>no readings</translation>
+    </message>
+    <message>
+        <source>均值 %1 °C, 离散 %2 °C</source>
+        <translation>mean %1 °C, spread %2 °C</translation>
+    </message>
+    <message>
+        <source>无法写入校准证书 %1: %2。</source>
+        <translation>cannot write the calibration certificate %1: %2.</translation>
+    </message>
+    <message>
+        <source>--baud %1: 模块不支持此波特率。</source>
+        <translation>--baud %1: the module does not support this rate.</translation>
+    </message>
+    <message>
+        <source>参考温度 %1 °C, 每个通道采样 %2 次 ...</source>
+        <translation>reference %1 °C, %2 samples per channel ...</translation>
+    </message>
+    <message>
+        <source>, 偏移值 %1</source>
+        <translation>, offset %1</translation>
+    </message>
+    <message>
+        <source>已写入新的偏移值并再次采样:</source>
+        <translation>new offsets written, sampled again:</translation>
+    </message>
+    <message>
+        <source>, 偏移值 %1: %2</source>
+        <translation>, offset %1: %2</translation>
+    </message>
+    <message>
+        <source>未写入: 加 --apply 写入新的偏移值并检查。</source>
+        <translation>not written: add --apply to write the new offsets and check them.</translation>
+    </message>
+    <message>
+        <source>校准证书已写入 %1。</source>
+        <translation>calibration certificate written to %1.</translation>
+    </message>
+    <message>
+        <source>以下通道未能校准: %1。</source>
+        <translation>these channels were not calibrated: %1.</translation>
+    </message>
+    <message>
+        <source>校准完成: 所有通道合格。</source>
+        <translation>calibration done: every channel passed.</translation>
+    </message>
+    <message>
+        <source>所有通道可以校准。</source>
+        <translation>every channel can be calibrated.</translation>
+    </message>
+    <message>
+        <source>无法写入调试记录 %1: %2。</source>
+        <translation>cannot write the commissioning log %1: %2.</translation>
+    </message>
+    <message>
+        <source>请连接第 %1 个新模块 (出厂设置: %2) ...</source>
+        <translation>please connect new module %1 (factory settings: %2) ...</translation>
+    </message>
+    <message>
+        <source>出厂站地址上有多个模块同时应答</source>
+        <translation>more than one module answers at the factory station</translation>
+    </message>
+    <message>
+        <source>第 %1 个模块: 冲突: 出厂站地址上有多个模块同时应答, 没有写入。请只连接一个新模块。</source>
+        <translation>module %1: collision: more than one module answers at the factory station; nothing written. Please connect one new module only.</translation>
+    </message>
+    <message>
+        <source>站 %1 已有模块应答, 跳过。</source>
+        <translation>station %1 already answers, skipped.</translation>
+    </message>
+    <message>
+        <source>没有空闲的站地址了 (最大 %1)。</source>
+        <translation>no free station left (highest %1).</translation>
+    </message>
+    <message>
+        <source>读回不符: %1</source>
+        <translation>read back otherwise: %1</translation>
+    </message>
+    <message>
+        <source>写入后无法读回: %1</source>
+        <translation>cannot read back after writing: %1</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>no reply</translation>
+    </message>
+    <message>
+        <source>第 %1 个模块: ID %2, %3: %4</source>
+        <translation>module %1: ID %2, %3: %4</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>done</translation>
+    </message>
+    <message>
+        <source>请断开这个模块。</source>
+        <translation>please disconnect this module.</translation>
+    </message>
+    <message>
+        <source>无法写入调试报告 %1: %2。</source>
+        <translation>cannot write the commissioning report %1: %2.</translation>
+    </message>
+    <message>
+        <source>调试报告已写入 %1。</source>
+        <translation>commissioning report written to %1.</translation>
+    </message>
+    <message>
+        <source>调试完成: %1 个模块成功, %2 个失败。</source>
+        <translation>commissioning done: %1 modules set up, %2 failed.</translation>
+    </message>
+    <message>
+        <source>模块 %1, 配置文件 %2</source>
+        <translation>module %1, profile %2</translation>
+    </message>
+    <message>
+        <source>模块现在应答于: %1。</source>
+        <translation>the module now answers at: %1.</translation>
+    </message>
+    <message>
+        <source>模块没有应答, 试过: %1。请检查接线和模块供电, 必要时用 scan-bus 查找模块。</source>
+        <translation>the module does not answer; tried: %1. Check the wiring and the module's power; scan-bus finds the module if need be.</translation>
+    </message>
+    <message>
+        <source>无法写入配置文件 %1: %2。</source>
+        <translation>cannot write the profile %1: %2.</translation>
+    </message>
+    <message>
+        <source>未写入配置文件。</source>
+        <translation>profile not written.</translation>
+    </message>
+    <message>
+        <source>已将模块的设置保存到 %1。</source>
+        <translation>the module's settings saved to %1.</translation>
+    </message>
+    <message>
+        <source>模块与配置文件一致。</source>
+        <translation>the module matches the profile.</translation>
+    </message>
+    <message>
+        <source>有 %1 处与配置文件不同。</source>
+        <translation>%1 differences from the profile.</translation>
+    </message>
+    <message>
+        <source>模块与配置文件一致, 没有写入。</source>
+        <translation>the module matches the profile; nothing written.</translation>
+    </message>
+    <message>
+        <source>无法读取模块, 没有写入。</source>
+        <translation>cannot read the module; nothing written.</translation>
+    </message>
+    <message>
+        <source>写入 %1 失败; 之前的项已写入, 之后的项未写入。</source>
+        <translation>writing %1 failed; the items before it were written, those after it were not.</translation>
+    </message>
+    <message>
+        <source>重启命令未被接受; 新的线路设置已保存, 但尚未生效。</source>
+        <translation>the restart was not taken; the new line settings are stored but not yet in effect.</translation>
+    </message>
+    <message>
+        <source>模块立即使用了新的线路设置。</source>
+        <translation>the module took the new line settings at once.</translation>
+    </message>
+    <message>
+        <source>模块保存了新的线路设置, 重启后才使用: 已在原设置下重启模块。</source>
+        <translation>the module stored the new line settings for its restart: restarted it at the old ones.</translation>
+    </message>
+    <message>
+        <source>已写入, 但无法读回。</source>
+        <translation>written, but cannot be read back.</translation>
+    </message>
+    <message>
+        <source>读回与写入不符: %1。</source>
+        <translation>read back otherwise than written: %1.</translation>
+    </message>
+    <message>
+        <source>已写入 %1 处不同, 全部读回无误。</source>
+        <translation>%1 differences written, all read back as written.</translation>
+    </message>
+    <message>
+        <source>站 %1, %2</source>
+        <translation>station %1, %2</translation>
+    </message>
+</context>
+<context>
+    <name>commission</name>
+    <message>
+        <source>VX16-T 调试报告</source>
+        <translation>VX16-T commissioning report</translation>
+    </message>
+    <message>
+        <source>%1 个模块成功, %2 个失败。</source>
+        <translation>%1 modules set up, %2 failed.</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>随机 ID</source>
+        <translation>Random ID</translation>
+    </message>
+    <message>
+        <source>站地址</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>配置文件</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>失败原因</source>
+        <translation>What failed</translation>
     </message>
 </context>
 <context>
@@ -779,6 +1193,85 @@ The group of %1 may not read and write it either: an administrator must change t
     <message>
         <source>网络: 透明传输网关</source>
         <translation>network: transparent gateway</translation>
+    </message>
+</context>
+<context>
+    <name>profile</name>
+    <message>
+        <source>无法打开 %1: %2</source>
+        <translation>cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>串口 %1 已断开或无法写入。</source>
+        <translation>port %1 is gone or cannot be written.</translation>
+    </message>
+    <message>
+        <source>站 %1 没有应答。</source>
+        <translation>station %1 does not answer.</translation>
+    </message>
+    <message>
+        <source>站 %1 返回异常 %2。</source>
+        <translation>station %1 answered with exception %2.</translation>
+    </message>
+    <message>
+        <source>站 %1 的应答有误。</source>
+        <translation>the reply of station %1 is wrong.</translation>
+    </message>
+    <message>
+        <source>%1 = %2: 模块只接受 %3。</source>
+        <translation>%1 = %2: the module accepts only %3.</translation>
+    </message>
+    <message>
+        <source>station = %1: 站地址应为 1~247 的整数。</source>
+        <translation>station = %1: the station should be a whole number of 1~247.</translation>
+    </message>
+    <message>
+        <source>%1: 偏移值应为数字 (°C)。</source>
+        <translation>%1: an offset should be a number (°C).</translation>
+    </message>
+    <message>
+        <source>%1 = %2: 偏移值只能有一位小数。</source>
+        <translation>%1 = %2: an offset has at most one decimal.</translation>
+    </message>
+    <message>
+        <source>%1 = %2: 超出模块的设置范围 -12.8~12.7。</source>
+        <translation>%1 = %2: outside the module's range -12.8~12.7.</translation>
+    </message>
+    <message>
+        <source>%1: 应为 8 个通道的列表 (不修改的通道写 null)。</source>
+        <translation>%1: should be a list of 8 channels (null for a channel left as it is).</translation>
+    </message>
+    <message>
+        <source>代码 %1</source>
+        <translation>code %1</translation>
+    </message>
+    <message>
+        <source>不是有效的 JSON (第 %1 个字符: %2)。</source>
+        <translation>not valid JSON (at character %1: %2).</translation>
+    </message>
+    <message>
+        <source>配置文件应为一个 JSON 对象。</source>
+        <translation>a profile should be one JSON object.</translation>
+    </message>
+    <message>
+        <source>未知的键 %1; 可用的键: %2。</source>
+        <translation>unknown key %1; the keys are: %2.</translation>
+    </message>
+    <message>
+        <source>缺少 &quot;version&quot; 键 (本程序读写版本 %1)。</source>
+        <translation>no &quot;version&quot; key (this program reads and writes version %1).</translation>
+    </message>
+    <message>
+        <source>版本 %1 不受支持: 本程序读写版本 %2。</source>
+        <translation>version %1 is not supported: this program reads and writes version %2.</translation>
+    </message>
+    <message>
+        <source>无法读取配置文件 %1: %2。</source>
+        <translation>cannot read the profile %1: %2.</translation>
+    </message>
+    <message>
+        <source>配置文件 %1: %2</source>
+        <translation>profile %1: %2</translation>
     </message>
 </context>
 <context>
@@ -1438,6 +1931,22 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>--open 应为通道 1~8</source>
         <translation>--open takes a channel from 1 to 8</translation>
     </message>
+    <message>
+        <source>写入的站地址和线路设置在应答后立即生效 (默认: 重启模块后才生效)。</source>
+        <translation>station and line settings written take effect once the reply is out (default: after the module restarts).</translation>
+    </message>
+    <message>
+        <source>每个通道的温度 (°C), 例如冰水中的 0; 与 --drift 0 同用。</source>
+        <translation>every channel's temperature (°C), e.g. 0 for an ice bath; use with --drift 0.</translation>
+    </message>
+    <message>
+        <source>每次读数在温度上下 &lt;celsius&gt; 之内随机变化。</source>
+        <translation>each reading varies at random within &lt;celsius&gt; of the temperature.</translation>
+    </message>
+    <message>
+        <source>故障: 应答每个写入, 但什么也不保存。</source>
+        <translation>fault: every write is acknowledged, none is kept.</translation>
+    </message>
 </context>
 <context>
     <name>splash</name>
@@ -1647,6 +2156,228 @@ The group of %1 may not read and write it either: an administrator must change t
     <message>
         <source>Modbus TCP 应答的长度不对: PDU %1 字节，此请求应为 %2 字节 (%3)</source>
         <translation>the Modbus TCP reply has the wrong length: a PDU of %1 bytes where this request calls for %2 (%3)</translation>
+    </message>
+</context>
+<context>
+    <name>vx16t::CalibrationWindow</name>
+    <message>
+        <source>没有读数</source>
+        <translation>no readings</translation>
+    </message>
+    <message>
+        <source>均值 %1 °C, 离散 %2 °C</source>
+        <translation>mean %1 °C, spread %2 °C</translation>
+    </message>
+    <message>
+        <source>校准偏移</source>
+        <translation>Calibrate offsets</translation>
+    </message>
+    <message>
+        <source>各通道所处的已知温度: 冰水为 0 °C, 或校准器、参考温度计的读数</source>
+        <translation>The known temperature of the channels: 0 °C for an ice bath, or a calibrator's or reference thermometer's reading</translation>
+    </message>
+    <message>
+        <source>参考温度:</source>
+        <translation>Reference:</translation>
+    </message>
+    <message>
+        <source>每通道采样数:</source>
+        <translation>Samples per channel:</translation>
+    </message>
+    <message>
+        <source>通道:</source>
+        <translation>Channels:</translation>
+    </message>
+    <message>
+        <source>%1, 站 %2</source>
+        <translation>%1, station %2</translation>
+    </message>
+    <message>
+        <source>测量</source>
+        <translation>Measure</translation>
+    </message>
+    <message>
+        <source>写入并检查</source>
+        <translation>Write and check</translation>
+    </message>
+    <message>
+        <source>保存证书...</source>
+        <translation>Save certificate...</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>请至少选择一个通道。</source>
+        <translation>Please choose at least one channel.</translation>
+    </message>
+    <message>
+        <source>正在采样 (参考温度 %1 °C) ...</source>
+        <translation>Sampling (reference %1 °C) ...</translation>
+    </message>
+    <message>
+        <source>读取失败: %1</source>
+        <translation>Reading failed: %1</translation>
+    </message>
+    <message>
+        <source>已取消, 没有写入。</source>
+        <translation>Cancelled; nothing written.</translation>
+    </message>
+    <message>
+        <source>按 &quot;写入并检查&quot; 写入新的偏移值。</source>
+        <translation>Press &quot;Write and check&quot; to write the new offsets.</translation>
+    </message>
+    <message>
+        <source>没有可以写入的偏移值。</source>
+        <translation>No offset to write.</translation>
+    </message>
+    <message>
+        <source>正在写入并再次采样 ...</source>
+        <translation>Writing and sampling again ...</translation>
+    </message>
+    <message>
+        <source>写入或读回失败: %1</source>
+        <translation>Writing or reading back failed: %1</translation>
+    </message>
+    <message>
+        <source>新的偏移值已写入, 检查已取消。</source>
+        <translation>New offsets written; the check was cancelled.</translation>
+    </message>
+    <message>
+        <source>校准完成: 所有通道合格。</source>
+        <translation>Calibration done: every channel passed.</translation>
+    </message>
+    <message>
+        <source>有通道未能校准。</source>
+        <translation>Some channels were not calibrated.</translation>
+    </message>
+    <message>
+        <source>, 偏移值 %1</source>
+        <translation>, offset %1</translation>
+    </message>
+    <message>
+        <source>; 校准后 </source>
+        <translation>; after calibration </translation>
+    </message>
+    <message>
+        <source>保存校准证书</source>
+        <translation>Save calibration certificate</translation>
+    </message>
+    <message>
+        <source>HTML 文件 (*.html);;PDF 文件 (*.pdf);;JSON 文件 (*.json)</source>
+        <translation>HTML files (*.html);;PDF files (*.pdf);;JSON files (*.json)</translation>
+    </message>
+    <message>
+        <source>校准证书已保存到 %1。</source>
+        <translation>Calibration certificate saved to %1.</translation>
+    </message>
+    <message>
+        <source>无法写入 %1: %2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>vx16t::ProfileWindow</name>
+    <message>
+        <source>%1: 模块 %2, 配置文件 %3</source>
+        <translation>%1: module %2, profile %3</translation>
+    </message>
+    <message>
+        <source>保存为配置文件</source>
+        <translation>Save as profile</translation>
+    </message>
+    <message>
+        <source>应用配置文件</source>
+        <translation>Apply profile</translation>
+    </message>
+    <message>
+        <source>写入</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>正在写入并读回 ...</source>
+        <translation>Writing and reading back ...</translation>
+    </message>
+    <message>
+        <source>站 %1, %2 %3</source>
+        <translation>station %1, %2 %3</translation>
+    </message>
+    <message>
+        <source>正在读取 %1 ...</source>
+        <translation>Reading %1 ...</translation>
+    </message>
+    <message>
+        <source>无法读取模块: %1</source>
+        <translation>Cannot read the module: %1</translation>
+    </message>
+    <message>
+        <source>已将模块的设置保存到 %1。</source>
+        <translation>The module's settings saved to %1.</translation>
+    </message>
+    <message>
+        <source>无法写入 %1: %2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>模块与配置文件一致, 无需写入。</source>
+        <translation>The module matches the profile; nothing to write.</translation>
+    </message>
+    <message>
+        <source>有 %1 处与配置文件不同。按 &quot;写入&quot; 写入模块并读回。</source>
+        <translation>%1 differences from the profile. Press &quot;Write&quot; to write them and read back.</translation>
+    </message>
+    <message>
+        <source>模块立即使用了新的线路设置。</source>
+        <translation>The module took the new line settings at once.</translation>
+    </message>
+    <message>
+        <source>模块保存了新的线路设置, 重启后才使用: 已在原设置下重启模块。</source>
+        <translation>The module stored the new line settings for its restart: restarted it at the old ones.</translation>
+    </message>
+    <message>
+        <source>模块与配置文件一致, 没有写入。</source>
+        <translation>The module matches the profile; nothing written.</translation>
+    </message>
+    <message>
+        <source>已写入 %1 处不同, 全部读回无误。</source>
+        <translation>%1 differences written, all read back as written.</translation>
+    </message>
+    <message>
+        <source>读回与写入不符:</source>
+        <translation>Read back otherwise than written:</translation>
+    </message>
+    <message>
+        <source>%1 写入 %2, 读回 %3</source>
+        <translation>%1 written %2, read back %3</translation>
+    </message>
+    <message>
+        <source>无法读取模块, 没有写入: %1</source>
+        <translation>Cannot read the module; nothing written: %1</translation>
+    </message>
+    <message>
+        <source>写入失败, 之后的项未写入: %1</source>
+        <translation>Writing failed; the items after it were not written: %1</translation>
+    </message>
+    <message>
+        <source>已写入, 但无法读回: %1</source>
+        <translation>Written, but cannot be read back: %1</translation>
+    </message>
+    <message>
+        <source>模块现在应答于: %1。</source>
+        <translation>The module now answers at: %1.</translation>
+    </message>
+    <message>
+        <source>模块在试过的设置下都没有应答。请检查接线和模块供电, 必要时搜索总线上的模块。</source>
+        <translation>The module answers at none of the settings tried. Check the wiring and the module's power; search the bus for the module if need be.</translation>
     </message>
 </context>
 <context>
@@ -2122,6 +2853,38 @@ Network port: set by the gateway; the choice here does not apply</translation>
     <message>
         <source>搜索总线上的模块</source>
         <translation>Search the bus for modules</translation>
+    </message>
+    <message>
+        <source>保存为配置文件...</source>
+        <translation>Save as profile...</translation>
+    </message>
+    <message>
+        <source>应用配置文件...</source>
+        <translation>Apply profile...</translation>
+    </message>
+    <message>
+        <source>校准偏移...</source>
+        <translation>Calibrate offsets...</translation>
+    </message>
+    <message>
+        <source>应用配置文件</source>
+        <translation>Apply profile</translation>
+    </message>
+    <message>
+        <source>配置文件 (*.json)</source>
+        <translation>Profiles (*.json)</translation>
+    </message>
+    <message>
+        <source>保存为配置文件</source>
+        <translation>Save as profile</translation>
+    </message>
+    <message>
+        <source>模块不支持波特率 %1。</source>
+        <translation>The module does not support the rate %1.</translation>
+    </message>
+    <message>
+        <source>校准偏移</source>
+        <translation>Calibrate offsets</translation>
     </message>
 </context>
 <context>

@@ -283,7 +283,8 @@ Command planCommand(const QStringList& words, bool force)
 {
     if (words.isEmpty())
         throw UsageError{QCoreApplication::translate(
-            "cli", "缺少命令: read, set, restart, watch, scan, scan-bus, report 或 ports。")};
+            "cli", "缺少命令: read, set, restart, watch, scan, "
+                   "scan-bus, report, ports, profile, calibrate 或 commission。")};
     Command command;
     const QString& verb = words.front();
     if (verb == QLatin1String("read")) {
@@ -318,12 +319,35 @@ Command planCommand(const QStringList& words, bool force)
     } else if (verb == QLatin1String("ports")) {
         expectArgs(words, 1, QStringLiteral("ports [--format text|json]"));
         command.verb = Command::Verb::Ports;
+    } else if (verb == QLatin1String("calibrate")) {
+        expectArgs(words, 1,
+                   QStringLiteral("calibrate --reference T [--channels 1-8] [--samples N] "
+                                  "[--apply] [--output CERTIFICATE]"));
+        command.verb = Command::Verb::Calibrate;
+    } else if (verb == QLatin1String("commission")) {
+        expectArgs(words, 1,
+                   QStringLiteral("commission --profile FILE --first-station N [--count K] "
+                                  "[--log FILE]"));
+        command.verb = Command::Verb::Commission;
+    } else if (verb == QLatin1String("profile")) {
+        expectArgs(words, 3, QStringLiteral("profile save|check|apply FILE"));
+        command.verb = Command::Verb::Profile;
+        const QString action = words[1];
+        if (action == QLatin1String("save"))
+            command.profileAction = Command::ProfileAction::Save;
+        else if (action == QLatin1String("check"))
+            command.profileAction = Command::ProfileAction::Check;
+        else if (action == QLatin1String("apply"))
+            command.profileAction = Command::ProfileAction::Apply;
+        else
+            throw UsageError{
+                QCoreApplication::translate("cli", "profile %1: 应为 save、check 或 apply。")
+                    .arg(action)};
     } else {
-        throw UsageError{
-            QCoreApplication::translate(
-                "cli",
-                "未知命令 %1: 可用 read, set, restart, watch, scan, scan-bus, report, ports。")
-                .arg(verb)};
+        throw UsageError{QCoreApplication::translate(
+                             "cli", "未知命令 %1: 可用 read, set, restart, watch, scan, "
+                                    "scan-bus, report, ports, profile, calibrate, commission。")
+                             .arg(verb)};
     }
     const bool setsOffsets = command.verb == Command::Verb::Set && command.set.readBack &&
                              command.set.readBack->block.kind == ValueKind::Tenths;
@@ -405,6 +429,32 @@ std::vector<std::uint8_t> busStations(const QString& text)
     return *stations;
 }
 
+// "1-8", "1,3,5", "2-4,8": channels 1..8, each once, in channel order.
+std::vector<int> calibrateChannels(const QString& text)
+{
+    std::vector<bool> chosen(reg::kChannels + 1, false);
+    for (const QString& raw : text.split(',', Qt::SkipEmptyParts)) {
+        const QString item = raw.trimmed();
+        const qsizetype dash = item.indexOf('-');
+        const int first = channelNumber(dash < 0 ? item : item.left(dash));
+        const int last = dash < 0 ? first : channelNumber(item.mid(dash + 1));
+        if (last < first)
+            throw UsageError{
+                QCoreApplication::translate("cli", "--channels %1: 应如 1-8 或 1,3,5。").arg(text)};
+        for (int ch = first; ch <= last; ++ch)
+            chosen[std::size_t(ch)] = true;
+    }
+    std::vector<int> channels;
+    for (int ch = 1; ch <= reg::kChannels; ++ch) {
+        if (chosen[std::size_t(ch)])
+            channels.push_back(ch);
+    }
+    if (channels.empty())
+        throw UsageError{
+            QCoreApplication::translate("cli", "--channels \"%1\": 没有要校准的通道。").arg(text)};
+    return channels;
+}
+
 QString helpText(const QCommandLineParser& parser)
 {
     return parser.helpText() + QLatin1Char('\n') + QCoreApplication::translate("cli", "命令:") +
@@ -424,10 +474,24 @@ QString helpText(const QCommandLineParser& parser)
            QStringLiteral("\n"
                           "  report --format html|json|pdf --output FILE\n"
                           "  ports [--format text|json]   ") +
-           QCoreApplication::translate("cli", "本机的串口及其状态") + QStringLiteral("\n\n") +
+           QCoreApplication::translate("cli", "本机的串口及其状态") +
+           QStringLiteral(
+               "\n  calibrate --reference T [--channels 1-8] [--samples N] [--interval MS] "
+               "[--apply] [--output FILE.html|json|pdf]\n    ") +
+           QCoreApplication::translate("cli", "各通道在已知温度 T 下采样, 计算新的偏移值; --apply "
+                                              "写入并检查, --output 写出校准证书") +
+           QStringLiteral(
+               "\n  commission --profile FILE --first-station N [--count K] [--log FILE]\n    ") +
+           QCoreApplication::translate("cli", "逐个连接出厂设置 (--station, 默认 1, --baud ...) "
+                                              "的新模块: 写入配置文件和下一个空闲站地址并读回") +
+           QStringLiteral("\n  profile save|check|apply FILE  ") +
+           QCoreApplication::translate(
+               "cli", "将模块读入配置文件 (- 为标准输出), 与之比较, 或写入模块并读回") +
+           QStringLiteral("\n\n") +
            QCoreApplication::translate(
                "cli", "退出码: 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 应答错误或设置未保持, "
-                      "4 异常应答, 5 报告已写入但其中有读取失败") +
+                      "4 异常应答, 5 报告已写入但其中有读取失败, 或配置文件已写入但读回不符, "
+                      "6 profile check: 模块与配置文件不同; calibrate: 5 有通道未能校准") +
            QLatin1Char('\n') +
            QCoreApplication::translate(
                "cli", "Ctrl-C (SIGINT) 或 SIGTERM: 命令在当前请求完成后停止并关闭串口, 退出码 130 "
@@ -552,6 +616,25 @@ ParseResult ParseArguments(const QStringList& arguments)
                       SearchReplyTimeout(9600, kSearchMargin))
                       .count()),
          QStringLiteral("MS")},
+        {QStringLiteral("profile"),
+         QCoreApplication::translate("cli", "commission: 每个新模块要写入的配置文件"),
+         QStringLiteral("FILE")},
+        {QStringLiteral("first-station"),
+         QCoreApplication::translate("cli", "commission: 分配的第一个站地址"), QStringLiteral("N")},
+        {QStringLiteral("log"),
+         QCoreApplication::translate("cli", "commission: 调试记录 (CSV), 每个模块一行"),
+         QStringLiteral("FILE")},
+        {QStringLiteral("reference"),
+         QCoreApplication::translate("cli", "calibrate: 参考温度 (°C), 如冰水的 0"),
+         QStringLiteral("T")},
+        {QStringLiteral("channels"),
+         QCoreApplication::translate("cli", "calibrate: 要校准的通道, 默认 1-8"),
+         QStringLiteral("LIST"), QStringLiteral("1-8")},
+        {QStringLiteral("samples"),
+         QCoreApplication::translate("cli", "calibrate: 每个通道的采样数, 默认 10"),
+         QStringLiteral("N"), QStringLiteral("10")},
+        {QStringLiteral("apply"),
+         QCoreApplication::translate("cli", "calibrate: 写入新的偏移值并再次采样检查")},
         {QStringLiteral("output"),
          QCoreApplication::translate("cli",
                                      "report: 报告文件, - 为标准输出; --format html|json|pdf, "
@@ -561,8 +644,9 @@ ParseResult ParseArguments(const QStringList& arguments)
     });
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QCoreApplication::translate(
-            "cli", "read | set | restart | watch | scan | scan-bus | report | ports, 见下"));
+        QCoreApplication::translate("cli", "read | set | restart | watch | scan | scan-bus | "
+                                           "report | ports | profile | calibrate | "
+                                           "commission, 见下"));
 
     ParseResult result;
     if (!parser.parse(args)) {
@@ -592,11 +676,63 @@ ParseResult ParseArguments(const QStringList& arguments)
         options.station =
             std::uint8_t(numberOption(parser, QStringLiteral("station"), 0, kHighestStation));
         options.command = planCommand(words, parser.isSet(QStringLiteral("force")));
+        if (options.command.verb == Command::Verb::Profile) {
+            options.profilePath = words[2];
+            if (parser.isSet(QStringLiteral("format")) &&
+                parser.value(QStringLiteral("format")).toLower() != QLatin1String("text"))
+                throw UsageError{QCoreApplication::translate(
+                    "cli", "profile: 配置文件本身就是 JSON, 输出只有文本 (--format text)。")};
+        }
+        const bool calibrating = options.command.verb == Command::Verb::Calibrate;
+        for (const char* name : {"reference", "channels", "samples", "apply"}) {
+            if (!calibrating && parser.isSet(QString::fromLatin1(name)))
+                throw UsageError{QCoreApplication::translate("cli", "--%1 只用于 calibrate。")
+                                     .arg(QString::fromLatin1(name))};
+        }
+        if (calibrating) {
+            if (!parser.isSet(QStringLiteral("reference")))
+                throw UsageError{QCoreApplication::translate(
+                    "cli", "calibrate 需要 --reference T (参考温度, °C)。")};
+            const QString reference = restored(parser.value(QStringLiteral("reference")));
+            const auto tenths = ReadTenths(reference.toStdString());
+            if (!tenths)
+                throw UsageError{QCoreApplication::translate(
+                                     "cli", "--reference %1: 应为 -3276.8~3276.7 的温度 (°C)。")
+                                     .arg(reference)};
+            options.referenceTenths = *tenths;
+            options.calibrateChannels = calibrateChannels(parser.value(QStringLiteral("channels")));
+            options.samples = numberOption(parser, QStringLiteral("samples"), 1, 1000);
+            options.applyOffsets = parser.isSet(QStringLiteral("apply"));
+        }
+        const bool commissioning = options.command.verb == Command::Verb::Commission;
+        for (const char* name : {"profile", "first-station", "log"}) {
+            if (!commissioning && parser.isSet(QString::fromLatin1(name)))
+                throw UsageError{QCoreApplication::translate("cli", "--%1 只用于 commission。")
+                                     .arg(QString::fromLatin1(name))};
+        }
+        if (commissioning) {
+            if (!parser.isSet(QStringLiteral("profile")) ||
+                !parser.isSet(QStringLiteral("first-station")))
+                throw UsageError{QCoreApplication::translate(
+                    "cli", "commission 需要 --profile FILE 和 --first-station N。")};
+            options.profilePath = parser.value(QStringLiteral("profile"));
+            options.firstStation =
+                numberOption(parser, QStringLiteral("first-station"), 1, kHighestStation);
+            options.logPath = parser.value(QStringLiteral("log"));
+            // New modules come at the factory station: 1 unless given.
+            if (!parser.isSet(QStringLiteral("station")))
+                options.station = 1;
+            options.count = parser.isSet(QStringLiteral("count"))
+                                ? numberOption(parser, QStringLiteral("count"), 1, kHighestStation)
+                                : 1;
+        }
         const bool watching = options.command.verb == Command::Verb::Watch;
         const bool scanning = options.command.verb == Command::Verb::Scan;
         const bool searchingBus = options.command.verb == Command::Verb::ScanBus;
         for (const char* name : {"interval", "count"}) {
-            if (!watching && parser.isSet(QString::fromLatin1(name)))
+            const bool paced = watching || (calibrating && std::string_view(name) == "interval") ||
+                               (commissioning && std::string_view(name) == "count");
+            if (!paced && parser.isSet(QString::fromLatin1(name)))
                 throw UsageError{QCoreApplication::translate("cli", "--%1 只用于 watch。")
                                      .arg(QString::fromLatin1(name))};
         }
@@ -638,7 +774,16 @@ ParseResult ParseArguments(const QStringList& arguments)
         options.retries = numberOption(parser, QStringLiteral("retries"), 0, 100);
         const QString format = parser.value(QStringLiteral("format")).toLower();
         const bool reporting = options.command.verb == Command::Verb::Report;
-        if (reporting != parser.isSet(QStringLiteral("output")))
+        if ((reporting || calibrating || commissioning) && parser.isSet(QStringLiteral("output"))) {
+            options.output = parser.value(QStringLiteral("output"));
+        }
+        if ((calibrating || commissioning) && parser.isSet(QStringLiteral("output"))) {
+            const QString kind = QFileInfo(options.output).suffix().toLower();
+            options.reportFormat = kind == QLatin1String("json")  ? Options::ReportFormat::Json
+                                   : kind == QLatin1String("pdf") ? Options::ReportFormat::Pdf
+                                                                  : Options::ReportFormat::Html;
+        } else if (!calibrating && !commissioning &&
+                   reporting != parser.isSet(QStringLiteral("output")))
             throw UsageError{reporting
                                  ? QCoreApplication::translate("cli", "report 需要 --output FILE。")
                                  : QCoreApplication::translate("cli", "--output 只用于 report。")};
@@ -670,8 +815,9 @@ ParseResult ParseArguments(const QStringList& arguments)
                     .arg(format)};
         options.verbose = parser.isSet(QStringLiteral("verbose"));
         options.intervalMs = numberOption(parser, QStringLiteral("interval"), 0, 86'400'000);
-        options.count =
-            numberOption(parser, QStringLiteral("count"), 0, std::numeric_limits<int>::max());
+        if (!commissioning)
+            options.count =
+                numberOption(parser, QStringLiteral("count"), 0, std::numeric_limits<int>::max());
 
         options.port = restored(parser.value(QStringLiteral("port")));
         if (const auto number = ParsePortName(options.port))

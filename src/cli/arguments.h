@@ -23,7 +23,9 @@ enum ExitCode : int {
     kExitNoReply = 2,    // nothing came back in time
     kExitBadReply = 3,   // a reply that is wrong, or a set that the module did not hold
     kExitException = 4,  // the module answered with a Modbus exception
-    kExitIncomplete = 5, // report: written, but some of its reads failed
+    kExitIncomplete = 5, // report: written, but some of its reads failed; profile apply: written,
+                         // but not everything read back as written
+    kExitDifferent = 6,  // profile check: the module differs from the profile
 };
 
 // The module's own range for an offset, in tenths of a degree: -12.8 to 12.7.
@@ -47,7 +49,19 @@ struct SetPlan {
 };
 
 struct Command {
-    enum class Verb { Read, Set, Watch, Scan, ScanBus, Report, Ports } verb = Verb::Read;
+    enum class Verb {
+        Read,
+        Set,
+        Watch,
+        Scan,
+        ScanBus,
+        Report,
+        Ports,
+        Profile,
+        Calibrate,
+        Commission
+    } verb = Verb::Read;
+    enum class ProfileAction { Save, Check, Apply } profileAction = ProfileAction::Save;
     QList<PlannedRead> reads; // Read and Watch
     SetPlan set;              // Set, restart included
 };
@@ -72,6 +86,17 @@ struct Options {
     // report: the file and its kind.
     enum class ReportFormat { Html, Json, Pdf } reportFormat = ReportFormat::Html;
     QString output;
+    QString profilePath; // profile: the file, "-" for standard output (save)
+    // calibrate: the reference in tenths of a degree, the channels (1..8), the samples per
+    // channel, and whether the new offsets are written; the certificate goes to `output`.
+    int referenceTenths = 0;
+    std::vector<int> calibrateChannels;
+    int samples = 10;
+    bool applyOffsets = false;
+    // commission: the first station to give, and the log (CSV); the profile in profilePath, the
+    // modules in count (1 unless given), the factory settings in station and line.
+    int firstStation = 1;
+    QString logPath;
     QList<ScanTarget> scanTargets;
     QList<qint32> scanBauds; // scan and scan-bus
     QString busStationsText; // scan-bus: the stations as given, "1-247"

@@ -3,6 +3,8 @@
 #include "BusSearchEngine.h"
 #include "ModuleReport.h"
 #include "RtuSearchLine.h"
+#include "calibratecommand.h"
+#include "commissioncommand.h"
 #include "decoder.h"
 #include "language.h"
 #include "modbus.h"
@@ -10,6 +12,7 @@
 #include "portlist.h"
 #include "portname.h"
 #include "probe.h"
+#include "profilecommands.h"
 #include "registers.h"
 #include "savefile.h"
 #include "session.h"
@@ -680,8 +683,14 @@ int runPorts(const Options& options, Session& session, Output& out)
     return kExitOk;
 }
 
-int runCommand(const Options& options, Session& session, Output& out)
+int runCommand(const Options& options, Session& session, Output& out, QTextStream& err)
 {
+    if (options.command.verb == Command::Verb::Profile)
+        return RunProfile(options, out, err);
+    if (options.command.verb == Command::Verb::Calibrate)
+        return RunCalibrate(options, out, err);
+    if (options.command.verb == Command::Verb::Commission)
+        return RunCommission(options, out, err);
     if (options.command.verb == Command::Verb::Report)
         return runReport(options, session);
     if (options.command.verb == Command::Verb::Ports)
@@ -703,6 +712,9 @@ int runCommand(const Options& options, Session& session, Output& out)
     case Command::Verb::ScanBus:
     case Command::Verb::Report:
     case Command::Verb::Ports:
+    case Command::Verb::Profile:
+    case Command::Verb::Calibrate:
+    case Command::Verb::Commission:
         break;
     }
     return kExitUsage;
@@ -728,7 +740,7 @@ int Run(const Options& options, record::RowFile& out, QTextStream& err)
     int code = kExitOk;
     {
         Session session(options, err);
-        code = runCommand(options, session, output);
+        code = runCommand(options, session, output, err);
         // watch tells its own end; any other command that a signal cut short ends as a shell
         // reports a program the signal ended. One that got to its end says what it did.
         if (StopSignal() != 0 && code != kExitOk && options.command.verb != Command::Verb::Watch) {

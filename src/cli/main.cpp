@@ -13,11 +13,13 @@
 
 namespace {
 
-// The report's PDF needs fonts, and fonts a QGuiApplication; the other commands do without it.
+// The report's and the certificate's PDF need fonts, and fonts a QGuiApplication; the other
+// commands do without it.
 bool makesAReport(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "report")
+        const std::string_view word(argv[i]);
+        if (word == "report" || word == "calibrate" || word == "commission")
             return true;
     }
     return false;

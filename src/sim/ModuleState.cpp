@@ -133,6 +133,8 @@ std::optional<std::uint16_t> ModuleState::readStored(std::uint16_t address, Cloc
 
 void ModuleState::store(std::uint16_t address, std::uint16_t value)
 {
+    if (m_forgetsWrites)
+        return;
     switch (address) {
     case reg::kStation:
         m_stored.station = static_cast<std::uint8_t>(value);
@@ -176,7 +178,7 @@ std::optional<ModbusException> ModuleState::writeRegister(std::uint16_t address,
 
 bool ModuleState::addressedHere(ByteView frame) const
 {
-    return frame.size() >= 4 && CheckCRC(frame, FrameCount(frame)) &&
+    return m_connected && frame.size() >= 4 && CheckCRC(frame, FrameCount(frame)) &&
            (frame[0] == m_active.station || frame[0] == 0);
 }
 
@@ -230,6 +232,10 @@ ModuleState::Answer ModuleState::writeSingle(ByteView frame)
         answer.restart = true;
     else
         store(address, value);
+    const bool lineSetting = address == reg::kStation || address == reg::kBaudCode ||
+                             address == reg::kStopCode || address == reg::kParityCode;
+    if (m_settingsAtOnce && lineSetting)
+        answer.restart = true; // in effect once the reply is out, like a restart
     // The reply echoes the request, under the station address in effect.
     answer.reply = WithCrc(
         Bytes{m_active.station, kFunctionWriteSingle, frame[2], frame[3], frame[4], frame[5]});
@@ -319,7 +325,8 @@ std::int16_t ModuleState::reportedTemperature(int channel, Clock::time_point now
     const auto index = static_cast<std::size_t>(channel);
     if (m_open.at(index))
         return kNoReading;
-    const int value = rawTemperature(channel, now) + m_offset[index];
+    const int noise = m_noise[index] > 0 ? m_random.between(-m_noise[index], m_noise[index]) : 0;
+    const int value = rawTemperature(channel, now) + m_offset[index] + noise;
     return static_cast<std::int16_t>(std::clamp<int>(
         value, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }

@@ -63,6 +63,11 @@ public:
     void setRawTemperature(int channel, std::int16_t tenths);
     // The value register 0x0028 + channel reports: raw + offset, or kNoReading when open.
     std::int16_t reportedTemperature(int channel, Clock::time_point now);
+    // Each reading of the channel lies within +-tenths of its temperature, at random (0: none).
+    void setNoise(int channel, int tenths)
+    {
+        m_noise.at(static_cast<std::size_t>(channel)) = tenths;
+    }
     bool channelOpen(int channel) const { return m_open.at(static_cast<std::size_t>(channel)); }
     void setChannelOpen(int channel, bool open)
     {
@@ -100,6 +105,15 @@ public:
     // Brings the stored settings into effect. A stored baud code without a rate ("不支持") keeps
     // the rate in effect.
     void restart();
+    // A module whose station and line settings take effect as soon as the reply to their write
+    // has gone out, with no restart; off by default (they wait for the restart).
+    void setSettingsAtOnce(bool atOnce) { m_settingsAtOnce = atOnce; }
+    bool settingsAtOnce() const { return m_settingsAtOnce; }
+    // A faulty module that acknowledges every write but keeps none of it (the restart still
+    // restarts); off by default.
+    void setForgetsWrites(bool forgets) { m_forgetsWrites = forgets; }
+    // A module not connected to the line hears nothing and says nothing; connected by default.
+    void setConnected(bool connected) { m_connected = connected; }
 
     // The line rate in bits per second that the settings in effect give.
     std::int32_t activeRate() const;
@@ -122,6 +136,7 @@ private:
     SeededRandom m_random;
     std::array<std::int16_t, reg::kChannels> m_raw{};
     std::array<bool, reg::kChannels> m_open{};
+    std::array<int, reg::kChannels> m_noise{};
     std::array<std::int16_t, reg::kChannels> m_offset{};
     std::array<std::uint16_t, reg::kChannels> m_type{};
     std::int16_t m_moduleTemp = 0;
@@ -129,6 +144,9 @@ private:
     LineConfig m_stored;
     LineConfig m_active;
     std::chrono::milliseconds m_driftInterval{1000};
+    bool m_settingsAtOnce = false;
+    bool m_forgetsWrites = false;
+    bool m_connected = true;
     Clock::time_point m_lastDrift;
 };
 

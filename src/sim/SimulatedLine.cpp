@@ -711,6 +711,27 @@ void SimulatedLine::Module::restart()
     withState([](sim::ModuleState& m) { m.restart(); });
 }
 
+void SimulatedLine::Module::setSettingsAtOnce(bool atOnce)
+{
+    withState([&](sim::ModuleState& m) { m.setSettingsAtOnce(atOnce); });
+}
+
+void SimulatedLine::Module::setNoise(int channel, int tenths)
+{
+    if (channel >= 1 && channel <= reg::kChannels)
+        withState([&](sim::ModuleState& m) { m.setNoise(channel - 1, tenths); });
+}
+
+void SimulatedLine::Module::setConnected(bool connected)
+{
+    withState([&](sim::ModuleState& m) { m.setConnected(connected); });
+}
+
+void SimulatedLine::Module::setForgetsWrites(bool forgets)
+{
+    withState([&](sim::ModuleState& m) { m.setForgetsWrites(forgets); });
+}
+
 std::int32_t SimulatedLine::Module::lineRate() const
 {
     return withState([](sim::ModuleState& m) { return m.activeRate(); });

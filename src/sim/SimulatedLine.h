@@ -20,7 +20,8 @@
 // reply wire time (10 to 12 bits a character, characterTime()) added.
 // Station address, baud, stop-bit and parity codes written by Modbus are stored at once (reads
 // show them) and take effect at the restart (kRestartCode to 0x0025), after its reply has gone
-// out at the old settings. A stored baud code without a rate ("不支持") keeps the rate in effect.
+// out at the old settings (or, for a module set to take them at once, after the reply to their
+// write). A stored baud code without a rate ("不支持") keeps the rate in effect.
 //
 // Several modules: each has registers of its own (station, random identifier, temperatures, line
 // settings), seeded apart. A request is carried out by every module it addresses (its station,
@@ -88,7 +89,15 @@ public:
         LineConfig activeConfig() const;
         LineConfig storedConfig() const;
         bool setConfig(const LineConfig& config);
-        void restart();                // brings the stored settings into effect now
+        void restart(); // brings the stored settings into effect now
+        // Station and line settings written by Modbus take effect once the reply has gone out,
+        // without a restart (off: they wait for the restart).
+        void setSettingsAtOnce(bool atOnce);
+        // A faulty module: every write is acknowledged, none is kept.
+        void setForgetsWrites(bool forgets);
+        // Connects the module to the line or takes it off (it keeps its registers); connected
+        // unless changed.
+        void setConnected(bool connected);
         std::int32_t lineRate() const; // bits per second in effect
 
         // Registers as Modbus sees them: readRegister() as function 03 (std::nullopt when not
@@ -101,6 +110,8 @@ public:
         std::int16_t temperature(int channel) const; // raw + offset, or kNoReading if open
         std::int16_t rawTemperature(int channel) const;
         void setRawTemperature(int channel, std::int16_t tenths);
+        // Each reading lies within +-tenths of the temperature, at random; 0 for none.
+        void setNoise(int channel, int tenths);
         bool channelOpen(int channel) const;
         void setChannelOpen(int channel, bool open);
         std::int16_t offset(int channel) const;

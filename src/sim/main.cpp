@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTimer>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 
@@ -134,6 +135,18 @@ int main(int argc, char* argv[])
         {QStringLiteral("turnaround"),
          QCoreApplication::translate("sim", "请求与应答之间的毫秒数 (默认 2)。"),
          QStringLiteral("ms"), QStringLiteral("2")},
+        {QStringLiteral("settings-at-once"),
+         QCoreApplication::translate(
+             "sim", "写入的站地址和线路设置在应答后立即生效 (默认: 重启模块后才生效)。")},
+        {QStringLiteral("temperature"),
+         QCoreApplication::translate("sim",
+                                     "每个通道的温度 (°C), 例如冰水中的 0; 与 --drift 0 同用。"),
+         QStringLiteral("celsius")},
+        {QStringLiteral("reading-noise"),
+         QCoreApplication::translate("sim", "每次读数在温度上下 <celsius> 之内随机变化。"),
+         QStringLiteral("celsius")},
+        {QStringLiteral("forget-writes"),
+         QCoreApplication::translate("sim", "故障: 应答每个写入, 但什么也不保存。")},
         {QStringLiteral("no-wire-time"),
          QCoreApplication::translate("sim", "不加上字节在线上传输的时间。")},
         {QStringLiteral("late"),
@@ -209,6 +222,18 @@ int main(int argc, char* argv[])
             module.setRandomId(
                 static_cast<std::uint16_t>(intOption(parser, QStringLiteral("id"), 0, 65535)));
         module.setDriftInterval(drift);
+        module.setSettingsAtOnce(parser.isSet(QStringLiteral("settings-at-once")));
+        module.setForgetsWrites(parser.isSet(QStringLiteral("forget-writes")));
+        for (int ch = 1; ch <= 8; ++ch) {
+            if (parser.isSet(QStringLiteral("temperature")))
+                module.setRawTemperature(
+                    ch, static_cast<std::int16_t>(std::lround(
+                            10 * parser.value(QStringLiteral("temperature")).toDouble())));
+            if (parser.isSet(QStringLiteral("reading-noise")))
+                module.setNoise(
+                    ch, static_cast<int>(std::lround(
+                            10 * parser.value(QStringLiteral("reading-noise")).toDouble())));
+        }
         for (const int ch : openChannels)
             module.setChannelOpen(ch, true);
     }

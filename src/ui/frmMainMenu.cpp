@@ -1,12 +1,15 @@
 #include "frmMainMenu.h"
 
 #include "BusSearchWindow.h"
+#include "CalibrationWindow.h"
+#include "ProfileWindow.h"
 #include "RtuSearchLine.h"
 #include "frmMain.h"
 #include "frmMainReport.h"
 #include "frmMainTrend.h"
 #include "maker.h"
 #include "portname.h"
+#include "profilefile.h"
 #include "savefile.h"
 #include "settingsfile.h"
 
@@ -36,6 +39,10 @@ frmMainMenu::frmMainMenu(frmMain& window) : QObject(&window), m_window(window)
     m_report = new frmMainReport(window);
     m_saveReport = m_file->addAction(tr("保存模块报告..."), m_report, &frmMainReport::start);
     m_saveReport->setObjectName("actSaveReport");
+    m_saveProfile = m_file->addAction(tr("保存为配置文件..."), this, [this] { onProfile(false); });
+    m_saveProfile->setObjectName("actSaveProfile");
+    m_applyProfile = m_file->addAction(tr("应用配置文件..."), this, [this] { onProfile(true); });
+    m_applyProfile->setObjectName("actApplyProfile");
     m_trend = new frmMainTrend(window);
     m_record = m_file->addAction(tr("开始记录"), this, &frmMainMenu::onRecord);
     m_record->setObjectName("actRecord");
@@ -62,6 +69,8 @@ frmMainMenu::frmMainMenu(frmMain& window) : QObject(&window), m_window(window)
     m_tools->addSeparator();
     m_busSearch = m_tools->addAction(tr("搜索总线上的模块..."), this, &frmMainMenu::onBusSearch);
     m_busSearch->setObjectName("actBusSearch");
+    m_calibrate = m_tools->addAction(tr("校准偏移..."), this, [this] { openCalibrationWindow(); });
+    m_calibrate->setObjectName("actCalibrate");
 
     m_help = bar->addMenu(tr("帮助(&H)"));
     m_help->setObjectName("menuHelp");
@@ -255,6 +264,88 @@ void frmMainMenu::onBusSearch()
     m_busSearchWindow->show();
     m_busSearchWindow->raise();
     m_busSearchWindow->activateWindow();
+}
+
+void frmMainMenu::onProfile(bool apply)
+{
+    const QString path =
+        apply ? QFileDialog::getOpenFileName(&m_window, tr("应用配置文件"), QDir::homePath(),
+                                             tr("配置文件 (*.json)"))
+              : QFileDialog::getSaveFileName(
+                    &m_window, tr("保存为配置文件"),
+                    QDir::home().filePath(QStringLiteral("vx16t-profile.json")),
+                    tr("配置文件 (*.json)"));
+    if (!path.isEmpty())
+        openProfileWindow(apply, path);
+}
+
+ProfileWindow* frmMainMenu::openProfileWindow(bool apply, const QString& path)
+{
+    const QString title = apply ? tr("应用配置文件") : tr("保存为配置文件");
+    profile::Settings wanted;
+    if (apply) {
+        const profile::ParsedProfile parsed = profile::ReadProfile(path);
+        if (!parsed.settings) {
+            m_window.notify({parsed.error, title, QMessageBox::Warning});
+            return nullptr;
+        }
+        wanted = *parsed.settings;
+    }
+    const auto target = moduleTarget(title);
+    if (!target)
+        return nullptr;
+    auto* window = new ProfileWindow(apply ? ProfileWindow::Mode::Apply : ProfileWindow::Mode::Save,
+                                     *target, path, wanted, &m_window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &ProfileWindow::moved, &m_window,
+            [this](int at, std::int32_t baud) { m_window.useStation(at, baud); });
+    window->show();
+    window->start();
+    return window;
+}
+
+std::optional<ProfileWindow::Target> frmMainMenu::moduleTarget(const QString& title)
+{
+    const frmMain::PortChoice choice = m_window.portChoice();
+    if (choice.port <= 0 || choice.device.isEmpty()) {
+        m_window.notify({tr("请先在主窗口中选择串口和波特率。"), title, QMessageBox::Information});
+        return std::nullopt;
+    }
+    const std::optional<std::uint8_t> station = m_window.targetStation();
+    if (!station)
+        return std::nullopt;
+    ProfileWindow::Target target;
+    target.device = choice.device;
+    target.label = QStringLiteral("COM%1 (%2)").arg(choice.port).arg(choice.device);
+    target.address.station = *station;
+    target.address.baudCode = -1;
+    for (std::size_t code = 0; code < kBaudCodeEntries.size(); ++code) {
+        if (profile::Allowed(profile::Item::Baud, int(code)) &&
+            kBaudCodeEntries[code].rate == choice.baud)
+            target.address.baudCode = int(code);
+    }
+    if (target.address.baudCode < 0) {
+        m_window.notify(
+            {tr("模块不支持波特率 %1。").arg(choice.baud), title, QMessageBox::Information});
+        return std::nullopt;
+    }
+    target.address.stopCode = choice.stopIndex == 1 ? 2 : 0; // the panel's "1", "2"
+    target.address.parityCode =
+        choice.parityIndex >= 0 && choice.parityIndex < 3 ? choice.parityIndex : 0;
+    if (choice.open)
+        m_window.releasePort(); // the line is the new window's now
+    return target;
+}
+
+CalibrationWindow* frmMainMenu::openCalibrationWindow()
+{
+    const auto target = moduleTarget(tr("校准偏移"));
+    if (!target)
+        return nullptr;
+    auto* window = new CalibrationWindow(*target, &m_window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return window;
 }
 
 void frmMainMenu::onRecord()

@@ -1,14 +1,17 @@
 #pragma once
 // The menu bar of the main window: everything beyond the described window opens from here.
-// "文件" saves the monitor's text and the module's report (frmMainReport.h) and records the
-// live trend; "工具" shows all functions, stamps monitor lines with their time, opens the live
-// trend and the bus search; "帮助" tells the version. View choices are remembered in the
-// settings file. The bar's right end says where the line stands (the described window has no
-// status bar).
+// "文件" saves the monitor's text and the module's report (frmMainReport.h), saves and applies
+// profiles (ProfileWindow.h) and records the live trend; "工具" shows all functions, stamps monitor
+// lines with their time, opens the live trend, the bus search and the calibration of the offsets;
+// "帮助" tells the version. View choices are remembered in the settings file. The bar's right end
+// says where the line stands (the described window has no status bar).
+
+#include "ProfileWindow.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -17,6 +20,8 @@ class QMenu;
 namespace vx16t {
 
 class BusSearchWindow;
+class CalibrationWindow;
+class ProfileWindow;
 class frmMain;
 class frmMainReport;
 class frmMainTrend;
@@ -38,6 +43,14 @@ public:
     // The bus search window while it is open; null otherwise.
     BusSearchWindow* busSearchWindow() const;
     QAction* saveReport() const { return m_saveReport; }
+    QAction* saveProfile() const { return m_saveProfile; }
+    QAction* applyProfile() const { return m_applyProfile; }
+    // Opens the profile window on `path` without asking for a file (the actions ask first);
+    // null when there is no port to work on or the profile is refused (told).
+    ProfileWindow* openProfileWindow(bool apply, const QString& path);
+    QAction* calibrate() const { return m_calibrate; }
+    // Opens "校准偏移" on the window's port and target station; null when there is none (told).
+    CalibrationWindow* openCalibrationWindow();
     frmMainReport* report() const { return m_report; }
     QAction* showTrend() const { return m_showTrend; }
     QAction* record() const { return m_record; }
@@ -67,6 +80,10 @@ private:
     // it; true when nothing runs or the technician agrees.
     bool allowTakingPort(const QString& label);
     void onRecord();
+    void onProfile(bool apply);
+    // The module at the window's port and target station, the port handed over; none when there
+    // is no such module to reach (told under `title`).
+    std::optional<ProfileWindow::Target> moduleTarget(const QString& title);
     void remember(const char* key, bool value) const;
     void showStatus();
 
@@ -76,6 +93,9 @@ private:
     QMenu* m_help = nullptr;
     QAction* m_saveMonitor = nullptr;
     QAction* m_saveReport = nullptr;
+    QAction* m_saveProfile = nullptr;
+    QAction* m_applyProfile = nullptr;
+    QAction* m_calibrate = nullptr;
     frmMainReport* m_report = nullptr; // a child of the window
     QAction* m_allFunctions = nullptr;
     QAction* m_monitorTimestamps = nullptr;

@@ -1,0 +1,238 @@
+#include "ProfileWindow.h"
+
+#include "ModuleReport.h"
+#include "RtuModuleLink.h"
+#include "profilefile.h"
+#include "savefile.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace vx16t {
+
+namespace {
+
+using profile::ApplyResult;
+using profile::Difference;
+using profile::LinkStatus;
+
+constexpr std::chrono::milliseconds kTimeout{500};
+
+QString differenceText(const Difference& d)
+{
+    return ProfileWindow::tr("%1: 模块 %2, 配置文件 %3")
+        .arg(profile::ItemKey(d.item, d.channel),
+             d.held ? profile::ValueText(d.item, *d.held) : QStringLiteral("-"),
+             profile::ValueText(d.item, d.wanted));
+}
+
+} // namespace
+
+ProfileWindow::ProfileWindow(Mode mode, Target target, QString path, profile::Settings wanted,
+                             QWidget* parent)
+    : QDialog(parent), m_mode(mode), m_target(std::move(target)), m_path(std::move(path)),
+      m_wanted(wanted)
+{
+    setObjectName("profileWindow");
+    setWindowTitle(mode == Mode::Save ? tr("保存为配置文件") : tr("应用配置文件"));
+    m_status = new QLabel(this);
+    m_status->setObjectName("profileStatus");
+    m_status->setWordWrap(true);
+    m_text = new QPlainTextEdit(this);
+    m_text->setObjectName("profileText");
+    m_text->setReadOnly(true);
+    m_write = new QPushButton(tr("写入"), this);
+    m_write->setObjectName("profileWrite");
+    m_write->setVisible(mode == Mode::Apply);
+    m_write->setEnabled(false);
+    m_close = new QPushButton(tr("关闭"), this);
+    m_close->setObjectName("profileClose");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_write);
+    buttons->addWidget(m_close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_status);
+    layout->addWidget(m_text);
+    layout->addLayout(buttons);
+    resize(520, 360);
+
+    connect(m_close, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_write, &QPushButton::clicked, this, [this] {
+        m_write->setEnabled(false);
+        m_close->setEnabled(false);
+        m_status->setText(tr("正在写入并读回 ..."));
+        auto result = std::make_shared<ApplyResult>();
+        run(
+            [this, result](profile::ModuleLink& link, QString&) {
+                *result = profile::Apply(link, m_target.address, m_wanted);
+            },
+            [this, result](const QString& fault) { onApplied(*result, fault); });
+    });
+}
+
+ProfileWindow::~ProfileWindow()
+{
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+QString ProfileWindow::text() const
+{
+    return m_status->text() + QLatin1Char('\n') + m_text->toPlainText();
+}
+
+void ProfileWindow::addLine(const QString& line)
+{
+    m_text->appendPlainText(line);
+}
+
+QString ProfileWindow::where(const profile::Address& address) const
+{
+    return tr("站 %1, %2 %3")
+        .arg(address.station)
+        .arg(m_target.label, LineSettingsText(profile::LineOf(address)));
+}
+
+void ProfileWindow::run(std::function<void(profile::ModuleLink&, QString& fault)> work,
+                        std::function<void(const QString& fault)> then)
+{
+    QPointer<ProfileWindow> self(this);
+    m_thread = QThread::create([self, work = std::move(work), then = std::move(then),
+                                device = m_target.device, address = m_target.address]() {
+        profile::RtuModuleLink link(device, kTimeout);
+        QString fault;
+        if (link.moveTo(address) == LinkStatus::Ok)
+            work(link, fault);
+        if (fault.isEmpty())
+            fault = link.lastFault();
+        // The window waits for this thread before it goes, so it is there to be told.
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, then, fault] {
+                if (!self)
+                    return;
+                self->m_thread->wait();
+                delete self->m_thread;
+                self->m_thread = nullptr;
+                then(fault);
+            },
+            Qt::QueuedConnection);
+    });
+    m_thread->start();
+}
+
+void ProfileWindow::start()
+{
+    m_status->setText(tr("正在读取 %1 ...").arg(where(m_target.address)));
+    auto held = std::make_shared<profile::Settings>();
+    auto status = std::make_shared<LinkStatus>(LinkStatus::Lost);
+    run([held, status](profile::ModuleLink& link,
+                       QString&) { *status = profile::ReadAll(link, *held); },
+        [this, held, status](const QString& fault) { onRead(*status, *held, fault); });
+}
+
+void ProfileWindow::onRead(LinkStatus status, const profile::Settings& held, const QString& fault)
+{
+    if (status != LinkStatus::Ok) {
+        m_status->setText(tr("无法读取模块: %1").arg(fault));
+        emit finished();
+        return;
+    }
+    if (m_mode == Mode::Save) {
+        const QString failure = record::SaveFile(m_path, profile::ProfileJson(held));
+        m_status->setText(
+            failure.isEmpty()
+                ? tr("已将模块的设置保存到 %1。").arg(QDir::toNativeSeparators(m_path))
+                : tr("无法写入 %1: %2").arg(QDir::toNativeSeparators(m_path), failure));
+        m_text->setPlainText(QString::fromUtf8(profile::ProfileJson(held)));
+        emit finished();
+        return;
+    }
+    const std::vector<Difference> differences = profile::Diff(m_wanted, held);
+    for (const Difference& d : differences)
+        addLine(differenceText(d));
+    if (differences.empty()) {
+        m_status->setText(tr("模块与配置文件一致, 无需写入。"));
+        emit finished();
+        return;
+    }
+    m_status->setText(
+        tr("有 %1 处与配置文件不同。按 \"写入\" 写入模块并读回。").arg(differences.size()));
+    m_write->setEnabled(true);
+    emit finished();
+}
+
+void ProfileWindow::onApplied(const ApplyResult& result, const QString& fault)
+{
+    using Outcome = ApplyResult::Outcome;
+    m_close->setEnabled(true);
+    addLine(QString());
+    switch (result.taken) {
+    case ApplyResult::Taken::AtOnce:
+        addLine(tr("模块立即使用了新的线路设置。"));
+        break;
+    case ApplyResult::Taken::AtRestart:
+        addLine(tr("模块保存了新的线路设置, 重启后才使用: 已在原设置下重启模块。"));
+        break;
+    case ApplyResult::Taken::NoLineChange:
+        break;
+    }
+    QString status;
+    switch (result.outcome) {
+    case Outcome::Same:
+        status = tr("模块与配置文件一致, 没有写入。");
+        break;
+    case Outcome::Applied:
+        status = tr("已写入 %1 处不同, 全部读回无误。").arg(result.differences.size());
+        break;
+    case Outcome::NotHeld:
+        status = tr("读回与写入不符:");
+        for (const Difference& d : result.notHeld)
+            addLine(tr("%1 写入 %2, 读回 %3")
+                        .arg(profile::ItemKey(d.item, d.channel),
+                             profile::ValueText(d.item, d.wanted),
+                             d.held ? profile::ValueText(d.item, *d.held) : QStringLiteral("-")));
+        break;
+    case Outcome::ReadFailed:
+        status = tr("无法读取模块, 没有写入: %1").arg(fault);
+        break;
+    case Outcome::WriteFailed:
+        status = tr("写入失败, 之后的项未写入: %1").arg(fault);
+        break;
+    case Outcome::NoAnswer:
+        status = tr("已写入, 但无法读回: %1").arg(fault);
+        break;
+    }
+    m_status->setText(status);
+    if (result.answersAt) {
+        addLine(tr("模块现在应答于: %1。").arg(where(*result.answersAt)));
+        const std::size_t code = std::size_t(result.answersAt->baudCode);
+        if (code < kBaudCodeEntries.size())
+            emit moved(result.answersAt->station, kBaudCodeEntries[code].rate);
+    } else {
+        addLine(tr("模块在试过的设置下都没有应答。请检查接线和模块供电, 必要时搜索总线上的模块。"));
+    }
+    emit finished();
+}
+
+void ProfileWindow::closeEvent(QCloseEvent* event)
+{
+    // A write under way is not left half done by a closed window.
+    if (m_thread && !m_close->isEnabled()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+} // namespace vx16t
