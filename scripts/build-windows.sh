@@ -79,3 +79,29 @@ if [ -d "$qt" ]; then
 else
   stage "Qt for Windows, into $qt" build_qt
 fi
+
+# The programs, against the cross Qt: its toolchain file chains ours, the build machine's Qt
+# gives the tools that run during the build (moc, rcc, uic, lrelease). No tests or benchmarks:
+# they run on Linux; the Windows programs are tried under Wine (scripts/check-windows.sh).
+build=${VX16T_WINDOWS_BUILD:-$here/build/windows}
+jobs=${VX16T_JOBS:-3}
+configure_programs() {
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX16T_WERROR=ON \
+    -DVX16T_TESTS=OFF -DVX16T_BENCH=OFF \
+    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >/dev/null
+}
+stage "configure the programs in $build" configure_programs
+stage "build the programs" cmake --build "$build" --parallel "$jobs"
+
+# The ZIP runs where it is unpacked; the installer puts the same files under Program Files
+# with a Start-menu entry and an uninstaller.
+package() {
+  rm -rf "$build/packages"
+  (cd "$build" && cpack -G "ZIP;NSIS" -B "$build/packages" >"$build/cpack.log" 2>&1) ||
+    { tail -40 "$build/cpack.log" >&2; return 1; }
+  rm -rf "$build/packages/_CPack_Packages"
+  ls -l "$build/packages"
+}
+stage "packages" package
