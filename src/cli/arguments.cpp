@@ -407,7 +407,8 @@ std::vector<std::uint8_t> busStations(const QString& text)
 
 QString helpText(const QCommandLineParser& parser)
 {
-    return vx16t::HelpText(parser) + QLatin1Char('\n') + QCoreApplication::translate("cli", "命令:") +
+    return vx16t::HelpText(parser) + QLatin1Char('\n') +
+           QCoreApplication::translate("cli", "命令:") +
            QStringLiteral("\n"
                           "  read temps|offsets|types|station|baud|stop|parity|id|module-temp|all\n"
                           "  set offset CH VALUE          set offsets V1 ... V8\n"

@@ -428,7 +428,8 @@ void Line::markLost()
     // A device that fails keeps failing (a hung-up pty is readable forever), so the port is closed
     // once, outside the transport's own call chain.
     m_lost = true;
-    m_errorString = m_socket ? systemText(m_socket->errorString()) : systemText(m_io->errorString());
+    m_errorString =
+        m_socket ? systemText(m_socket->errorString()) : systemText(m_io->errorString());
     QMetaObject::invokeMethod(
         m_io, [this] { closeLost(); }, Qt::QueuedConnection);
 }

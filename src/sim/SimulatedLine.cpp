@@ -59,8 +59,7 @@ std::filesystem::path fsPath(const QString& path)
 }
 
 // A path as text. std::filesystem keeps it in wide characters on Windows, in bytes elsewhere.
-template <typename Char>
-QString pathText(const std::basic_string<Char>& native)
+template <typename Char> QString pathText(const std::basic_string<Char>& native)
 {
     if constexpr (std::is_same_v<Char, wchar_t>)
         return QString::fromStdWString(native);
