@@ -9,7 +9,8 @@
 #   scripts/check-windows.sh [PACKAGES_DIR]   (default build/windows/packages)
 # Any step that cannot run fails the check: it is never skipped. The pictures stay in
 # VX16T_WINDOWS_SHOTS (default build/windows/shots). The Linux simulator and vx16t-cli come from
-# build/wine-host, built here with VX16T_JOBS jobs (3 by default).
+# the build directory VX16T_HOST_BUILD (build/wine-host by default, configured when it is not
+# there), built here with VX16T_JOBS jobs (3 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 here=$PWD
@@ -39,10 +40,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-echo "== the Linux simulator and vx16t-cli (build/wine-host)"
-host=build/wine-host
-cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX16T_TESTS=OFF -DVX16T_BENCH=OFF \
-  >/dev/null
+host=${VX16T_HOST_BUILD:-build/wine-host}
+echo "== the Linux simulator and vx16t-cli ($host)"
+if [ ! -f "$host/CMakeCache.txt" ]; then
+  cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX16T_TESTS=OFF -DVX16T_BENCH=OFF \
+    >/dev/null
+fi
 cmake --build "$host" --parallel "$jobs" --target vx16t-sim vx16t-cli >/dev/null
 sim=$host/src/sim/vx16t-sim
 host_cli=$host/src/cli/vx16t-cli
@@ -126,11 +129,78 @@ offset 3|1.5|offsets
 type 2|J|types
 parity|even|parity
 stop|2|stop
+baud|19200|baud
+baud|9600|baud
 EOF
+  # The station address, then back: the module answers at the new one from then on.
+  if wcli --port "$port" --station 1 set station 7 >/dev/null &&
+    wcli --port "$port" --station 7 read station | grep -q -w 7 &&
+    wcli --port "$port" --station 7 set station 1 >/dev/null &&
+    lcli read station | grep -q -w 1; then
+    pass "$port: set station 7 and back to 1"
+  else
+    fail "$port: set station 7 and back: $(tail -3 "$work/wcli.err")"
+  fi
+  if wcli --port "$port" --station 1 read id >/dev/null &&
+    wcli --port "$port" --station 1 restart >/dev/null; then
+    pass "$port: read id, restart"
+  else
+    fail "$port: read id, restart: $(tail -3 "$work/wcli.err")"
+  fi
 }
 
 check_port COM1
 check_port "$mbtcp"
+
+echo "== the window, on a virtual display"
+mkdir -p "$shots"
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display")
+
+# The window's controls, in pixels from the top left of its client area below the menu bar
+# (the layout is fixed): the port panel's open button and the read button beside CH1.
+open_button=(131 106)
+read_ch1_button=(356 168)
+
+# Starts the window in a language, opens COM1, reads CH1 and grabs the window into a PNG.
+window_check() {
+  local lang=$1 shot=$shots/window-$lang.png
+  local requests_before window menu
+  wine "$bin/vx16t.exe" --lang "$lang" >"$work/window-$lang.log" 2>&1 &
+  local pid=$!
+  pids+=($pid)
+  window=$(timeout 120 xdotool search --sync --onlyvisible --name 'VX16-T' | head -1) ||
+    { fail "$lang window: vx16t.exe shows no window"; return; }
+  sleep 2
+  # The menu bar's height: the client area is the window's fixed height less it.
+  menu=${VX16T_MENU_HEIGHT:-$(xdotool getwindowgeometry "$window" |
+    awk '/Geometry/ { split($2, g, "x"); print (g[2] > 540 ? g[2] - 540 : 21) }')}
+  requests_before=$(grep -c '^request' "$work/sim.log" || true)
+  xdotool mousemove --window "$window" "${open_button[0]}" $((open_button[1] + menu)) click 1
+  sleep 2
+  xdotool mousemove --window "$window" "${read_ch1_button[0]}" $((read_ch1_button[1] + menu)) \
+    click 1
+  sleep 3
+  import -window "$window" "$shot"
+  if [ "$(grep -c '^request' "$work/sim.log" || true)" -gt "$requests_before" ]; then
+    pass "$lang window: opened COM1 and read CH1 from the simulator (picture: $shot)"
+  else
+    fail "$lang window: no request reached the simulator (picture: $shot)"
+  fi
+  if [ -f "$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming/vx16t/vx16t.ini" ]; then
+    pass "$lang window: the settings are in %APPDATA%\\vx16t\\vx16t.ini"
+  else
+    fail "$lang window: no settings file in %APPDATA%\\vx16t"
+  fi
+  kill "$pid" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+window_check en
+window_check zh
+echo "The simulator's CH1: $(lcli read temps | head -1)"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

@@ -539,6 +539,10 @@
         <source>网络端口 %1 的连接已断开。请检查网关是否开机以及网络连接。</source>
         <translation>the connection to the network port %1 was lost. Check that the gateway is on, and the network.</translation>
     </message>
+    <message>
+        <source>注意: %1 不接受 DTR/RTS 设置 (%2)，模块不用这两根线，照常通信。</source>
+        <translation>Note: %1 does not take the DTR/RTS setting (%2); the module uses neither line, carrying on.</translation>
+    </message>
 </context>
 <context>
     <name>controls</name>
@@ -1614,6 +1618,10 @@ The trend and data keep the latest %1 polls only</translation>
 网络端口: 由网关设定，这里的选择不起作用</source>
         <translation>
 Network port: set by the gateway; the choice here does not apply</translation>
+    </message>
+    <message>
+        <source>%1 不接受 DTR/RTS 设置: 模块不用这两根线，照常通信</source>
+        <translation>%1 does not take the DTR/RTS setting: the module uses neither line, carrying on</translation>
     </message>
 </context>
 <context>
