@@ -63,12 +63,10 @@ unzip -q "$zip" -d "$work/app"
 bin=$(dirname "$(find "$work/app" -name vx16t-cli.exe | head -1)")
 [ -f "$bin/vx16t.exe" ] || { echo "The ZIP holds no vx16t.exe" >&2; exit 1; }
 
-# Every DLL that a program or plugin of the ZIP imports is beside it or one of Windows' own
-# (the api-ms-win-* names are sets of Windows' own functions, which its loader resolves).
+# Every DLL that a program or plugin of the ZIP imports is beside it or one of Windows' own.
 missing=""
 while read -r dll; do
   lower=$(echo "$dll" | tr 'A-Z' 'a-z')
-  [[ $lower == api-ms-win-* ]] && continue
   if ! find "$bin" -maxdepth 1 -iname "$dll" | grep -q . &&
     [ ! -f "$WINEPREFIX/drive_c/windows/system32/$lower" ]; then
     missing+=" $dll"
@@ -134,12 +132,10 @@ stop|2|stop
 baud|19200|baud
 baud|9600|baud
 EOF
-  # The station address, then back: the module answers at the new one after a restart.
+  # The station address, then back: the module answers at the new one from then on.
   if wcli --port "$port" --station 1 set station 7 >/dev/null &&
-    wcli --port "$port" --station 1 restart >/dev/null && sleep 1 &&
     wcli --port "$port" --station 7 read station | grep -q -w 7 &&
     wcli --port "$port" --station 7 set station 1 >/dev/null &&
-    wcli --port "$port" --station 7 restart >/dev/null && sleep 1 &&
     lcli read station | grep -q -w 1; then
     pass "$port: set station 7 and back to 1"
   else
@@ -170,8 +166,7 @@ read_ch1_button=(356 168)
 
 # Starts the window in a language, opens COM1, reads CH1 and grabs the window into a PNG.
 window_check() {
-  local lang=$1
-  local shot=$shots/window-$lang.png
+  local lang=$1 shot=$shots/window-$lang.png
   local requests_before window menu
   wine "$bin/vx16t.exe" --lang "$lang" >"$work/window-$lang.log" 2>&1 &
   local pid=$!

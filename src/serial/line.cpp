@@ -1,7 +1,6 @@
 #include "line.h"
 
 #include "modbustcpchannel.h"
-#include "serialwake.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>
@@ -362,11 +361,8 @@ qint64 Line::read(char* buffer, qint64 len)
 {
     if (len <= 0)
         return 0;
-    if (!m_lost && m_io->bytesAvailable() == 0) {
-        if (m_serial)
-            wakeStalledRead(*m_serial);
+    if (!m_lost && m_io->bytesAvailable() == 0)
         m_io->waitForReadyRead(0); // takes what the driver holds now; never waits
-    }
     if (!m_lost)
         return std::max<qint64>(0, m_io->read(buffer, len));
     // Bytes that came before the loss are still handed out, then the loss is reported.
@@ -400,12 +396,7 @@ bool Line::waitForInput(int timeoutMs)
         const auto remaining = static_cast<int>(deadline.remainingTime());
         if (m_lost || remaining <= 0 || !m_io->isOpen())
             return false;
-        if (const int check = stalledReadCheckMs(); m_serial && check > 0) {
-            wakeStalledRead(*m_serial);
-            m_io->waitForReadyRead(std::min(remaining, check));
-        } else {
-            m_io->waitForReadyRead(remaining);
-        }
+        m_io->waitForReadyRead(remaining);
     }
     return true;
 }
