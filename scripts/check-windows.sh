@@ -50,6 +50,14 @@ cmake --build "$host" --parallel "$jobs" --target vx16t-sim vx16t-cli >/dev/null
 sim=$host/src/sim/vx16t-sim
 host_cli=$host/src/cli/vx16t-cli
 
+# A virtual display for Wine from the start: a Wine session begun without one shows no window
+# later on.
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(cat "$work/display")
+
 echo "== a fresh Wine prefix"
 export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
 # No Mono or Gecko: the programs need neither, and their installers would ask.
@@ -63,10 +71,12 @@ unzip -q "$zip" -d "$work/app"
 bin=$(dirname "$(find "$work/app" -name vx16t-cli.exe | head -1)")
 [ -f "$bin/vx16t.exe" ] || { echo "The ZIP holds no vx16t.exe" >&2; exit 1; }
 
-# Every DLL that a program or plugin of the ZIP imports is beside it or one of Windows' own.
+# Every DLL that a program or plugin of the ZIP imports is beside it or one of Windows' own
+# (the api-ms-win-* names are sets of Windows' own functions, which its loader resolves).
 missing=""
 while read -r dll; do
   lower=$(echo "$dll" | tr 'A-Z' 'a-z')
+  [[ $lower == api-ms-win-* ]] && continue
   if ! find "$bin" -maxdepth 1 -iname "$dll" | grep -q . &&
     [ ! -f "$WINEPREFIX/drive_c/windows/system32/$lower" ]; then
     missing+=" $dll"
@@ -132,10 +142,12 @@ stop|2|stop
 baud|19200|baud
 baud|9600|baud
 EOF
-  # The station address, then back: the module answers at the new one from then on.
+  # The station address, then back: the module answers at the new one after a restart.
   if wcli --port "$port" --station 1 set station 7 >/dev/null &&
+    wcli --port "$port" --station 1 restart >/dev/null &&
     wcli --port "$port" --station 7 read station | grep -q -w 7 &&
     wcli --port "$port" --station 7 set station 1 >/dev/null &&
+    wcli --port "$port" --station 7 restart >/dev/null &&
     lcli read station | grep -q -w 1; then
     pass "$port: set station 7 and back to 1"
   else
@@ -152,40 +164,55 @@ EOF
 check_port COM1
 check_port "$mbtcp"
 
-echo "== the window, on a virtual display"
+echo "== the window, on the virtual display"
 mkdir -p "$shots"
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
 
 # The window's controls, in pixels from the top left of its client area below the menu bar
-# (the layout is fixed): the port panel's open button and the read button beside CH1.
-open_button=(131 106)
-read_ch1_button=(356 168)
+# (the layout is fixed, 636 x 569 pixels at 96 dpi): the station box, the port panel's rate list
+# and open button, and the read button beside CH1.
+client_height=569
+station_box=(486 98)
+rate_list=(136 83)
+open_button=(130 107)
+read_ch1_button=(355 170)
 
-# Starts the window in a language, opens COM1, reads CH1 and grabs the window into a PNG.
+click() { # window x y
+  xdotool mousemove --window "$1" "$2" $(($3 + menu)) click 1
+  sleep 1
+}
+
+# Starts the window in a language, opens COM1 at 9600 bit/s, reads CH1 from station 1 and grabs
+# the window into a PNG.
 window_check() {
-  local lang=$1 shot=$shots/window-$lang.png
-  local requests_before window menu
+  local lang=$1
+  local shot=$shots/window-$lang.png
+  local requests_before window menu height
+  rm -f "$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming/vx16t/vx16t.ini"
   wine "$bin/vx16t.exe" --lang "$lang" >"$work/window-$lang.log" 2>&1 &
   local pid=$!
   pids+=($pid)
   window=$(timeout 120 xdotool search --sync --onlyvisible --name 'VX16-T' | head -1) ||
     { fail "$lang window: vx16t.exe shows no window"; return; }
-  sleep 2
-  # The menu bar's height: the client area is the window's fixed height less it.
-  menu=${VX16T_MENU_HEIGHT:-$(xdotool getwindowgeometry "$window" |
-    awk '/Geometry/ { split($2, g, "x"); print (g[2] > 540 ? g[2] - 540 : 21) }')}
-  requests_before=$(grep -c '^request' "$work/sim.log" || true)
-  xdotool mousemove --window "$window" "${open_button[0]}" $((open_button[1] + menu)) click 1
-  sleep 2
-  xdotool mousemove --window "$window" "${read_ch1_button[0]}" $((read_ch1_button[1] + menu)) \
-    click 1
   sleep 3
+  height=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { split($2, g, "x"); print g[2] }')
+  menu=$((height - client_height))
+  requests_before=$(grep -c '^request' "$work/sim.log" || true)
+  xdotool mousemove --window "$window" "${station_box[0]}" $((station_box[1] + menu)) \
+    click --repeat 2 1
+  xdotool key ctrl+a type 1
+  click "$window" "${rate_list[@]}"
+  xdotool type 9600
+  xdotool key Return
+  sleep 1
+  click "$window" "${open_button[@]}"
+  click "$window" "${read_ch1_button[@]}"
+  sleep 2
   import -window "$window" "$shot"
-  if [ "$(grep -c '^request' "$work/sim.log" || true)" -gt "$requests_before" ]; then
-    pass "$lang window: opened COM1 and read CH1 from the simulator (picture: $shot)"
+  local reply
+  reply=$(tail -n +$((requests_before * 2 + 1)) "$work/sim.log" | grep '^reply' | tail -1)
+  if [ "$(grep -c '^request' "$work/sim.log" || true)" -gt "$requests_before" ] &&
+    [ -n "$reply" ]; then
+    pass "$lang window: opened COM1 and read CH1, the simulator replied ${reply#reply: } (picture: $shot)"
   else
     fail "$lang window: no request reached the simulator (picture: $shot)"
   fi
