@@ -88,7 +88,9 @@ if [ -z "$missing" ]; then pass "every DLL the programs import is in the ZIP or 
 fi
 
 echo "== the simulator, behind COM1 and on mbtcp://"
-"$sim" --listen-tcp 0 --listen-rtu-tcp 0 --no-wire-time --drift 0 --verbose \
+# With the wire time of a real line: to the Windows tool COM1 is a real port, where a reply
+# that comes sooner than its bytes take on the wire is no reply.
+"$sim" --listen-tcp 0 --listen-rtu-tcp 0 --drift 0 --verbose \
   >"$work/sim.out" 2>"$work/sim.log" &
 pids+=($!)
 for _ in $(seq 100); do [ "$(wc -l <"$work/sim.out")" -ge 3 ] && break; sleep 0.1; done
