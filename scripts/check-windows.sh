@@ -166,6 +166,21 @@ EOF
 check_port COM1
 check_port "$mbtcp"
 
+# A serial device without a UART behind it, as Wine shows /dev/ttyS0 on a machine like this
+# one: its driver never finishes the open, which the tool gives up after its time limit.
+if [ -c /dev/ttyS0 ]; then
+  wine reg add 'HKLM\Software\Wine\Ports' /v COM2 /d /dev/ttyS0 /f >/dev/null 2>&1
+  wineserver -k || true
+  start=$SECONDS
+  if ! wcli --port COM2 --station 1 read temps >/dev/null && [ $((SECONDS - start)) -lt 15 ]; then
+    pass "COM2 (/dev/ttyS0) that never opens: given up after $((SECONDS - start)) s"
+  else
+    fail "COM2 (/dev/ttyS0): took $((SECONDS - start)) s: $(tail -2 "$work/wcli.err")"
+  fi
+else
+  echo "note: no /dev/ttyS0 on this machine: the check of an open that never ends does not apply"
+fi
+
 echo "== the window, on the virtual display"
 mkdir -p "$shots"
 

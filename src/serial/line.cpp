@@ -1,6 +1,7 @@
 #include "line.h"
 
 #include "modbustcpchannel.h"
+#include "serialopen.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>
@@ -85,18 +86,18 @@ Line::Opened Line::open(const QString& device)
         return result;
     }
 
-    line->m_serial = std::make_unique<QSerialPort>();
-    QSerialPort& serial = *line->m_serial;
-    serial.setPortName(device); // a path is taken as it is, a bare name is looked up under /dev
-    if (!serial.open(QIODevice::ReadWrite)) {
+    SerialOpened opened = openSerialPort(device);
+    if (!opened.port) {
         // We hold the device itself, so a refusal for lack of permission is a lock file of
-        // another program.
-        result.error = serial.error() == QSerialPort::PermissionError       ? LineError::Busy
-                       : serial.error() == QSerialPort::DeviceNotFoundError ? LineError::NoDevice
-                                                                            : LineError::Refused;
-        result.reason = systemText(serial.errorString());
+        // another program (on Windows: another program has the port open).
+        result.error = opened.error == QSerialPort::PermissionError       ? LineError::Busy
+                       : opened.error == QSerialPort::DeviceNotFoundError ? LineError::NoDevice
+                                                                          : LineError::Refused;
+        result.reason = systemText(opened.errorString);
         return result;
     }
+    line->m_serial = std::move(opened.port);
+    QSerialPort& serial = *line->m_serial;
     line->m_io = &serial;
     line->m_pseudoTerminal = vx16t::isPseudoTerminal(location);
     Line* raw = line.get();
