@@ -202,10 +202,12 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
 
 set(CPACK_DEBIAN_VX16T_PACKAGE_NAME vx16t)
 set(CPACK_DEBIAN_VX16T_PACKAGE_SHLIBDEPS ON)
-# Not found by dpkg-shlibdeps: Qt loads its window-system plugin at run time, and the windows
-# need a CJK font for their Chinese texts.
+# Not found by dpkg-shlibdeps: Qt loads its window-system plugin and its Chinese for the standard
+# dialogs at run time, and the windows need a CJK font for their Chinese texts. The window asks
+# for a Song/Ming face, and its captions hold "℃": AR PL UMing and Noto Serif CJK have both,
+# WenQuanYi Micro Hei is sans and has no "℃", so it is no alternative.
 set(CPACK_DEBIAN_VX16T_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, fonts-wqy-microhei | fonts-arphic-uming | fonts-noto-cjk")
+    "qt6-qpa-plugins, qt6-translations-l10n, fonts-arphic-uming | fonts-noto-cjk")
 set(CPACK_DEBIAN_VX16T_PACKAGE_SUGGESTS vx16t-sim)
 set(CPACK_COMPONENT_VX16T_DESCRIPTION
     "configuration and test tool for the VX16-T thermocouple module

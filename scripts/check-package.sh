@@ -93,7 +93,8 @@ depends_on() { # DEPENDS NAME ENTRY: ENTRY is one whole entry (alternatives incl
   entry=$(tr ',' '\n' <<<"$1" | sed 's/^ *//; s/ *$//; s/ *(.*)//' | grep -xF -- "$3") ||
     problem "$2 does not depend on \"$3\": $1"
 }
-depends_on "$main_depends" vx16t "fonts-wqy-microhei | fonts-arphic-uming | fonts-noto-cjk"
+depends_on "$main_depends" vx16t "fonts-arphic-uming | fonts-noto-cjk"
+depends_on "$main_depends" vx16t qt6-translations-l10n
 for library in qt6-qpa-plugins libqt6widgets6 libqt6serialport6 libc6; do
   depends_on "$main_depends" vx16t "$library"
 done

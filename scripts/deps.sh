@@ -8,6 +8,8 @@ vx16t_build_packages=(
   # Qt Charts' CMake package wants Qt OpenGL's, which its Debian package does not pull in.
   qt6-charts-dev libqt6opengl6-dev
   fonts-arphic-uming fonts-wqy-microhei
+  # Qt's own Chinese (qtbase_zh_CN.qm) for the standard dialogs, which the tests check.
+  qt6-translations-l10n
   help2man
   # lupdate and lrelease make the English translation; their CMake package is in qt6-tools-dev.
   qt6-l10n-tools qt6-tools-dev
@@ -25,8 +27,14 @@ vx16t_test_packages+=(poppler-utils)
 vx16t_test_packages+=(socat)
 # The sources are checked against the project's .clang-format.
 vx16t_test_packages+=(clang-format)
+# pymodbus is a Modbus RTU server we did not write: the tests put the module's registers behind
+# it on a socat pair, as a technician tests against a slave simulator (its serial server runs on
+# pyserial-asyncio, which Debian only recommends).
+vx16t_test_packages+=(python3-pymodbus python3-serial python3-serial-asyncio)
 # A window needs a display; on a machine without one, run.sh uses a virtual one.
 vx16t_run_packages=(xvfb xauth)
+# The standard dialogs in Chinese, as the installed package has them.
+vx16t_run_packages+=(qt6-translations-l10n)
 # The Windows build: the mingw-w64 cross compiler (its posix thread model, which std::thread
 # needs), the tools that unpack Debian's qtbase source, NSIS and zip for the two packages, and
 # rsvg-convert with ImageMagick to make the programs' Windows icon from packaging/vx16t.svg.

@@ -236,10 +236,6 @@
         <translation>cannot write the output: %1.</translation>
     </message>
     <message>
-        <source>写入失败</source>
-        <translation>write failed</translation>
-    </message>
-    <message>
         <source>未知代码 %1</source>
         <translation>unknown code %1</translation>
     </message>
@@ -364,8 +360,8 @@
         <translation>Exit codes: 0 success, 1 usage, port or output error, 2 no reply, 3 bad reply or setting not kept, 4 exception reply, 5 report written, some reads failed</translation>
     </message>
     <message>
-        <source>report: 报告文件; --format html|json|pdf, 默认按文件后缀</source>
-        <translation>report: the report&apos;s file; --format html|json|pdf, by default from the file&apos;s suffix</translation>
+        <source>report: 报告文件, - 为标准输出; --format html|json|pdf, 默认按文件后缀</source>
+        <translation>report: the report&apos;s file, - for standard output; --format html|json|pdf, by default from the file&apos;s suffix</translation>
     </message>
     <message>
         <source>report 需要 --output FILE。</source>
@@ -542,6 +538,30 @@
     <message>
         <source>注意: %1 不接受 DTR/RTS 设置 (%2)，模块不用这两根线，照常通信。</source>
         <translation>Note: %1 does not take the DTR/RTS setting (%2); the module uses neither line, carrying on.</translation>
+    </message>
+    <message>
+        <source>监视结束 (%1): 轮询 %2 次, 无应答 %3 次, 应答错误 %4 次。</source>
+        <translation>Watch ended (%1): %2 polls, %3 without reply, %4 with a bad reply.</translation>
+    </message>
+    <message>
+        <source>已被 %1 中断。</source>
+        <translation>Stopped by %1.</translation>
+    </message>
+    <message>
+        <source>Ctrl-C (SIGINT) 或 SIGTERM: 命令在当前请求完成后停止并关闭串口, 退出码 130 (SIGINT) 或 143 (SIGTERM); watch 以此正常结束: 打印统计, 退出码按各次轮询的结果 (0 表示每次都成功)。</source>
+        <translation>Ctrl-C (SIGINT) or SIGTERM: the command stops once the request in hand is done and closes the port, exit code 130 (SIGINT) or 143 (SIGTERM); watch ends this way as usual: it prints its counts, and its exit code follows the polls (0 when every one succeeded).</translation>
+    </message>
+    <message>
+        <source>站 %1 在 %2 ms 内收到 %3 个应答，早于本次请求所能得到的时间，已丢弃 (%4 次请求)，%5。请检查线上是否有其他主站或重复的站地址。</source>
+        <translation>station %1: %3 replies came within %2 ms sooner than this request could be answered and were dropped (%4 requests), %5. Check for another master or a duplicate station address on the line.</translation>
+    </message>
+    <message>
+        <source>模块应答比超时晚约 %1 ms，超时已加大到 %2 ms。</source>
+        <translation>the module answers about %1 ms after the time-out; the time-out is now %2 ms.</translation>
+    </message>
+    <message>
+        <source>站 %1 的应答之后又收到数据: 该应答可能属于较早的请求，未采用，%2。模块应答比超时晚，请用 --timeout 给出更长的超时。</source>
+        <translation>more data came after the reply of station %1: that reply may belong to an earlier request and was not used, %2. The module answers after the time-out; give a longer one with --timeout.</translation>
     </message>
 </context>
 <context>
@@ -838,6 +858,34 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>写入失败</source>
         <translation>write failed</translation>
     </message>
+    <message>
+        <source>文件夹 %1 不存在</source>
+        <translation>the folder %1 does not exist</translation>
+    </message>
+    <message>
+        <source>文件夹 %1 不可写入</source>
+        <translation>the folder %1 cannot be written to</translation>
+    </message>
+    <message>
+        <source>这是一个文件夹, 不是文件</source>
+        <translation>it is a folder, not a file</translation>
+    </message>
+    <message>
+        <source>这是一个设备, 不是普通文件, 不会被替换</source>
+        <translation>it is a device, not a regular file, and is not replaced</translation>
+    </message>
+    <message>
+        <source>这是一个管道 (FIFO), 不是普通文件, 不会被替换</source>
+        <translation>it is a pipe (FIFO), not a regular file, and is not replaced</translation>
+    </message>
+    <message>
+        <source>这是一个套接字, 不是普通文件, 不会被替换</source>
+        <translation>it is a socket, not a regular file, and is not replaced</translation>
+    </message>
+    <message>
+        <source>这不是普通文件, 不会被替换</source>
+        <translation>it is not a regular file and is not replaced</translation>
+    </message>
 </context>
 <context>
     <name>report</name>
@@ -956,6 +1004,10 @@ The group of %1 may not read and write it either: an administrator must change t
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>应答可能属于较早的请求 (模块应答晚)</source>
+        <translation>reply may belong to an earlier request (the module answers late)</translation>
     </message>
 </context>
 <context>
@@ -1241,10 +1293,6 @@ The group of %1 may not read and write it either: an administrator must change t
         <translation>Asking station %1 at %2 baud (%3/%4)</translation>
     </message>
     <message>
-        <source>找到 %1 个模块。</source>
-        <translation>%1 modules found.</translation>
-    </message>
-    <message>
         <source>搜索完成，</source>
         <translation>Search finished, </translation>
     </message>
@@ -1280,9 +1328,27 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>已把站地址 %1、波特率 %2 用于主窗口。</source>
         <translation>Station %1 and baud rate %2 are now the main window&apos;s.</translation>
     </message>
+    <message numerus="yes">
+        <source>找到 %n 个模块</source>
+        <translation>
+            <numerusform>%n module found</numerusform>
+            <numerusform>%n modules found</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>，另有 %n 个站地址上有多个模块同时应答</source>
+        <translation>
+            <numerusform>, and several modules answer at once at %n station</numerusform>
+            <numerusform>, and several modules answer at once at %n stations</numerusform>
+        </translation>
+    </message>
     <message>
-        <source>搜索已停止，找到 %1 个模块。</source>
-        <translation>Search stopped, %1 modules found.</translation>
+        <source>。</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>未开始搜索：主窗口继续使用 %1。</source>
+        <translation>Search not started: the main window keeps using %1.</translation>
     </message>
 </context>
 <context>
@@ -1495,10 +1561,6 @@ The trend and data keep the latest %1 polls only</translation>
         <translation>PNG image (*.png)</translation>
     </message>
     <message>
-        <source>图片无法写入 %1</source>
-        <translation>The picture cannot be written to %1</translation>
-    </message>
-    <message>
         <source>实时曲线.csv</source>
         <translation>trend.csv</translation>
     </message>
@@ -1507,8 +1569,12 @@ The trend and data keep the latest %1 polls only</translation>
         <translation>CSV file (*.csv)</translation>
     </message>
     <message>
-        <source>数据无法写入 %1</source>
-        <translation>The data cannot be written to %1</translation>
+        <source>图片无法写入 %1：%2</source>
+        <translation>The picture cannot be written to %1: %2</translation>
+    </message>
+    <message>
+        <source>数据无法写入 %1：%2</source>
+        <translation>The data cannot be written to %1: %2</translation>
     </message>
 </context>
 <context>
@@ -1623,13 +1689,13 @@ Network port: set by the gateway; the choice here does not apply</translation>
         <source>%1 不接受 DTR/RTS 设置: 模块不用这两根线，照常通信</source>
         <translation>%1 does not take the DTR/RTS setting: the module uses neither line, carrying on</translation>
     </message>
+    <message>
+        <source>注意: 总线搜索在此串口上找到多个模块。发往站地址 0 的请求每个模块都会应答，应答相互重叠，无法通过校验，所以在这里读不到站地址 0。请在站地址中填写要读的模块的地址 (1~247)。</source>
+        <translation>Note: the bus search found several modules on this port. Every module answers a request to station 0; the replies overlap and fail their check, so station 0 cannot be read here. Enter the station of the module to read (1~247).</translation>
+    </message>
 </context>
 <context>
     <name>vx16t::frmMainMenu</name>
-    <message>
-        <source>文件</source>
-        <translation>File</translation>
-    </message>
     <message>
         <source>保存监视记录...</source>
         <translation>Save monitor log...</translation>
@@ -1639,20 +1705,12 @@ Network port: set by the gateway; the choice here does not apply</translation>
         <translation>Quit</translation>
     </message>
     <message>
-        <source>工具</source>
-        <translation>Tools</translation>
-    </message>
-    <message>
         <source>全部功能</source>
         <translation>All functions</translation>
     </message>
     <message>
         <source>监视记录显示时间</source>
         <translation>Time stamps in the monitor</translation>
-    </message>
-    <message>
-        <source>帮助</source>
-        <translation>Help</translation>
     </message>
     <message>
         <source>关于</source>
@@ -1707,6 +1765,50 @@ Network port: set by the gateway; the choice here does not apply</translation>
     <message>
         <source>请先在主窗口中选择串口和波特率。</source>
         <translation>Choose the port and baud rate in the main window first.</translation>
+    </message>
+    <message>
+        <source>文件(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>工具(&amp;T)</source>
+        <translation>&amp;Tools</translation>
+    </message>
+    <message>
+        <source>帮助(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>未打开</source>
+        <translation>Not open</translation>
+    </message>
+    <message>
+        <source>已断开</source>
+        <translation>Disconnected</translation>
+    </message>
+    <message>
+        <source>实时曲线采集中</source>
+        <translation>Trend polling</translation>
+    </message>
+    <message>
+        <source>记录中</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>实时曲线和记录 %1</source>
+        <translation>the live trend and the recording %1</translation>
+    </message>
+    <message>
+        <source>%1 上正在运行%2。开始搜索将关闭该串口，实时曲线和记录随之停止。</source>
+        <translation>%2 is running on %1. Starting the search closes the port, which stops the live trend and the recording.</translation>
+    </message>
+    <message>
+        <source>是否开始搜索？</source>
+        <translation>Start the search?</translation>
+    </message>
+    <message>
+        <source>搜索总线上的模块</source>
+        <translation>Search the bus for modules</translation>
     </message>
 </context>
 <context>
@@ -1779,6 +1881,10 @@ Network port: set by the gateway; the choice here does not apply</translation>
         <translation>Recording stopped, cannot write %1: %2</translation>
     </message>
     <message>
+        <source>文件中保留 %1 行完整的记录。</source>
+        <translation>The file keeps %1 whole rows.</translation>
+    </message>
+    <message>
         <source>实时曲线继续采集。</source>
         <translation>The live trend goes on polling.</translation>
     </message>
@@ -1793,6 +1899,18 @@ Network port: set by the gateway; the choice here does not apply</translation>
     <message>
         <source>无法写入 %1：%2</source>
         <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>端口已丢失</source>
+        <translation>port lost</translation>
+    </message>
+    <message>
+        <source>端口已关闭</source>
+        <translation>port closed</translation>
+    </message>
+    <message>
+        <source>实时曲线已停止（%1），记录已结束：%2，共 %3 行。</source>
+        <translation>The live trend has stopped (%1); the recording has ended: %2, %3 rows.</translation>
     </message>
 </context>
 <context>

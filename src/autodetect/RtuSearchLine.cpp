@@ -61,6 +61,7 @@ SearchExchange RtuSearchLine::exchange(const Bytes& request, microseconds timeou
         }
         return result;
     case Exchange::Outcome::Complete:
+    case Exchange::Outcome::Doubtful: // the search does not guard late replies (never comes)
         break;
     }
     result.outcome = SearchExchange::Outcome::Answered;

@@ -427,6 +427,11 @@ QString helpText(const QCommandLineParser& parser)
            QCoreApplication::translate(
                "cli", "退出码: 0 成功, 1 用法、串口或输出错误, 2 无应答, 3 应答错误或设置未保持, "
                       "4 异常应答, 5 报告已写入但其中有读取失败") +
+           QLatin1Char('\n') +
+           QCoreApplication::translate(
+               "cli", "Ctrl-C (SIGINT) 或 SIGTERM: 命令在当前请求完成后停止并关闭串口, 退出码 130 "
+                      "(SIGINT) 或 143 (SIGTERM); watch 以此正常结束: 打印统计, 退出码按各次轮询的"
+                      "结果 (0 表示每次都成功)。") +
            QLatin1Char('\n');
 }
 
@@ -539,7 +544,8 @@ ParseResult ParseArguments(const QStringList& arguments)
          QStringLiteral("LIST"), QStringLiteral("1-247")},
         {QStringLiteral("output"),
          QCoreApplication::translate("cli",
-                                     "report: 报告文件; --format html|json|pdf, 默认按文件后缀"),
+                                     "report: 报告文件, - 为标准输出; --format html|json|pdf, "
+                                     "默认按文件后缀"),
          QStringLiteral("FILE")},
         LanguageOption(),
     });

@@ -11,8 +11,10 @@
 #include "portname.h"
 #include "probe.h"
 #include "registers.h"
+#include "savefile.h"
 #include "session.h"
 #include "settingsfile.h"
+#include "stopsignals.h"
 #include "temperaturerow.h"
 
 #include <QCoreApplication>
@@ -22,11 +24,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 namespace vx16t::cli {
 
@@ -176,23 +176,32 @@ int runWatch(const Options& options, Session& session, Output& out)
     const auto start = steady_clock::now();
     auto slot = start;
     int rows = 0;
+    // For the summary when a signal ends the watch: polls answered by nothing and by a wrong
+    // reply (an exception reply among them).
+    int polls = 0;
+    int noReplies = 0;
+    int badReplies = 0;
     for (int poll = 0; !out.failed() && (options.count == 0 || rows < options.count); ++poll) {
         if (poll > 0 && options.intervalMs > 0) {
             // The next poll one interval after the last; polls missed while the module was silent
             // are not made up for in a burst.
             slot = std::max(slot + milliseconds(options.intervalMs), steady_clock::now());
-            std::this_thread::sleep_until(slot);
+            WaitUnlessStopped(duration_cast<milliseconds>(slot - steady_clock::now()));
         }
+        if (StopSignal() != 0)
+            break;
         ReplyCheck check;
         const int code = session.request(*read.op, {}, check);
         if (code == kExitUsage)
             return code; // the port is gone
+        ++polls;
         record::TemperatureRow row{QDateTime::currentDateTime(),
                                    duration_cast<milliseconds>(steady_clock::now() - start),
                                    options.station,
                                    {}};
         if (code != kExitOk) {
             result = code;
+            (code == kExitNoReply ? noReplies : badReplies) += 1;
             // The recording shows the poll that got no reading as a row without values.
             if (options.format == Format::Csv) {
                 out.csvRow(record::TemperatureFields(row));
@@ -209,6 +218,15 @@ int runWatch(const Options& options, Session& session, Output& out)
         }
         ++rows;
     }
+    // Ctrl-C is how a watch without --count ends: its code is the one the polls gave, and the
+    // summary goes to stderr, which leaves csv and json on stdout whole.
+    if (StopSignal() != 0)
+        session.complain(QCoreApplication::translate(
+                             "cli", "监视结束 (%1): 轮询 %2 次, 无应答 %3 次, 应答错误 %4 次。")
+                             .arg(QLatin1String(StopSignalName()))
+                             .arg(polls)
+                             .arg(noReplies)
+                             .arg(badReplies));
     return result;
 }
 
@@ -257,6 +275,8 @@ int runScan(const Options& options, Session& session, Output& out)
     for (const ScanTarget& target : options.scanTargets) {
         if (out.failed())
             return kExitUsage;
+        if (StopSignal() != 0)
+            return StoppedExitCode();
         if (target.device.isEmpty()) {
             report(target, options.scanBauds.front(), "no-device",
                    QCoreApplication::translate("cli", "没有对应的设备"), {});
@@ -275,7 +295,7 @@ int runScan(const Options& options, Session& session, Output& out)
         const QList<qint32> bauds =
             client.isNetwork() ? options.scanBauds.mid(0, 1) : options.scanBauds;
         for (qint32 baud : bauds) {
-            if (out.failed())
+            if (out.failed() || StopSignal() != 0)
                 break;
             if (!client.setBaudRate(baud)) {
                 report(target, baud, "rate-refused",
@@ -447,6 +467,8 @@ int runScanBus(const Options& options, Session& session, Output& out)
     });
     std::int32_t rateTold = 0;
     search.onProgress([&](const BusSearchProgress& progress) {
+        if (StopSignal() != 0)
+            stop = true; // before the next station is asked
         if (progress.station == 0 || progress.baud == rateTold)
             return;
         // A search takes seconds a rate: the technician is told what is under way, and how long
@@ -467,6 +489,8 @@ int runScanBus(const Options& options, Session& session, Output& out)
     const BusSearchEnd end = search.run(stop);
     if (out.failed())
         return kExitUsage;
+    if (end == BusSearchEnd::Cancelled && StopSignal() != 0)
+        return StoppedExitCode();
     if (end == BusSearchEnd::PortLost) {
         session.complain(
             QCoreApplication::translate(
@@ -493,26 +517,16 @@ int runScanBus(const Options& options, Session& session, Output& out)
     return kExitNoReply;
 }
 
-// What stops a report before it is written: the file cannot be made, told once.
-QString reportFileProblem(const QString& path)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.cancelWriting(); // only a look: an existing file stays as it was
-    return {};
-}
-
 QString writeReport(const Options& options, const report::Header& header,
                     const report::Registers& registers)
 {
     switch (options.reportFormat) {
     case Options::ReportFormat::Json:
-        return report::WriteText(
-            QJsonDocument(report::Json(header, registers)).toJson(QJsonDocument::Indented),
-            options.output);
+        return record::SaveFile(
+            options.output,
+            QJsonDocument(report::Json(header, registers)).toJson(QJsonDocument::Indented));
     case Options::ReportFormat::Html:
-        return report::WriteText(report::Html(header, registers).toUtf8(), options.output);
+        return record::SaveFile(options.output, report::Html(header, registers).toUtf8());
     case Options::ReportFormat::Pdf:
         // The fonts of a PDF need the GUI application that main() makes for report.
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -522,8 +536,8 @@ QString writeReport(const Options& options, const report::Header& header,
     return {};
 }
 
-// Every read of the report, then the file. The file is tried first, so that a path that cannot
-// be written costs no time on the line.
+// Every read of the report, then the file. The target is checked first, so that a path that
+// cannot be written (a device, a pipe, a folder, a missing folder) costs no time on the line.
 int runReport(const Options& options, Session& session)
 {
     const auto cannotWrite = [&](const QString& reason) {
@@ -531,7 +545,7 @@ int runReport(const Options& options, Session& session)
                              .arg(QDir::toNativeSeparators(options.output), reason));
         return int(kExitUsage);
     };
-    if (const QString problem = reportFileProblem(options.output); !problem.isEmpty())
+    if (const QString problem = record::SaveRefusal(options.output); !problem.isEmpty())
         return cannotWrite(problem);
     if (const int code = session.open(); code != kExitOk)
         return code;
@@ -541,19 +555,21 @@ int runReport(const Options& options, Session& session)
     report::Registers registers;
     for (const report::Read& read : report::Reads()) {
         ReplyCheck check;
-        switch (session.request(*FindOperation(read.button), {}, check)) {
+        const int code = session.request(*FindOperation(read.button), {}, check);
+        switch (code) {
         case kExitOk:
         case kExitBadReply:
         case kExitException:
             registers.take(read, check);
             break;
         case kExitNoReply:
-            registers.fail(read, report::FailureReason::NoReply);
+            registers.fail(read, session.lastWasDoubtful() ? report::FailureReason::Doubtful
+                                                           : report::FailureReason::NoReply);
             break;
-        default: // the port is gone: a report of part of the module is no report of it
+        default: // the port is gone or a signal stopped the run: part of the module is no report
             session.complain(QCoreApplication::translate("cli", "报告未完成, 未写入 %1。")
                                  .arg(QDir::toNativeSeparators(options.output)));
-            return kExitUsage;
+            return code;
         }
     }
     if (const QString failure = writeReport(options, header, registers); !failure.isEmpty())
@@ -653,13 +669,20 @@ milliseconds ScanTimeout(const Options& options, qint32 baud)
     return milliseconds(ScanReplyTimeoutMs(ScanProbeFrame().size(), baud));
 }
 
-int Run(const Options& options, QIODevice& out, QTextStream& err)
+int Run(const Options& options, record::RowFile& out, QTextStream& err)
 {
     Output output(out);
     int code = kExitOk;
     {
         Session session(options, err);
         code = runCommand(options, session, output);
+        // watch tells its own end; any other command that a signal cut short ends as a shell
+        // reports a program the signal ended. One that got to its end says what it did.
+        if (StopSignal() != 0 && code != kExitOk && options.command.verb != Command::Verb::Watch) {
+            session.complain(QCoreApplication::translate("cli", "已被 %1 中断。")
+                                 .arg(QLatin1String(StopSignalName())));
+            code = StoppedExitCode();
+        }
         if (output.failed())
             session.complain(
                 QCoreApplication::translate("cli", "无法写出结果: %1。").arg(output.error()));
@@ -667,7 +690,7 @@ int Run(const Options& options, QIODevice& out, QTextStream& err)
     return output.failed() ? int(kExitUsage) : code;
 }
 
-int Main(const QStringList& arguments, QIODevice& out, QTextStream& err)
+int Main(const QStringList& arguments, record::RowFile& out, QTextStream& err)
 {
     const ParseResult parsed = ParseArguments(arguments);
     if (!parsed.warning.isEmpty()) {

@@ -4,8 +4,8 @@
 
 #include "arguments.h"
 #include "frame.h"
+#include "rowfile.h"
 
-#include <QIODevice>
 #include <QTextStream>
 #include <chrono>
 
@@ -13,10 +13,10 @@ namespace vx16t::cli {
 
 // Runs the command, writing results to `out` and faults to `err`; the result is the exit code.
 // An output that cannot be written is kExitUsage, told on `err`.
-int Run(const Options& options, QIODevice& out, QTextStream& err);
+int Run(const Options& options, record::RowFile& out, QTextStream& err);
 
 // ParseArguments, then Run.
-int Main(const QStringList& arguments, QIODevice& out, QTextStream& err);
+int Main(const QStringList& arguments, record::RowFile& out, QTextStream& err);
 
 // The scan's probe: station 0 reads the probe registers, 00 03 00 00 00 05 84 18 on the line.
 Bytes ScanProbeFrame();

@@ -2,12 +2,12 @@
 
 #include "cli.h"
 #include "language.h"
+#include "rowfile.h"
+#include "stopsignals.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QTextStream>
-#include <cstdio>
 #include <memory>
 #include <string_view>
 
@@ -36,11 +36,9 @@ int main(int argc, char** argv)
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    // Unbuffered, so that every row reaches standard output when written and a failed write (a
-    // full disk) is seen at once.
-    QFile out;
-    if (!out.open(fileno(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return vx16t::cli::kExitUsage;
+    // Every row reaches standard output when written, whole, and a failed write (a full disk) is
+    // seen at once and cut back to the row before it.
+    const auto out = vx16t::record::RowFile::standardOutput();
     QTextStream err(stderr);
     // The language first: the help, the messages and the text output all speak it.
     const QStringList arguments = QCoreApplication::arguments();
@@ -48,5 +46,7 @@ int main(int argc, char** argv)
         err << "vx16t-cli: " << error << '\n';
         return vx16t::cli::kExitUsage;
     }
-    return vx16t::cli::Main(arguments, out, err);
+    // Ctrl-C and SIGTERM stop the command between two requests, and the port is closed.
+    vx16t::cli::CatchStopSignals();
+    return vx16t::cli::Main(arguments, *out, err);
 }

@@ -1,14 +1,16 @@
 #include "output.h"
 
-#include <QCoreApplication>
-#include <QFileDevice>
+#include "csvwriter.h"
+
 #include <QJsonDocument>
 
 namespace vx16t::cli {
 
-bool Output::note(const record::WriteResult& result)
+bool Output::write(const QByteArray& bytes)
 {
-    if (!result) {
+    if (m_failed)
+        return false;
+    if (const record::WriteResult result = m_file.write(bytes); !result) {
         m_failed = true;
         m_error = result.error;
     }
@@ -17,17 +19,7 @@ bool Output::note(const record::WriteResult& result)
 
 bool Output::text(const QString& text)
 {
-    if (m_failed)
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    const bool written = m_device.write(bytes) == bytes.size();
-    auto* file = qobject_cast<QFileDevice*>(&m_device);
-    const bool flushed = written && (!file || file->flush());
-    if (flushed)
-        return true;
-    return note({false, m_device.errorString().isEmpty()
-                            ? QCoreApplication::translate("cli", "写入失败")
-                            : m_device.errorString()});
+    return write(text.toUtf8());
 }
 
 bool Output::json(const QJsonObject& object)
@@ -37,9 +29,7 @@ bool Output::json(const QJsonObject& object)
 
 bool Output::csvRow(const QStringList& fields)
 {
-    if (m_failed)
-        return false;
-    return note(m_csv.writeRow(fields));
+    return write(record::CsvWriter::rowText(fields));
 }
 
 } // namespace vx16t::cli

@@ -1,11 +1,12 @@
 #pragma once
-// Where vx16t-cli writes its results: text lines, json lines and csv rows on one device (standard
-// output), each written at once. A write that fails is kept: the command stops and the tool exits
-// with kExitUsage and the reason, rather than reporting success for output that went nowhere.
+// Where vx16t-cli writes its results: text lines, json lines and csv rows on one row file
+// (standard output), each written whole at once. A write that fails is kept: the command stops and
+// the tool exits with kExitUsage and the system's reason, rather than reporting success for
+// output that went nowhere; a row the system took only part of is cut back where the output is a
+// file (rowfile.h), so the file ends on a whole row.
 
-#include "csvwriter.h"
+#include "rowfile.h"
 
-#include <QIODevice>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -14,23 +15,22 @@ namespace vx16t::cli {
 
 class Output {
 public:
-    // `device` must be open for writing and outlive the output.
-    explicit Output(QIODevice& device) : m_device(device), m_csv(device) {}
+    // `file` must outlive the output.
+    explicit Output(record::RowFile& file) : m_file(file) {}
 
-    // Each writes and flushes; false once any write has failed (nothing more is written then).
+    // Each writes whole; false once any write has failed (nothing more is written then).
     bool text(const QString& text);
     bool json(const QJsonObject& object); // compact, one line
     bool csvRow(const QStringList& fields);
 
     bool failed() const { return m_failed; }
-    // What the device said of the first failed write.
+    // What the system said of the first failed write.
     const QString& error() const { return m_error; }
 
 private:
-    bool note(const record::WriteResult& result);
+    bool write(const QByteArray& bytes);
 
-    QIODevice& m_device;
-    record::CsvWriter m_csv;
+    record::RowFile& m_file;
     bool m_failed = false;
     QString m_error;
 };

@@ -118,14 +118,14 @@ ShownValue ShowValue(ValueKind kind, std::uint16_t raw)
                     QJsonObject{{QStringLiteral("value"), QJsonValue::Null},
                                 {QStringLiteral("open"), true}},
                     true};
-        const QString number = QString::fromStdString(TenthsText(value));
+        const QString number = QString::fromStdString(OneDecimalText(value));
         return {number, number,
                 QJsonObject{{QStringLiteral("value"), tenthsValue(value)},
                             {QStringLiteral("open"), false}},
                 true};
     }
     case ValueKind::Tenths: {
-        const QString number = QString::fromStdString(TenthsText(value));
+        const QString number = QString::fromStdString(OneDecimalText(value));
         return {number, number, tenthsValue(value), true};
     }
     case ValueKind::Unsigned: {
@@ -145,9 +145,10 @@ ShownValue ShowValue(ValueKind kind, std::uint16_t raw)
         return {rate, rate, entry.rate, true};
     }
     case ValueKind::StopCode: {
-        if (raw >= kStopCodeEntries.size())
+        const std::optional<std::string> count = StopBitsText(raw);
+        if (!count)
             return unknownCode(raw);
-        const QString bits = fromView(kStopCodeEntries[raw]);
+        const QString bits = QString::fromStdString(*count);
         return {bits, bits, bits.toDouble(), true};
     }
     case ValueKind::ParityCode:

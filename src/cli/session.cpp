@@ -4,6 +4,7 @@
 #include "language.h"
 #include "modbus.h"
 #include "settingsfile.h"
+#include "stopsignals.h"
 
 #include <QCoreApplication>
 #include <chrono>
@@ -62,6 +63,7 @@ std::optional<Bytes> RequestFrame(const Operation& op, FieldValues fields, std::
 
 Session::Session(const Options& options, QTextStream& err) : m_options(options), m_err(err)
 {
+    m_client.setGuardLateReplies(true); // every reply here is a value someone trusts
     if (options.verbose) {
         m_client.setFrameLog([this](LineEvent event, const Bytes& frame) {
             const QString what =
@@ -115,6 +117,9 @@ int Session::open()
 
 int Session::request(const Operation& op, const FieldValues& fields, ReplyCheck& check)
 {
+    check = {};
+    if (StopSignal() != 0)
+        return StoppedExitCode();
     // The command line was checked against the same rules, so the catalogue builds every request.
     const auto frame = RequestFrame(op, fields, m_options.station);
     if (!frame) {
@@ -132,9 +137,27 @@ int Session::exchange(const Bytes& frame, ReplyCheck& check)
     // From the first request to the last try's end: the quiet waited between tries included.
     const auto start = steady_clock::now();
     int attempts = 0;
-    for (int attempt = 0; attempt <= m_options.retries; ++attempt) {
+    int earlyReplies = 0; // complete replies dropped as an older request's, over every try
+    int tries = m_options.retries + 1;
+    bool readAgain = false; // a doubtful reply is read once more under the longer time-out
+    m_lastDoubtful = false;
+    for (int attempt = 0; attempt < tries; ++attempt) {
         const Exchange exchange = m_client.transact(frame, milliseconds(m_options.timeoutMs));
         ++attempts;
+        earlyReplies += exchange.earlyReplies;
+        if (exchange.lateBy && !m_toldLate) {
+            m_toldLate = true;
+            const auto beyond = *exchange.lateBy - milliseconds(m_options.timeoutMs);
+            complain(
+                QCoreApplication::translate("cli", "模块应答比超时晚约 %1 ms，超时已加大到 %2 ms。")
+                    .arg(std::max<qint64>(0, duration_cast<milliseconds>(beyond).count()))
+                    .arg(exchange.raisedTimeout.count()));
+        }
+        m_lastDoubtful = exchange.outcome == Exchange::Outcome::Doubtful;
+        if (m_lastDoubtful && !readAgain) {
+            readAgain = true;
+            tries = std::max(tries, attempt + 2);
+        }
         message.clear();
         code = judge(frame, exchange, check, message);
         if (code == kExitBadReply) {
@@ -149,18 +172,33 @@ int Session::exchange(const Bytes& frame, ReplyCheck& check)
                           "cli", "请检查网关、网关的线路设置 (波特率、停止位、校验)、站地址和接线")
                     : QCoreApplication::translate("cli",
                                                   "请检查端口、波特率、停止位、校验、站地址和接线");
-            message = QCoreApplication::translate(
-                          "cli", "通讯超时: 站 %1 在 %2 ms 内没有应答 (%3 次请求)，%4。%5。")
-                          .arg(m_options.station)
-                          .arg(waitedMs(waited))
-                          .arg(attempts)
-                          .arg(where(), advice);
+            if (earlyReplies > 0)
+                // Something came, only too soon to be taken: the module is not silent.
+                message =
+                    QCoreApplication::translate(
+                        "cli", "站 %1 在 %2 ms 内收到 %3 个应答，早于本次请求所能得到的时间，"
+                               "已丢弃 (%4 次请求)，%5。请检查线上是否有其他主站或重复的站地址。")
+                        .arg(m_options.station)
+                        .arg(waitedMs(waited))
+                        .arg(earlyReplies)
+                        .arg(attempts)
+                        .arg(where());
+            else
+                message = QCoreApplication::translate(
+                              "cli", "通讯超时: 站 %1 在 %2 ms 内没有应答 (%3 次请求)，%4。%5。")
+                              .arg(m_options.station)
+                              .arg(waitedMs(waited))
+                              .arg(attempts)
+                              .arg(where(), advice);
         }
-        // A fault that a second try can cure: silence, a cut reply, a damaged CRC.
-        const bool transient = code == kExitNoReply ||
+        // A fault that a second try can cure: silence, a cut reply, a damaged CRC, a doubtful one.
+        const bool transient = code == kExitNoReply || m_lastDoubtful ||
                                (code == kExitBadReply && (check.fault == ReplyFault::Incomplete ||
                                                           check.fault == ReplyFault::BadCrc));
         if (!transient || exchange.outcome == Exchange::Outcome::PortLost)
+            break;
+        // A stop signal ends the run with this try's fault: no retry is started after it.
+        if (StopSignal() != 0)
             break;
     }
     // Only the last try is told: a fault that a retry cured is no news.
@@ -209,6 +247,13 @@ int Session::judge(const Bytes& frame, const Exchange& exchange, ReplyCheck& che
         if (exchange.reply.empty())
             return kExitNoReply; // the message tells the whole wait, once the tries are done
         break;
+    case Exchange::Outcome::Doubtful:
+        message = QCoreApplication::translate(
+                      "cli", "站 %1 的应答之后又收到数据: 该应答可能属于较早的请求，未采用，%2。"
+                             "模块应答比超时晚，请用 --timeout 给出更长的超时。")
+                      .arg(station)
+                      .arg(where());
+        return kExitNoReply;
     case Exchange::Outcome::Complete:
         break;
     }

@@ -31,7 +31,8 @@ public:
     int open();
 
     // One request with its retries; kExitOk with the verdict of a good reply in `check`, or the
-    // exit code of the last try's fault (told).
+    // exit code of the last try's fault (told). After a stop signal no request is sent:
+    // StoppedExitCode(), untold.
     int request(const Operation& op, const FieldValues& fields, ReplyCheck& check);
 
     void complain(const QString& message);
@@ -40,6 +41,8 @@ public:
     QString where() const;
 
     RtuClient& client() { return m_client; }
+    // The last request ended on a reply that may be an older request's (Exchange::Doubtful).
+    bool lastWasDoubtful() const { return m_lastDoubtful; }
 
 private:
     int exchange(const Bytes& frame, ReplyCheck& check);
@@ -48,6 +51,8 @@ private:
     const Options& m_options;
     QTextStream& m_err;
     RtuClient m_client;
+    bool m_lastDoubtful = false;
+    bool m_toldLate = false; // the longer time-out for a late module is said once a run
 };
 
 // "01 03 02 00 01 79 84".

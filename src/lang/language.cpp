@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <string>
@@ -11,6 +12,10 @@ namespace vx16t {
 namespace {
 
 constexpr const char* kTranslation = ":/i18n/vx16t_en.qm";
+// Qt's own texts (the standard dialogs' buttons and labels, the command-line parser's messages)
+// are English at the source; Chinese comes from Qt's translations, installed with Qt. Simplified,
+// as our own texts, whatever the Chinese locale.
+constexpr const char* kQtChinese = "qtbase_zh_CN";
 
 Language g_current = Language::Chinese;
 
@@ -68,16 +73,31 @@ LanguageChoice ChooseLanguage(const QStringList& arguments)
 
 bool UseLanguage(Language language)
 {
-    // One translator for the whole run, replaced when the language changes.
+    // One translator for the whole run and one for Qt's texts, replaced when the language
+    // changes.
     static QTranslator* translator = nullptr;
-    if (translator) {
-        QCoreApplication::removeTranslator(translator);
-        delete translator;
-        translator = nullptr;
+    static QTranslator* qtTranslator = nullptr;
+    for (QTranslator** installed : {&translator, &qtTranslator}) {
+        if (*installed) {
+            QCoreApplication::removeTranslator(*installed);
+            delete *installed;
+            *installed = nullptr;
+        }
     }
     g_current = Language::Chinese;
-    if (language == Language::Chinese)
+    if (language == Language::Chinese) {
+        // Without Qt's translations installed the standard dialogs stay English; our own texts
+        // are Chinese anyway.
+        auto* qt = new QTranslator;
+        if (qt->load(QString::fromLatin1(kQtChinese),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(qt);
+            qtTranslator = qt;
+        } else {
+            delete qt;
+        }
         return true;
+    }
     auto* loaded = new QTranslator;
     if (!loaded->load(QString::fromLatin1(kTranslation))) {
         delete loaded;

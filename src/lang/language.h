@@ -31,7 +31,8 @@ struct LanguageChoice {
 LanguageChoice ChooseLanguage(const QStringList& arguments);
 
 // Installs the translation of the language on the running application; Chinese, the source
-// language, needs none. False when the built-in translation cannot be loaded.
+// language, needs none of ours but takes Qt's Chinese for Qt's own texts (the standard dialogs)
+// where Qt's translations are installed. False when the built-in translation cannot be loaded.
 bool UseLanguage(Language language);
 
 // The language of this run, chosen from the arguments and installed: the one call a program makes

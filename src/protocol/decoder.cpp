@@ -94,6 +94,22 @@ std::string TenthsText(int v)
     return text;
 }
 
+std::string OneDecimalText(int v)
+{
+    const std::string text = TenthsText(v);
+    return text.find('.') == std::string::npos ? text + ".0" : text;
+}
+
+std::optional<std::string> StopBitsText(std::uint16_t code)
+{
+    if (code >= kStopCodeEntries.size())
+        return std::nullopt;
+    std::string bits(kStopCodeEntries[code]);
+    if (bits.size() > 2 && bits.compare(bits.size() - 2, 2, ".0") == 0)
+        bits.resize(bits.size() - 2);
+    return bits;
+}
+
 std::string TemperatureText(int v)
 {
     return v == kNoReading ? std::string(VX16T_TRANSLATE_NOOP("protocol", "错误")) : TenthsText(v);

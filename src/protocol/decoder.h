@@ -36,6 +36,14 @@ void byte_to_Integer(float& Nums, std::uint8_t high, std::uint8_t low);
 // Decimal text of v / 10: "25.3", "25", "0.5", "-0.5", "-3276.8"; no trailing zeros.
 std::string TenthsText(int v);
 
+// Decimal text of v / 10 with its one decimal always: "25.3", "25.0", "-0.5", as the command-line
+// tool and the report print the module's temperatures and offsets (the window keeps TenthsText).
+std::string OneDecimalText(int v);
+
+// The stop bits of a module stop-bit code as a count: "1", "1.5", "2"; std::nullopt for a code
+// outside the module's list.
+std::optional<std::string> StopBitsText(std::uint16_t code);
+
 // The text a temperature shows: "错误" for the no-reading mark, else TenthsText.
 std::string TemperatureText(int v);
 

@@ -19,6 +19,7 @@ PreparedResult PrepareRequest(const Operation& op, const FieldValues& fields)
     prepared.kind = request.kind;
     prepared.blanked = std::move(request.blanked);
     prepared.monitorText = GetHEXString(*frame);
+    prepared.station = frame->front(); // a command text's first byte is its station
     prepared.frame = std::move(*frame);
     return prepared;
 }

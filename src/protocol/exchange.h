@@ -20,6 +20,7 @@ struct PreparedRequest {
     std::int32_t kind = kKindNone; // stored in PendingRequest when it is written
     std::vector<Field> blanked;    // fields the request blanks
     Bytes frame;                   // the command text's bytes and their CRC-16, low byte first
+    std::uint8_t station = 0;      // the station the frame addresses; every module answers 0
     std::string monitorText;       // the frame as the monitor shows it (GetHEXString)
 };
 using PreparedResult = std::variant<PreparedRequest, Refused, UnreadableInput>;

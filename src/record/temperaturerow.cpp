@@ -1,5 +1,6 @@
 #include "temperaturerow.h"
 
+#include "decoder.h"
 #include "registers.h"
 
 #include <algorithm>
@@ -23,12 +24,7 @@ QString ChannelField(std::optional<std::int16_t> tenths)
     if (*tenths == kNoReading)
         return QStringLiteral("open");
     // Whole tenths, so no rounding can turn 0.05 into 0.1: -5 -> "-0.5", 1000 -> "100.0".
-    const int value = *tenths;
-    const int magnitude = std::abs(value);
-    return QStringLiteral("%1%2.%3")
-        .arg(value < 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / 10)
-        .arg(magnitude % 10);
+    return QString::fromStdString(OneDecimalText(*tenths));
 }
 
 QString TimeField(const QDateTime& time)

@@ -6,13 +6,13 @@
 #include "fonts.h"
 #include "language.h"
 #include "modbus.h"
+#include "savefile.h"
 
 #include <QCoreApplication>
 #include <QFont>
 #include <QJsonArray>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextDocument>
 
 namespace vx16t::report {
@@ -61,6 +61,8 @@ const char* reasonKey(FailureReason reason)
         return "wrong-byte-count";
     case FailureReason::Exception:
         return "exception";
+    case FailureReason::Doubtful:
+        return "doubtful";
     }
     return "no-reply";
 }
@@ -82,6 +84,8 @@ QString reasonText(const Failure& failure)
         return QCoreApplication::translate("report", "应答功能码不符");
     case FailureReason::WrongByteCount:
         return QCoreApplication::translate("report", "应答字节数不符");
+    case FailureReason::Doubtful:
+        return QCoreApplication::translate("report", "应答可能属于较早的请求 (模块应答晚)");
     case FailureReason::Exception: {
         return QCoreApplication::translate("report", "异常应答 %1 %2")
             .arg(QStringLiteral("%1").arg(failure.exceptionCode, 2, 16, QLatin1Char('0')).toUpper(),
@@ -130,7 +134,7 @@ QString baudText(std::uint16_t code)
 
 QString tenths(std::uint16_t value)
 {
-    return QString::fromStdString(TenthsText(static_cast<std::int16_t>(value)));
+    return QString::fromStdString(OneDecimalText(static_cast<std::int16_t>(value)));
 }
 
 QString temperature(std::uint16_t value)
@@ -266,8 +270,11 @@ QString Html(const Header& header, const Registers& r)
     row(QCoreApplication::translate("report", "站地址"),
         shown(r.station, [](auto v) { return QString::number(v); }));
     row(QCoreApplication::translate("report", "波特率"), shown(r.baudCode, baudText));
-    row(QCoreApplication::translate("report", "停止位"),
-        shown(r.stopCode, [](auto v) { return entryOf(kStopCodeEntries, v); }));
+    row(QCoreApplication::translate("report", "停止位"), shown(r.stopCode, [](auto v) {
+            const std::optional<std::string> bits = StopBitsText(v);
+            return bits ? QString::fromStdString(*bits)
+                        : QCoreApplication::translate("report", "未知代码 %1").arg(v);
+        }));
     row(QCoreApplication::translate("report", "校验"),
         shown(r.parityCode, [](auto v) { return entryOf(kParityCodeEntries, v); }));
     row(QStringLiteral("ID"), shown(r.randomId, [](auto v) { return QString::number(v); }));
@@ -358,11 +365,8 @@ QJsonObject Json(const Header& header, const Registers& r)
 
 QString WritePdf(const QString& html, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    {
-        QPdfWriter pdf(&file);
+    return record::SaveFile(path, [&html](QIODevice& device) {
+        QPdfWriter pdf(&device);
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setTitle(QCoreApplication::translate("report", "VX16-T 模块报告"));
         pdf.setCreator(QStringLiteral("vx16t"));
@@ -370,20 +374,8 @@ QString WritePdf(const QString& html, const QString& path)
         document.setDefaultFont(SongtiFont(10.5));
         document.setHtml(html);
         document.print(&pdf);
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
-}
-
-QString WriteText(const QByteArray& text, const QString& path)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(text) != text.size() || !file.commit())
-        return file.errorString();
-    return {};
+        return true;
+    });
 }
 
 } // namespace vx16t::report

@@ -56,6 +56,7 @@ enum class FailureReason : std::uint8_t {
     WrongFunction,  // the reply is not one to this request
     WrongByteCount, // the byte count is not that of the registers asked
     Exception,      // the module answered with an exception
+    Doubtful,       // a reply that may be an older request's: the module answers late
 };
 struct Failure {
     Slot slot;
@@ -91,10 +92,8 @@ struct Header {
 QString Html(const Header& header, const Registers& registers);
 // Keys and values never change with the language: numbers in °C, codes with their names.
 QJsonObject Json(const Header& header, const Registers& registers);
-// Writes the HTML as an A4 PDF; an empty text when done, else what failed. Needs a
-// QGuiApplication (fonts).
+// Saves the HTML as an A4 PDF at `path` the tool's one way (savefile.h); an empty text when
+// done, else the refusal or what failed. Needs a QGuiApplication (fonts).
 QString WritePdf(const QString& html, const QString& path);
-// Writes text to `path` as UTF-8; an empty text when done, else what failed.
-QString WriteText(const QByteArray& text, const QString& path);
 
 } // namespace vx16t::report

@@ -1,7 +1,10 @@
 #pragma once
-// The windows' font "宋体": the families that stand for it, in order, at a given size.
+// The windows' fonts: "宋体", the families that stand for it, in order, at a given size; and the
+// desktop's font, kept unless its face draws one of our characters blank.
 
 #include <QFont>
+#include <QString>
+#include <QStringList>
 
 namespace vx16t {
 
@@ -15,5 +18,17 @@ inline QFont SongtiFont(double pointSize, bool bold = false)
     font.setBold(bold);
     return font;
 }
+
+// The signs of our texts that a CJK face may hold in its character map with an empty outline, so
+// that Qt draws a blank instead of taking the next face: WenQuanYi Micro Hei has "℃" that way.
+inline constexpr const char* kGlyphProbe = "℃°—";
+
+// Whether every character of `text`, other than spaces, comes out of `font` with an outline, in
+// whatever faces Qt picks for them.
+bool DrawsAll(const QFont& font, const QString& text);
+
+// `font` as it is when it draws kGlyphProbe whole; otherwise with the first CJK face that does
+// in front of its families (a sans one first, as the desktop's), or as it is when none does.
+QFont WithFacesThatDraw(const QFont& font, const QString& text = QString::fromUtf8(kGlyphProbe));
 
 } // namespace vx16t

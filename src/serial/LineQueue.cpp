@@ -13,12 +13,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Whole milliseconds at least as long as `us`.
-std::int64_t ceilMs(std::int64_t us)
-{
-    return (us + 999) / 1000;
-}
-
 } // namespace
 
 LineQueue::LineQueue(cComm& comm, TickCounter& ticks, QTimer* pollTimer, QObject* parent)
@@ -56,13 +50,10 @@ void LineQueue::setPromptInput(bool on)
 
 milliseconds LineQueue::ReplyTimeout(ByteView frame, Framing framing, std::int32_t baud)
 {
-    const std::size_t characters = frame.size() + ExpectedReplyLength(frame);
-    const auto character = CharacterTime(baud, BitsPerCharacter(true, true));
-    milliseconds timeout{ceilMs(static_cast<std::int64_t>(characters) * character.count())};
-    timeout += kAnswerAllowance + cComm::kPollInterval;
+    milliseconds notice = cComm::kPollInterval;
     if (framing == Framing::QuietGap)
-        timeout += milliseconds{cComm::kQuietGapMs};
-    return timeout;
+        notice += milliseconds{cComm::kQuietGapMs};
+    return QueueReplyTimeout(frame.size(), ExpectedReplyLength(frame), baud, notice);
 }
 
 void LineQueue::submit(Request request)
@@ -217,7 +208,10 @@ void LineQueue::openGate()
     }
     if (silenceLeft.count() > 0)
         std::this_thread::sleep_for(silenceLeft);
+    if (m_quiet.count() > 0 && !m_strayInQuiet)
+        m_step.inStep(); // a reply on its way from before would have come within the quiet
     m_quiet = milliseconds{0};
+    m_strayInQuiet = false;
     write();
 }
 
@@ -243,6 +237,7 @@ void LineQueue::write()
     m_timeout = ReplyTimeout(request.frame, request.framing, m_rate);
     m_extended = false;
     m_writeTick = m_ticks.now();
+    m_writeAt = std::chrono::steady_clock::now();
     // A reply of known length is taken the moment it is complete, not at the next poll tick.
     setPromptInput(request.framing == Framing::ExpectedLength);
     const bool written = m_comm.SendData(request.frame);
@@ -290,14 +285,15 @@ void LineQueue::complete()
         finish(Reply{Outcome::NoReply, {}, true});
         return;
     }
-    const std::int64_t tookUs = (static_cast<std::int64_t>(m_lastRxTick - m_writeTick) + 1) * 1000;
-    // A gateway runs the module's line at a rate of its own, not the one chosen here: no reply
-    // through it is too early to be this request's.
-    const std::int64_t leastUs =
-        m_comm.NetworkLine()
-            ? 0
-            : MinimumExchangeMicros(m_current->request.frame.size(), m_rx.size(), m_rate);
-    Reply reply{tookUs < leastUs ? Outcome::Stale : Outcome::Reply, std::move(m_rx), true};
+    ReplyTiming timing;
+    timing.earlierMayAnswer = m_step.earlierMayAnswer();
+    timing.lineHasWireTime = m_comm.LineHasWireTime();
+    timing.took =
+        std::chrono::milliseconds(static_cast<std::int64_t>(m_lastRxTick - m_writeTick) + 1);
+    timing.requestBytes = m_current->request.frame.size();
+    timing.replyBytes = m_rx.size();
+    timing.baud = m_rate;
+    Reply reply{IsStaleReply(timing) ? Outcome::Stale : Outcome::Reply, std::move(m_rx), true};
     m_rx.clear();
     finish(std::move(reply));
 }
@@ -319,8 +315,11 @@ void LineQueue::finish(Reply reply)
     else if (reply.outcome == Outcome::NoReply || reply.outcome == Outcome::Stale)
         good = false;
     if (!good) {
-        m_quiet = m_timeout;
+        m_quiet = QuietOwedAfterFailure(m_timeout);
         m_quietFromTick = m_ticks.now();
+        m_strayInQuiet = false;
+        if (reply.written)
+            m_step.unanswered(m_writeAt); // it may still be answered, later
     }
     m_state = State::Idle;
     pump();
@@ -332,6 +331,10 @@ void LineQueue::reportStray()
         return;
     const Bytes stray = std::move(m_rx);
     m_rx.clear();
+    // Bytes no request waits for: a reply taken since the last write may be an older one's.
+    m_step.strayBytes(m_writeAt);
+    if (m_quiet.count() > 0)
+        m_strayInQuiet = true;
     emit strayBytes(stray);
 }
 

@@ -13,10 +13,13 @@
 //     is out, bytes are taken as they come (cComm::SetPromptInput), not only on poll ticks.
 // Between requests the line keeps 3.5 characters of silence; after a request that got no reply,
 // a stale one, or one its client found bad, it must have been quiet for that request's reply
-// time-out before the next one is written.
+// time-out before the next one is written. A reply is Stale only while such a request may still
+// be answered, on a line with wire time, and complete sooner than the line could carry it
+// (IsStaleReply); otherwise a peer that answers at once is heard.
 
 #include "cComm.h"
 #include "frame.h"
+#include "linetiming.h"
 #include "ticks.h"
 
 #include <QObject>
@@ -38,7 +41,7 @@ public:
     enum class Outcome : std::uint8_t {
         Reply,      // bytes came: the client judges them
         NoReply,    // nothing came within the reply time-out
-        Stale,      // bytes complete sooner than request and reply could cross the line
+        Stale,      // an older request's reply: complete sooner than this one could be answered
         NotSent,    // the write failed
         PortClosed, // the port was closed or lost before the request was done
         Cancelled,  // the queue stood aside for someone else before the request was done
@@ -68,9 +71,6 @@ public:
     // Stray bytes that keep coming without a pause are reported in pieces of at most this size.
     static constexpr std::size_t kStrayPieceBytes = 1024;
 
-    // Time a module gets to begin its answer, as Modbus masters commonly allow.
-    static constexpr std::chrono::milliseconds kAnswerAllowance{500};
-
     // The port object, the tick counter and the port object's poll timer are borrowed and must
     // outlive the queue. Create it after cComm::InitObject, so that its look at the port object's
     // store follows the port object's poll on the same tick.
@@ -87,12 +87,9 @@ public:
     bool busy() const { return m_current.has_value(); }
     std::size_t waiting() const { return m_waiting.size(); }
 
-    // How long a request may take from its write to the end of its reply, at `baud`: request and
-    // reply on the line at 12 bits a character (8 data bits, parity, two stop bits: the longest
-    // framing), kAnswerAllowance, and for QuietGap the port object's quiet gap plus one poll that
-    // notices it. 9600 baud, 8 + 7 bytes, QuietGap: 15 * 1.25 ms = 18.75 -> 19, + 500 + 100 + 50 =
-    // 669 ms; ExpectedLength: 19 + 500 + 50 = 569 ms. 300 baud, 8 + 21 bytes, QuietGap:
-    // 29 * 40 ms = 1160, + 650 = 1810 ms.
+    // How long a request may take from its write to the end of its reply, at `baud`
+    // (QueueReplyTimeout): noticed after one poll, and for QuietGap after the port object's quiet
+    // gap too. 9600 baud, 8 + 7 bytes, QuietGap: 669 ms; ExpectedLength: 569 ms.
     static std::chrono::milliseconds ReplyTimeout(ByteView frame, Framing framing,
                                                   std::int32_t baud);
 
@@ -147,6 +144,9 @@ private:
     // failure and since the last byte.
     std::chrono::milliseconds m_quiet{0};
     std::uint32_t m_quietFromTick = 0;
+    bool m_strayInQuiet = false; // bytes came during the quiet: it proves nothing
+    LineStep m_step;
+    std::chrono::steady_clock::time_point m_writeAt; // m_writeTick on the steady clock
 };
 
 } // namespace vx16t

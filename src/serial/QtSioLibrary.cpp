@@ -272,4 +272,10 @@ bool QtSioLibrary::isNetworkLine(std::int32_t port) const
     return p && p->line->isNetwork();
 }
 
+bool QtSioLibrary::lineHasWireTime(std::int32_t port) const
+{
+    const OpenPort* p = find(port);
+    return p && p->line->hasWireTime();
+}
+
 } // namespace vx16t

@@ -39,6 +39,7 @@ public:
     std::int32_t sio_GetWriteTimeouts(std::int32_t port, std::int32_t& totalMs) override;
     std::int32_t sio_SetWriteTimeouts(std::int32_t port, std::int32_t totalMs) override;
     bool isNetworkLine(std::int32_t port) const override;
+    bool lineHasWireTime(std::int32_t port) const override;
     void watchInput(std::int32_t port, std::function<void()> arrived) override;
 
 private:

@@ -86,6 +86,8 @@ public:
     // The open port is a network line (tcp://HOST:PORT): the gateway keeps line settings of its
     // own, so the rate, stop bits and parity chosen here do not reach the module's line.
     bool NetworkLine() const { return m_PortOpen && m_library.isNetworkLine(m_PortNo); }
+    // Bytes on the open port take their time on a wire (linetiming.h's rules on stale replies).
+    bool LineHasWireTime() const { return m_PortOpen && m_library.lineHasWireTime(m_PortNo); }
     std::int32_t PortNo() const { return m_PortNo; }
     std::int16_t BaudCode() const { return m_BaudCode; }
     std::int16_t ParityCode() const { return m_ParityCode; }

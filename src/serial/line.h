@@ -19,6 +19,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QIODevice;
 class QTcpSocket;
@@ -70,6 +71,12 @@ public:
     bool isPseudoTerminal() const { return m_pseudoTerminal; }
     bool isNetwork() const { return m_socket != nullptr; }
     bool isModbusTcp() const { return m_channel != nullptr; }
+    // Whether bytes take their time on a wire here: a serial device does, a pseudo-terminal or a
+    // network line hands a whole frame over at once, whatever the rate.
+    bool hasWireTime() const { return m_wireTime.value_or(!isNetwork() && !m_pseudoTerminal); }
+    // A pseudo-terminal that relays a real serial line has that line's time; whoever knows it
+    // says so here.
+    void setWireTime(bool on) { m_wireTime = on; }
 
     // Each is true when the line holds the setting afterwards; false with errorString() set.
     bool setRate(qint32 bitsPerSecond);
@@ -132,6 +139,7 @@ private:
     qint32 m_networkRate = 9600;                 // a network line's rate, for time-outs only
     QIODevice* m_io = nullptr;                   // the open transport
     bool m_pseudoTerminal = false;
+    std::optional<bool> m_wireTime; // set by setWireTime, else worked out from the device
     bool m_lost = false;
     QByteArray m_leftover; // received before the loss, not yet read
     QString m_errorString;

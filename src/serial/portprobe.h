@@ -9,6 +9,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <sys/types.h>
 
 namespace vx16t {
 
@@ -22,5 +24,10 @@ struct PortStatus {
 };
 
 PortStatus ProbePort(const QString& device, const QStringList& lockDirs, const QString& procDir);
+
+// The first process with a descriptor open on the character device `device` (st_rdev), found
+// under procDir; this process's own descriptor `ownDescriptor` does not count (-1: every one
+// does). Reads only what this user may see. POSIX systems with a /proc only.
+std::optional<qint64> DescriptorHolder(dev_t device, const QString& procDir, int ownDescriptor);
 
 } // namespace vx16t

@@ -111,9 +111,25 @@ std::optional<qint64> lockHolder(const struct stat& info, const QString& procDir
     return std::nullopt;
 }
 
-// The first process with a descriptor open on the device. Reads only what this user may see.
-std::optional<qint64> descriptorHolder(const struct stat& info, const QString& procDir)
+PortStatus busy(std::optional<qint64> pid, const struct stat& info, const QString& procDir)
 {
+    PortStatus status;
+    status.state = PortState::Busy;
+    if (!pid || *pid <= 0)
+        pid = DescriptorHolder(info.st_rdev, procDir, -1);
+    if (pid && *pid > 0) {
+        status.holderPid = *pid;
+        status.holder = programName(procDir, *pid);
+    }
+    return status;
+}
+
+} // namespace
+
+std::optional<qint64> DescriptorHolder(dev_t device, const QString& procDir, int ownDescriptor)
+{
+    const QString self = QString::number(::getpid());
+    const QString own = QString::number(ownDescriptor);
     const QStringList pids = QDir(procDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& name : pids) {
         bool ok = false;
@@ -123,30 +139,17 @@ std::optional<qint64> descriptorHolder(const struct stat& info, const QString& p
         const QString fdDir = procDir + QLatin1Char('/') + name + QStringLiteral("/fd");
         const QStringList fds = QDir(fdDir).entryList(QDir::System | QDir::NoDotAndDotDot);
         for (const QString& fd : fds) {
+            if (name == self && fd == own)
+                continue;
             struct stat other {};
             const QByteArray path = QFile::encodeName(fdDir + QLatin1Char('/') + fd);
             if (::stat(path.constData(), &other) == 0 && S_ISCHR(other.st_mode) &&
-                other.st_rdev == info.st_rdev)
+                other.st_rdev == device)
                 return pid;
         }
     }
     return std::nullopt;
 }
-
-PortStatus busy(std::optional<qint64> pid, const struct stat& info, const QString& procDir)
-{
-    PortStatus status;
-    status.state = PortState::Busy;
-    if (!pid || *pid <= 0)
-        pid = descriptorHolder(info, procDir);
-    if (pid && *pid > 0) {
-        status.holderPid = *pid;
-        status.holder = programName(procDir, *pid);
-    }
-    return status;
-}
-
-} // namespace
 
 PortStatus ProbePort(const QString& device, const QStringList& lockDirs, const QString& procDir)
 {

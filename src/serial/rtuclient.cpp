@@ -14,6 +14,10 @@ namespace {
 
 using namespace std::chrono;
 
+// How many reply time-outs late a module may be and still have its replies told from the next
+// request's by the quiet after them.
+constexpr int kLatestConfirmed = 4;
+
 } // namespace
 
 QString LineSettingsText(const LineSettings& line)
@@ -149,6 +153,7 @@ Bytes RtuClient::collectUntilQuiet(microseconds quiet, microseconds limit)
 bool RtuClient::settleAfterOpen(milliseconds limit)
 {
     m_owedQuiet.reset();
+    m_step.inStep();        // what comes now is dropped, not taken for a reply
     m_lastActivity.reset(); // the quiet counts from now: nothing is known of the line before
     const bool quiet = waitForQuiet(InterFrameSilence(m_line.baud), limit);
     if (m_port)
@@ -159,6 +164,7 @@ bool RtuClient::settleAfterOpen(milliseconds limit)
 void RtuClient::oweQuiet(microseconds quiet)
 {
     m_owedQuiet = OwedQuiet{quiet, m_line.baud};
+    m_step.unanswered(m_lastWriteAt);
 }
 
 bool RtuClient::settle()
@@ -173,9 +179,21 @@ bool RtuClient::settle()
     return waitForQuiet(owed.quiet, 2 * owed.quiet);
 }
 
-Exchange RtuClient::transact(const Bytes& request, microseconds timeout)
+void RtuClient::provedLate(microseconds late, microseconds timeout, Exchange& exchange)
+{
+    const auto covering = TimeoutCoveringLateness(late, duration_cast<milliseconds>(timeout));
+    if (covering <= m_lateTimeout || covering <= timeout)
+        return;
+    m_lateTimeout = covering;
+    exchange.lateBy = late;
+    exchange.raisedTimeout = covering;
+}
+
+Exchange RtuClient::transact(const Bytes& request, microseconds askedTimeout)
 {
     Exchange exchange;
+    // A module seen answering late gets the time-out that covers it, whatever was asked.
+    const microseconds timeout = std::max<microseconds>(askedTimeout, m_lateTimeout);
     if (!m_port) {
         exchange.outcome = Exchange::Outcome::WriteFailed;
         return exchange;
@@ -187,15 +205,30 @@ Exchange RtuClient::transact(const Bytes& request, microseconds timeout)
     if (m_owedQuiet && m_owedQuiet->baud == m_line.baud)
         quiet = std::max<microseconds>(quiet, m_owedQuiet->quiet);
     m_owedQuiet.reset();
-    waitForQuiet(quiet, quiet + timeout);
-    if (m_port->bytesAvailable() > 0 && m_log) {
+    Bytes stray;
+    const bool quietCame = gatherUntilQuiet(quiet, quiet + timeout, stray);
+    if (m_port->bytesAvailable() > 0) {
         const QByteArray left = m_port->read(m_port->bytesAvailable());
-        m_log(LineEvent::Stray, Bytes(left.begin(), left.end()));
+        stray.insert(stray.end(), left.begin(), left.end());
+    }
+    if (!stray.empty()) {
+        if (m_log)
+            m_log(LineEvent::Stray, stray);
+        // After a request that got no reply of its own, bytes that then stop are its reply, late
+        // (a line that never falls quiet is noise, no proof).
+        if (m_guardLate && quietCame && m_step.earlierMayAnswer() && m_lastActivity)
+            provedLate(m_step.lateness(*m_lastActivity, m_lastWriteAt), timeout, exchange);
+        m_step.strayBytes(m_lastWriteAt);
+    } else if (!m_guardLate && quietCame && quiet >= QuietOwedAfterFailure(timeout)) {
+        // A reply on its way from before would have come by now, unless the module is later
+        // than its time-out twice over: the guard above waits for proof instead.
+        m_step.inStep();
     }
     m_port->clearInput();
 
     QElapsedTimer clock;
     clock.start();
+    m_lastWriteAt = steady_clock::now();
     // The write takes whole milliseconds; rounded up, a short time-out still leaves it one.
     const auto writeMs = duration_cast<milliseconds>(timeout + microseconds(999)).count();
     const Line::Written written = m_port->write(reinterpret_cast<const char*>(request.data()),
@@ -209,10 +242,11 @@ Exchange RtuClient::transact(const Bytes& request, microseconds timeout)
     if (m_log)
         m_log(LineEvent::Sent, request);
 
-    const auto replyWire = microseconds(WireTimeMicros(ExpectedReplyLength(request), m_line.baud));
-    const auto requestWire = microseconds(WireTimeMicros(request.size(), m_line.baud));
-    const qint64 deadlineNs = clock.nsecsElapsed() +
-                              duration_cast<nanoseconds>(timeout + requestWire + replyWire).count();
+    const qint64 deadlineNs =
+        clock.nsecsElapsed() +
+        duration_cast<nanoseconds>(
+            ReplyDeadline(timeout, request.size(), ExpectedReplyLength(request), m_line.baud))
+            .count();
 
     std::size_t needed = ReplyLengthSoFar(request, exchange.reply);
     for (;;) {
@@ -236,18 +270,20 @@ Exchange RtuClient::transact(const Bytes& request, microseconds timeout)
         if (exchange.reply.size() < needed || needed == 0 ||
             exchange.outcome == Exchange::Outcome::PortLost)
             break;
-        // Complete. Sooner than request and reply could take on the line, it answers an older
-        // request (one that timed out, or another client's): it is dropped, and this request's
-        // own reply is waited for. A gateway runs its line at a rate of its own, so no time is
-        // too short there (a Modbus TCP line drops stale replies by their transaction id).
-        const auto least =
-            m_port->isNetwork()
-                ? std::int64_t{0}
-                : MinimumExchangeMicros(request.size(), exchange.reply.size(), m_line.baud);
-        if (clock.nsecsElapsed() / 1000 >= least) {
+        // Complete. Dropped, and this request's own reply waited for, only when it may answer an
+        // older request and came too soon to be this one's.
+        ReplyTiming timing;
+        timing.earlierMayAnswer = m_step.earlierMayAnswer();
+        timing.lineHasWireTime = m_port->hasWireTime();
+        timing.took = microseconds(clock.nsecsElapsed() / 1000);
+        timing.requestBytes = request.size();
+        timing.replyBytes = exchange.reply.size();
+        timing.baud = m_line.baud;
+        if (!IsStaleReply(timing)) {
             exchange.outcome = Exchange::Outcome::Complete;
             break;
         }
+        ++exchange.earlyReplies;
         if (m_log)
             m_log(LineEvent::Stray, exchange.reply);
         exchange.reply.clear();
@@ -256,8 +292,43 @@ Exchange RtuClient::transact(const Bytes& request, microseconds timeout)
     }
     exchange.elapsed = duration_cast<microseconds>(nanoseconds(clock.nsecsElapsed()));
     noteActivity();
+    // Only a reply that passes its checks can be mistaken for this request's own; a bad one fails
+    // as it is.
+    const auto passes = [&] {
+        const ReplyFault fault = CheckReply(request, exchange.reply).fault;
+        return fault == ReplyFault::None || fault == ReplyFault::Exception;
+    };
+    if (m_guardLate && exchange.outcome == Exchange::Outcome::Complete &&
+        m_step.earlierMayAnswer() && passes()) {
+        // Were this an older request's reply, this one's own would come within the time the
+        // oldest has been out. Quiet that long proves it this request's; a module later than
+        // kLatestConfirmed time-outs is not waited for (it is one that does not answer).
+        const auto replyAt = steady_clock::now();
+        const auto confirm =
+            std::min<microseconds>(m_step.confirmingQuiet(replyAt), kLatestConfirmed * timeout);
+        Bytes after;
+        const bool quietAfter = gatherUntilQuiet(confirm, confirm, after);
+        if (after.empty()) {
+            m_step.inStep();
+        } else {
+            if (m_log) {
+                m_log(LineEvent::Received, exchange.reply);
+                m_log(LineEvent::Stray, after);
+            }
+            // Bytes that stop are most likely this request's own reply: late by their time since
+            // its write.
+            if (quietAfter)
+                provedLate(duration_cast<microseconds>(*m_lastActivity - m_lastWriteAt), timeout,
+                           exchange);
+            exchange.outcome = Exchange::Outcome::Doubtful;
+            exchange.reply.clear();
+            m_step.strayBytes(m_lastWriteAt);
+            oweQuiet(QuietOwedAfterFailure(std::max<microseconds>(timeout, m_lateTimeout)));
+            return exchange;
+        }
+    }
     if (exchange.outcome != Exchange::Outcome::Complete)
-        oweQuiet(timeout);
+        oweQuiet(QuietOwedAfterFailure(timeout)); // the request may still be answered, later
     if (m_log && !exchange.reply.empty())
         m_log(LineEvent::Received, exchange.reply);
     return exchange;

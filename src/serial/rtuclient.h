@@ -3,11 +3,14 @@
 // then its reply, as fast as the line allows.
 // A reply is complete when it has the length that its request calls for (or an exception reply's
 // five bytes). A request goes out only on a quiet line (the inter-frame silence, and after a failed
-// exchange the whole reply time-out), on input cleared at every level; a reply complete sooner
-// than the line could carry request and reply is an older request's and is dropped.
+// exchange the whole reply time-out), on input cleared at every level. A reply that passes its
+// checks is the request's own, unless an earlier request may still be answered and the line has
+// wire time: then one complete sooner than the line could carry request and reply is an older
+// request's and is dropped (IsStaleReply).
 
 #include "frame.h"
 #include "line.h"
+#include "linetiming.h"
 
 #include <QSerialPort>
 #include <QString>
@@ -28,10 +31,18 @@ struct LineSettings {
 QString LineSettingsText(const LineSettings& line);
 
 struct Exchange {
-    enum class Outcome { Complete, TimedOut, WriteFailed, PortLost };
+    // Doubtful: a complete reply that passed its checks, but bytes came after it while an earlier
+    // request might still have been answered: it may be that request's, and is not taken.
+    enum class Outcome { Complete, TimedOut, WriteFailed, PortLost, Doubtful };
     Outcome outcome = Outcome::TimedOut;
     Bytes reply;                          // what came back; shorter than needed unless Complete
     std::chrono::microseconds elapsed{0}; // from the write to the end of the reply or the time-out
+    // Complete replies dropped as sooner than this request could get one (an older request's).
+    int earlyReplies = 0;
+    // Set when this exchange proved the module late (setGuardLateReplies): how late it was seen
+    // answering, and the reply time-out used from now on.
+    std::optional<std::chrono::microseconds> lateBy;
+    std::chrono::milliseconds raisedTimeout{0};
 };
 
 // What the frame log is told of: a request written, a reply read, or bytes that came when no
@@ -61,6 +72,12 @@ public:
     // reach the module's line.
     bool isNetwork() const { return m_port && m_port->isNetwork(); }
     const LineSettings& line() const { return m_line; }
+    // The open line has wire time, whatever its device (Line::setWireTime).
+    void setWireTime(bool on)
+    {
+        if (m_port)
+            m_port->setWireTime(on);
+    }
 
     void setFrameLog(FrameLog log) { m_log = std::move(log); }
 
@@ -74,8 +91,8 @@ public:
     // next request's. Then writes the request on cleared input and collects its reply until it is
     // complete or the time-out has passed. The time-out starts once the request is written and
     // is extended by the time request and reply take on the line, so slow rates do not cut a
-    // reply short. Bytes while waiting, and a complete reply that came sooner than
-    // MinimumExchangeMicros, are logged as stray and never decoded.
+    // reply short. Bytes while waiting, and a complete reply that IsStaleReply finds an older
+    // request's, are logged as stray and never decoded.
     Exchange transact(const Bytes& request, std::chrono::microseconds timeout);
 
     // Reads what else comes after a complete reply (a second answer to the same request) until
@@ -84,9 +101,21 @@ public:
     Bytes collectUntilQuiet(std::chrono::microseconds quiet, std::chrono::microseconds limit);
 
     // The reply of the last exchange failed its check: the next request (or settle()) first
-    // waits for the line to be quiet for `quiet`. A time-out owes its whole time-out without
-    // being told; a call here replaces what is owed.
+    // waits for the line to be quiet for `quiet`, and the request may still be answered later.
+    // A time-out owes its whole time-out without being told; a call here replaces what is owed.
     void oweQuiet(std::chrono::microseconds quiet);
+    // Whether an earlier request may still be answered (LineStep).
+    bool inStep() const { return !m_step.earlierMayAnswer(); }
+
+    // For a client that takes every reply as a value (not the searches, which ask many stations
+    // that are not there): a reply taken while an earlier request may still be answered counts
+    // only once the line stays quiet after it for as long as the oldest such request has been out
+    // (LineStep::confirmingQuiet), else it is Doubtful. Bytes then, or bytes during the quiet
+    // after a failure, prove the module late: from then every transact waits at least
+    // TimeoutCoveringLateness for a reply. Off at first.
+    void setGuardLateReplies(bool on) { m_guardLate = on; }
+    // The reply time-out that covers the lateness seen so far; zero while none was seen.
+    std::chrono::milliseconds lateTimeout() const { return m_lateTimeout; }
     // Waits now for the quiet that the line still owes, before the port is closed, so that a
     // late reply reaches no later client of the line. True when none was owed or it came.
     bool settle();
@@ -99,6 +128,9 @@ private:
     // The same, dropping what came as stray.
     bool waitForQuiet(std::chrono::microseconds quiet, std::chrono::microseconds limit);
     void noteActivity();
+    // Bytes that came at `at` prove the module late by `late`: the time-out grows to cover it.
+    void provedLate(std::chrono::microseconds late, std::chrono::microseconds timeout,
+                    Exchange& exchange);
 
     // A quiet owed at a rate: when the rate has changed since, the late bytes it waits for would
     // arrive as noise at the new rate, and only the inter-frame silence is waited.
@@ -111,6 +143,10 @@ private:
     LineSettings m_line;
     FrameLog m_log;
     std::optional<OwedQuiet> m_owedQuiet;
+    LineStep m_step;
+    bool m_guardLate = false;
+    std::chrono::milliseconds m_lateTimeout{0};
+    std::chrono::steady_clock::time_point m_lastWriteAt; // the start of the last request's write
     std::optional<std::chrono::steady_clock::time_point> m_lastActivity; // the last byte in or out
 };
 

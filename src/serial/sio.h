@@ -56,6 +56,14 @@ public:
         (void)port;
         return false;
     }
+    // Not a call of the vendor's library either: whether bytes on the open port take their time
+    // on a wire (a serial device), or come at once however the rate (a pseudo-terminal, a
+    // network line).
+    virtual bool lineHasWireTime(std::int32_t port) const
+    {
+        (void)port;
+        return true;
+    }
     // Not a call of the vendor's library either: `arrived` runs whenever bytes reach the open
     // port, as soon as the event loop sees them, until the port closes or another call replaces
     // it (empty: none). A library that cannot tell does nothing; the reader's polls find the

@@ -17,8 +17,9 @@ bool isPseudoTerminal(const QString& device);
 
 // Holds a device for this process with an exclusive lock on the device itself (flock on a
 // descriptor of its own), so that two names of one device (a link and its target) exclude each
-// other, root included. A device that another program keeps exclusive (TIOCEXCL) is busy too,
-// also for root. Taken before the port itself is opened and given up after it is closed: a
+// other, root included. A device that another live program keeps exclusive (TIOCEXCL) is busy
+// too, also for root; the flag left by a program gone, with no process holding the device, is
+// cleared. Taken before the port itself is opened and given up after it is closed: a
 // refused opener then never touches the holder's exclusive flag.
 class DeviceLock {
 public:

@@ -1,3 +1,4 @@
+#include "portprobe.h"
 #include "ttydevice.h"
 
 #include <QFile>
@@ -76,14 +77,6 @@ DeviceLock::Result DeviceLock::acquire(const QString& device, QString* reason)
             return Result::Missing;
         return Result::Refused;
     }
-#ifdef TIOCGEXCL
-    // Root passes TIOCEXCL on open; the holder's wish is respected all the same.
-    int exclusive = 0;
-    if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
-        ::close(fd);
-        return Result::Busy;
-    }
-#endif
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
@@ -91,6 +84,23 @@ DeviceLock::Result DeviceLock::acquire(const QString& device, QString* reason)
             *reason = systemReason(error);
         return error == EWOULDBLOCK ? Result::Busy : Result::Refused;
     }
+#ifdef TIOCGEXCL
+    // Root passes TIOCEXCL on open; a live holder's wish is respected all the same. The flag
+    // outlives the descriptor that set it, though: a pseudo-terminal whose far end stays open
+    // keeps it after a program that was killed before it could close the port. With no process
+    // holding the device it is nobody's wish, and it is cleared.
+    int exclusive = 0;
+    if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
+        struct stat info {};
+        const bool held = ::fstat(fd, &info) != 0 ||
+                          DescriptorHolder(info.st_rdev, QStringLiteral("/proc"), fd).has_value();
+        if (held) {
+            ::close(fd);
+            return Result::Busy;
+        }
+        ::ioctl(fd, TIOCNXCL);
+    }
+#endif
     m_fd = fd;
     m_device = device;
     return Result::Held;

@@ -112,7 +112,7 @@ struct SimulatedLine::Impl {
     sim::SeededRandom noise;
     Misbehaviour misbehaviour;
     std::chrono::microseconds turnaround{2ms};
-    bool wireTiming = true;
+    bool wireTiming = false;
     QList<QByteArray> received;
     QList<QByteArray> sent;
     std::unique_ptr<sim::PtyMaster> pty;

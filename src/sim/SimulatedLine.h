@@ -15,8 +15,9 @@
 //   - registers 0x0000..0x0004 (the port scan's probe) read as 0.
 // A module hears the line only while the other side has set it to the module's rate and stop
 // bits (1.5 stop bits accept either); a pty keeps no parity, so parity is not checked. A reply is
-// written when its last byte would have arrived on a real line: request and reply wire time (10
-// to 12 bits a character, characterTime()) plus the turnaround (2 ms unless set).
+// written after the turnaround (2 ms unless set), as a peer on a pseudo-terminal answers; with
+// setWireTiming(true) only when its last byte would have arrived on a real line: request and
+// reply wire time (10 to 12 bits a character, characterTime()) added.
 // Station address, baud, stop-bit and parity codes written by Modbus are stored at once (reads
 // show them) and take effect at the restart (kRestartCode to 0x0025), after its reply has gone
 // out at the old settings. A stored baud code without a rate ("不支持") keeps the rate in effect.
@@ -156,7 +157,8 @@ public:
     std::optional<std::uint16_t> listenRtuOverTcp(std::uint16_t port, QString* error = nullptr);
 
     // Timing of replies: the turnaround after a request (to the microsecond, so that it can be
-    // the line's 3.5 characters), and whether wire time is added.
+    // the line's 3.5 characters), and whether wire time is added (off unless set; the program
+    // vx16t-sim turns it on unless told --no-wire-time).
     void setTurnaround(std::chrono::microseconds turnaround);
     void setWireTiming(bool on);
 

@@ -36,6 +36,14 @@ struct LineAnswer {
 using LineHandler = std::function<LineAnswer(const Bytes& frame, Clock::time_point now,
                                              Clock::time_point notBefore)>;
 
+// How many clients the TCP server serves at once and how long one may stay without a complete
+// request. A client that connects when every place is taken displaces the one idle longest, so
+// that idle, half-open or trickling connections cannot keep a working client out.
+struct TcpLimits {
+    std::size_t maxConnections = 16;
+    std::chrono::milliseconds idleTimeout{30'000};
+};
+
 class TcpServer {
 public:
     enum class Framing {
@@ -46,7 +54,8 @@ public:
     // Listens on 127.0.0.1 at `port` (0: a free port the system picks) and starts serving; nullptr
     // with the reason in error when the socket cannot be made or bound.
     static std::unique_ptr<TcpServer> listen(Framing framing, std::uint16_t port,
-                                             LineHandler handler, std::string& error);
+                                             LineHandler handler, std::string& error,
+                                             TcpLimits limits = {});
     // Closes every connection and ends the thread; exchanges still under way are settled first.
     ~TcpServer();
     TcpServer(const TcpServer&) = delete;

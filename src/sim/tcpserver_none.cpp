@@ -6,7 +6,7 @@ namespace vx16t::sim {
 struct TcpServer::Impl {};
 
 std::unique_ptr<TcpServer> TcpServer::listen(Framing, std::uint16_t, LineHandler,
-                                             std::string& error)
+                                             std::string& error, TcpLimits)
 {
     error = "TCP is not available to the simulated module on this system";
     return nullptr;

@@ -3,6 +3,7 @@
 #include "FrameSplitter.h"
 #include "ModbusTcp.h"
 #include "TcpServer.h"
+#include "frame.h"
 #include "modbus.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace vx16t::sim {
 
@@ -26,8 +28,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Tests and demos open a few connections; more are refused rather than starving the others.
-constexpr std::size_t kMaxConnections = 16;
 constexpr std::chrono::milliseconds kIdleWait = 1000ms;
 // RTU over TCP: a frame left incomplete this long is garbage, as on the line; longer than the
 // line's silence, since TCP segments of one frame may arrive apart.
@@ -47,7 +47,10 @@ struct Pending {
 };
 
 struct Connection {
-    explicit Connection(int socket) : fd(socket) { splitter.setSilence(kRtuSilence); }
+    Connection(int socket, Clock::time_point now) : fd(socket), lastRequest(now)
+    {
+        splitter.setSilence(kRtuSilence);
+    }
     ~Connection()
     {
         // An exchange cut short still settles: a restart it waited for happens now.
@@ -66,6 +69,10 @@ struct Connection {
     FrameSplitter splitter;
     std::deque<Pending> out;
     Clock::time_point lastDue{};
+    // The last complete request (or the connection's start): idleness is counted from here, so
+    // a client that trickles bytes without ever completing a request is as idle as a silent one.
+    Clock::time_point lastRequest;
+    bool served = false; // a complete request came
 };
 
 } // namespace
@@ -73,6 +80,7 @@ struct Connection {
 struct TcpServer::Impl {
     Framing framing = Framing::ModbusTcp;
     LineHandler handler;
+    TcpLimits limits;
     int listenFd = -1;
     int wakeRead = -1;
     int wakeWrite = -1;
@@ -89,7 +97,8 @@ struct TcpServer::Impl {
     }
 
     void run();
-    void accept();
+    void accept(Clock::time_point now);
+    void closeIdle(Clock::time_point now);
     void receive(Connection& connection, Clock::time_point now);
     void handleMbap(Connection& connection, const MbapAdu& request, Clock::time_point now);
     void handleRtu(Connection& connection, const Bytes& frame, Clock::time_point now);
@@ -99,10 +108,13 @@ struct TcpServer::Impl {
 };
 
 std::unique_ptr<TcpServer> TcpServer::listen(Framing framing, std::uint16_t port,
-                                             LineHandler handler, std::string& error)
+                                             LineHandler handler, std::string& error,
+                                             TcpLimits limits)
 {
     auto impl = std::make_unique<Impl>();
     impl->framing = framing;
+    impl->limits = limits;
+    impl->limits.maxConnections = std::max<std::size_t>(limits.maxConnections, 1);
     impl->handler = std::move(handler);
     impl->listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (impl->listenFd < 0) {
@@ -119,7 +131,8 @@ std::unique_ptr<TcpServer> TcpServer::listen(Framing framing, std::uint16_t port
         error = lastError(("127.0.0.1:" + std::to_string(port)).c_str());
         return nullptr;
     }
-    if (::listen(impl->listenFd, 8) != 0) {
+    // A burst of connections waits in the queue rather than retrying its handshake a second later.
+    if (::listen(impl->listenFd, SOMAXCONN) != 0) {
         error = lastError("listen");
         return nullptr;
     }
@@ -168,25 +181,39 @@ std::optional<Clock::time_point> TcpServer::Impl::nextDeadline() const
         if (!connection.out.empty())
             consider(connection.out.front().due);
         consider(connection.splitter.silenceDeadline());
+        consider(connection.lastRequest + limits.idleTimeout);
     }
     return deadline;
 }
 
-void TcpServer::Impl::accept()
+void TcpServer::Impl::accept(Clock::time_point now)
 {
     while (true) {
         const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
             return;
-        if (connections.size() >= kMaxConnections) {
-            ::close(fd);
-            continue;
+        if (connections.size() >= limits.maxConnections) {
+            // The newcomer takes the place of the connection idle longest, and first of those
+            // that never completed a request: a flood of connections that only hold their place
+            // pushes out each other, not a client that works.
+            const auto longestIdle = std::min_element(
+                connections.begin(), connections.end(), [](const auto& a, const auto& b) {
+                    return std::pair(a.served, a.lastRequest) < std::pair(b.served, b.lastRequest);
+                });
+            connections.erase(longestIdle);
         }
         const int on = 1;
         // Replies are small and timed: send each at once.
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        connections.emplace_back(fd);
+        connections.emplace_back(fd, now);
     }
+}
+
+void TcpServer::Impl::closeIdle(Clock::time_point now)
+{
+    for (auto& connection : connections)
+        if (connection.out.empty() && now - connection.lastRequest >= limits.idleTimeout)
+            connection.closing = true;
 }
 
 void TcpServer::Impl::enqueue(Connection& connection, Pending pending)
@@ -226,6 +253,11 @@ void TcpServer::Impl::handleMbap(Connection& connection, const MbapAdu& request,
 
 void TcpServer::Impl::handleRtu(Connection& connection, const Bytes& frame, Clock::time_point now)
 {
+    // Noise cut into frames by silence is no request: only a frame with its CRC keeps a client.
+    if (CheckCRC(frame, FrameCount(frame))) {
+        connection.lastRequest = now;
+        connection.served = true;
+    }
     LineAnswer answer = handler(frame, now, connection.lastDue);
     if (answer.parts.empty()) {
         if (answer.afterSent)
@@ -272,6 +304,8 @@ void TcpServer::Impl::receive(Connection& connection, Clock::time_point now)
         }
         if (cut == MbapCut::Incomplete)
             return;
+        connection.lastRequest = now;
+        connection.served = true;
         handleMbap(connection, request, now);
     }
 }
@@ -328,14 +362,15 @@ void TcpServer::Impl::run()
         for (std::size_t k = 0; k < polled.size(); ++k)
             if (fds[2 + k].revents & (POLLIN | POLLHUP | POLLERR))
                 receive(*polled[k], now);
-        if (fds[1].revents & POLLIN)
-            accept();
         for (auto& connection : connections) {
             if (framing == Framing::Rtu)
                 for (const auto& frame : connection.splitter.flushIfSilent(now))
                     handleRtu(connection, frame, now);
             writeDue(connection, now);
         }
+        closeIdle(now);
+        if (fds[1].revents & POLLIN)
+            accept(now);
         connections.remove_if([](const Connection& connection) {
             return connection.closing || (connection.peerClosed && connection.out.empty());
         });

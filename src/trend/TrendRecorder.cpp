@@ -11,6 +11,7 @@ namespace vx16t {
 TrendRecorder::TrendRecorder(TrendSource& source, QObject* parent) : QObject(parent)
 {
     connect(&source, &TrendSource::pollResult, this, &TrendRecorder::onPollResult);
+    connect(&source, &TrendSource::stopped, this, &TrendRecorder::onStopped);
 }
 
 TrendRecorder::~TrendRecorder() = default;
@@ -18,11 +19,13 @@ TrendRecorder::~TrendRecorder() = default;
 QString TrendRecorder::start(const QString& path, int station)
 {
     stop();
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return file->errorString();
-    record::CsvWriter writer(*file);
-    if (const record::WriteResult header = writer.writeRow(record::TemperatureHeader()); !header)
+    QString error;
+    auto file = record::RowFile::open(path, error);
+    if (!file)
+        return error;
+    if (const record::WriteResult header =
+            file->write(record::CsvWriter::rowText(record::TemperatureHeader()));
+        !header)
         return header.error;
     m_file = std::move(file);
     m_path = path;
@@ -37,7 +40,6 @@ void TrendRecorder::stop()
 {
     if (!m_file)
         return;
-    m_file->close();
     m_file.reset();
     emit recordingChanged(false);
 }
@@ -46,9 +48,8 @@ void TrendRecorder::onPollResult(const PollResult& result)
 {
     if (!m_file)
         return;
-    record::CsvWriter writer(*m_file);
-    const record::WriteResult written =
-        writer.writeRow(record::TemperatureFields(TrendRow(result, m_startMs, m_station)));
+    const record::WriteResult written = m_file->write(record::CsvWriter::rowText(
+        record::TemperatureFields(TrendRow(result, m_startMs, m_station))));
     if (written) {
         ++m_rows;
         return;
@@ -56,6 +57,16 @@ void TrendRecorder::onPollResult(const PollResult& result)
     const QString path = m_path;
     stop();
     emit failed(path, written.error);
+}
+
+void TrendRecorder::onStopped(TrendStopReason reason)
+{
+    if (!m_file)
+        return;
+    const QString path = m_path;
+    const std::int64_t rows = m_rows;
+    stop();
+    emit ended(path, rows, reason);
 }
 
 } // namespace vx16t

@@ -1,5 +1,7 @@
 #include "TrendStore.h"
 
+#include "modbus.h"
+
 #include <algorithm>
 
 namespace vx16t {
@@ -83,6 +85,12 @@ TrendStore::Summaries TrendStore::summaryOf(const PollResult& poll)
             s[c].hasGap = true;
             break;
         case PollKind::Exception:
+            // A gateway that reached no module answers for it: no reading, as without a reply.
+            s[c].hasGap = poll.exceptionCode ==
+                              static_cast<std::uint8_t>(ModbusException::GatewayPathUnavailable) ||
+                          poll.exceptionCode == static_cast<std::uint8_t>(
+                                                    ModbusException::GatewayTargetFailedToRespond);
+            break;
         case PollKind::BadCrc:
             break;
         }
@@ -112,7 +120,18 @@ void TrendStore::append(const PollResult& poll)
     }
     if (!m_runStartMs)
         m_runStartMs = p.timeMs;
+    if (m_breakPending && n > 0)
+        m_breaks.push_back(n);
+    m_breakPending = false;
+    const std::int64_t oldest = m_appended - static_cast<std::int64_t>(m_size);
+    while (!m_breaks.empty() && m_breaks.front() <= oldest)
+        m_breaks.pop_front();
     updateStats(p);
+}
+
+void TrendStore::markBreak()
+{
+    m_breakPending = true;
 }
 
 void TrendStore::updateStats(const PollResult& poll)
@@ -225,7 +244,35 @@ DownSampled TrendStore::downSample(std::int64_t fromMs, std::int64_t toMs, int w
         }
         a = b;
     }
+    markBreaks(d);
     return d;
+}
+
+void TrendStore::markBreaks(DownSampled& d) const
+{
+    // The column whose time span holds t; nullopt outside the view.
+    auto columnOf = [&d](std::int64_t t) -> std::optional<int> {
+        if (t < d.fromMs || t > d.toMs)
+            return std::nullopt;
+        const std::int64_t span = std::max<std::int64_t>(d.toMs - d.fromMs, 1);
+        int x =
+            static_cast<int>(std::min<std::int64_t>((t - d.fromMs) * d.width / span, d.width - 1));
+        while (x + 1 < d.width && d.columnStartMs(x + 1) <= t)
+            ++x;
+        while (x > 0 && d.columnStartMs(x) > t)
+            --x;
+        return x;
+    };
+    for (const std::int64_t n : m_breaks) {
+        const std::optional<int> before = columnOf(absolute(n - 1).timeMs);
+        const std::optional<int> after = columnOf(absolute(n).timeMs);
+        // Within one column the break is narrower than a pixel; with either side out of view the
+        // line does not cross it anyway.
+        if (!before || !after || *before == *after)
+            continue;
+        for (int c = 0; c < reg::kChannels; ++c)
+            d.columns[static_cast<std::size_t>(c * d.width + *before)].hasGap = true;
+    }
 }
 
 } // namespace vx16t

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -58,7 +59,9 @@ struct ColumnSample {
     std::int16_t minTenths = 0;
     std::int16_t maxTenths = 0;
     bool hasValue = false; // min and max hold at least one reading
-    bool hasGap = false;   // an open reading or a poll without reply lies in the column
+    // An open reading or a poll without a reading from the module lies in the column, or the
+    // polling stopped after the column's last poll: the line does not go on from here.
+    bool hasGap = false;
 };
 
 struct DownSampled {
@@ -86,6 +89,9 @@ public:
     // Takes one poll. A time before the previous poll's (a clock set back) is taken as the
     // previous poll's, so that the ring stays ordered by time.
     void append(const PollResult& poll);
+    // The polling stopped (a pause, a closed port, a closed window) and goes on with the next
+    // poll: the lines do not join the polls on either side, however far apart they lie.
+    void markBreak();
     void clear();
 
     std::size_t capacity() const { return m_capacity; }
@@ -104,7 +110,8 @@ public:
     std::optional<std::int64_t> runStartMs() const { return m_runStartMs; }
 
     // Min and max per pixel column of the polls whose time lies in [fromMs, toMs], for `width`
-    // columns (at least 1). Exception and bad-CRC polls carry no values and make no gap.
+    // columns (at least 1). Exception and bad-CRC polls carry no values and make no gap, except
+    // a gateway's exceptions that say the module behind it did not answer.
     DownSampled downSample(std::int64_t fromMs, std::int64_t toMs, int width) const;
 
 private:
@@ -126,6 +133,7 @@ private:
 
     static void merge(Summary& into, const Summary& from);
     static Summaries summaryOf(const PollResult& poll);
+    void markBreaks(DownSampled& d) const;
     const PollResult& absolute(std::int64_t n) const;
     // First absolute poll number whose time is >= t (or > t with `after`).
     std::int64_t firstAt(std::int64_t t, bool after) const;
@@ -140,6 +148,10 @@ private:
     TrendCounts m_counts;
     std::array<ChannelStats, reg::kChannels> m_stats{};
     std::optional<std::int64_t> m_runStartMs;
+    // Absolute numbers of the polls that follow a break, oldest first; those the ring no longer
+    // holds are let go.
+    std::deque<std::int64_t> m_breaks;
+    bool m_breakPending = false;
 };
 
 } // namespace vx16t

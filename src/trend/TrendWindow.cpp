@@ -4,12 +4,14 @@
 #include "fonts.h"
 #include "language.h"
 #include "modbus.h"
+#include "savefile.h"
 
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,7 +22,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -56,6 +57,9 @@ const std::array<TrendWindow::SpanChoice, 5> TrendWindow::kSpans{{
 namespace {
 
 constexpr double kWindowFontPt = 9;
+// The axes' tick labels stand back behind the lines: smaller, and light grey.
+constexpr double kTickLabelPt = 7.5;
+constexpr QRgb kTickLabelColour = 0x909090;
 // Eight colours that stay apart on white and from each other.
 const std::array<QColor, reg::kChannels> kChannelColours{
     QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c),
@@ -70,8 +74,9 @@ constexpr int kFallbackPlotWidth = 600;
 constexpr int kTableRowHeight = 26;
 
 // The line of one channel over a down-sampled view: each column's min and max (one point when
-// they agree), a NaN point where a gap lies, which Qt Charts leaves undrawn. A stretch of a
-// single point between gaps is drawn as a short dash, one column wide, so that it shows.
+// they agree), a NaN point after a column where a gap lies, which Qt Charts leaves undrawn. A
+// stretch of a single point between gaps is drawn as a short dash, one column wide, so that it
+// shows.
 QList<QPointF> LineOf(const DownSampled& d, int channel)
 {
     QList<QPointF> points;
@@ -188,11 +193,13 @@ TrendWindow::TrendWindow(TrendSource& source, QWidget* parent, std::size_t capac
     m_chart->legend()->setAlignment(Qt::AlignTop);
     m_chart->legend()->setFont(SongtiFont(kWindowFontPt));
     m_axisX = new QDateTimeAxis;
-    m_axisX->setLabelsFont(SongtiFont(kWindowFontPt));
+    m_axisX->setLabelsFont(SongtiFont(kTickLabelPt));
+    m_axisX->setLabelsColor(QColor(kTickLabelColour));
     m_axisY = new QValueAxis;
     m_axisY->setTitleText(tr("温度 (°C)"));
     m_axisY->setTitleFont(SongtiFont(kWindowFontPt));
-    m_axisY->setLabelsFont(SongtiFont(kWindowFontPt));
+    m_axisY->setLabelsFont(SongtiFont(kTickLabelPt));
+    m_axisY->setLabelsColor(QColor(kTickLabelColour));
     m_axisY->setLabelFormat("%.1f");
     m_chart->addAxis(m_axisX, Qt::AlignBottom);
     m_chart->addAxis(m_axisY, Qt::AlignLeft);
@@ -319,6 +326,9 @@ void TrendWindow::setStation(int station)
 
 void TrendWindow::start()
 {
+    // Whatever stopped the polling before (a pause, the port closed or lost, the window closed),
+    // the line does not join what it did not see.
+    m_store.markBreak();
     m_paused = false;
     m_stopped = false;
     updateState();
@@ -422,6 +432,10 @@ void TrendWindow::updateState()
     }
     m_state->setText(text);
     m_state->setStyleSheet(style);
+    if (isPolling() != m_toldPolling) {
+        m_toldPolling = isPolling();
+        emit pollingChanged(m_toldPolling);
+    }
 }
 
 QString TrendWindow::ValueText(double tenths)
@@ -600,25 +614,17 @@ void TrendWindow::showEvent(QShowEvent* event)
     redrawNow();
 }
 
-bool TrendWindow::savePicture(const QString& path)
+QString TrendWindow::savePicture(const QString& path)
 {
     redrawNow();
-    return m_chartView->grab().save(path, "PNG");
+    const QPixmap picture = m_chartView->grab();
+    return record::SaveFile(path,
+                            [&picture](QIODevice& device) { return picture.save(&device, "PNG"); });
 }
 
-bool TrendWindow::saveData(const QString& path)
+QString TrendWindow::saveData(const QString& path)
 {
-    // Written to a file beside the target and renamed over it once complete, so that a full disk
-    // leaves no half file under the name.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray text = TrendCsv(m_store, m_station);
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return record::SaveFile(path, TrendCsv(m_store, m_station));
 }
 
 void TrendWindow::onSavePictureClicked()
@@ -627,8 +633,10 @@ void TrendWindow::onSavePictureClicked()
                                                       tr("PNG 图片 (*.png)"));
     if (path.isEmpty())
         return;
-    if (!savePicture(path))
-        QMessageBox::warning(this, tr("保存图片"), tr("图片无法写入 %1").arg(path));
+    if (const QString failure = savePicture(path); !failure.isEmpty())
+        QMessageBox::warning(
+            this, tr("保存图片"),
+            tr("图片无法写入 %1：%2").arg(QDir::toNativeSeparators(path), failure));
 }
 
 void TrendWindow::onSaveDataClicked()
@@ -637,8 +645,10 @@ void TrendWindow::onSaveDataClicked()
                                                       tr("CSV 文件 (*.csv)"));
     if (path.isEmpty())
         return;
-    if (!saveData(path))
-        QMessageBox::warning(this, tr("保存数据"), tr("数据无法写入 %1").arg(path));
+    if (const QString failure = saveData(path); !failure.isEmpty())
+        QMessageBox::warning(
+            this, tr("保存数据"),
+            tr("数据无法写入 %1：%2").arg(QDir::toNativeSeparators(path), failure));
 }
 
 } // namespace vx16t

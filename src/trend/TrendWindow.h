@@ -1,8 +1,8 @@
 #pragma once
 // The live trend of the eight temperatures: a window of its own that polls a TrendSource on an
-// interval of the user's choice, draws each channel as a line (an open channel or a poll without
-// reply is a gap), and keeps per-channel statistics and the run's counts. The run can be saved
-// as a PNG of the chart or as CSV.
+// interval of the user's choice, draws each channel as a line (an open channel, a poll without a
+// reading, or a pause in the polling is a gap), and keeps per-channel statistics and the run's
+// counts. The run can be saved as a PNG of the chart or as CSV.
 
 #include "TrendSource.h"
 #include "TrendStore.h"
@@ -80,11 +80,12 @@ public:
 
     const TrendStore& store() const { return m_store; }
 
-    // The chart as a PNG at `path`; false when it cannot be written.
-    bool savePicture(const QString& path);
+    // The chart as a PNG at `path`, saved the tool's one way (savefile.h): an empty text when
+    // written, else the refusal or what failed.
+    QString savePicture(const QString& path);
     // The run as CSV at `path` in the recording's columns (see TrendCsv.h), written whole or
-    // not at all; false when it cannot be written.
-    bool saveData(const QString& path);
+    // not at all; an empty text when written, else the refusal or what failed.
+    QString saveData(const QString& path);
 
     // Brings the chart, the table and the counts up to date now instead of at the next redraw.
     void redrawNow();
@@ -92,6 +93,10 @@ public:
     // The text a channel's cell shows for a value, or for a state without one.
     static QString ValueText(double tenths);
     static QString StateText(ChannelState state);
+
+signals:
+    // Polling started, or stopped (paused, the port closed or lost, the window closed).
+    void pollingChanged(bool polling);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -123,6 +128,7 @@ private:
     bool m_due = false; // a tick came while a read was pending
     bool m_paused = true;
     bool m_stopped = false;
+    bool m_toldPolling = false; // what pollingChanged said last
     TrendStopReason m_stopReason = TrendStopReason::PortClosed;
     int m_station = 1;
 

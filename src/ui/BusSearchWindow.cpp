@@ -44,7 +44,7 @@ QString temperatureText(const std::optional<std::int16_t>& tenths)
         return {};
     if (*tenths == kNoReading)
         return BusSearchWindow::tr("断线");
-    return QString::fromStdString(TenthsText(*tenths));
+    return QString::fromStdString(OneDecimalText(*tenths));
 }
 
 } // namespace
@@ -167,13 +167,20 @@ bool BusSearchWindow::start()
         m_status->setText(tr("站地址应为 1~247 之间的数或范围，例如 1-247 或 1,5,17。"));
         return false;
     }
+    // One opener of a device at a time: the main window lets go of it for the search, unless
+    // the technician keeps it for what runs on it.
+    if (line.release && !line.release()) {
+        m_status->setText(tr("未开始搜索：主窗口继续使用 %1。").arg(line.label));
+        return false;
+    }
     BusSearchPlan plan;
     plan.stations = *stations;
     plan.bauds = m_allRates->isChecked() && !line.ownRate ? ModuleRates()
                                                           : std::vector<std::int32_t>{line.baud};
 
     m_table->setRowCount(0);
-    m_found = 0;
+    m_tally = {};
+    m_searchedDevice = line.device;
     m_progress->setRange(0, static_cast<int>(plan.stations.size() * plan.bauds.size()));
     m_progress->setValue(0);
     m_status->setText(tr("正在打开 %1 ...").arg(line.label));
@@ -182,8 +189,6 @@ bool BusSearchWindow::start()
     if (m_allRates->isChecked() && line.ownRate)
         m_portNote->setText(tr("%1 是网络端口，线路设置由网关决定：只搜索一次。").arg(line.label));
     if (line.release) {
-        // One opener of a device at a time: the main window lets go of it for the search.
-        line.release();
         m_portNote->setText(
             tr("主窗口已关闭 %1，供搜索使用。搜索结束后，请在主窗口中重新打开串口。")
                 .arg(line.label));
@@ -252,7 +257,17 @@ void BusSearchWindow::addFind(const BusSearchFind& find)
     state->setData(Qt::UserRole, static_cast<int>(find.answer));
     state->setToolTip(state->text());
     if (find.answer == SearchAnswer::Module)
-        ++m_found;
+        ++m_tally.modules;
+    else if (find.answer == SearchAnswer::Collision)
+        ++m_tally.collisions;
+}
+
+QString BusSearchWindow::foundText() const
+{
+    QString text = tr("找到 %n 个模块", nullptr, m_tally.modules);
+    if (m_tally.collisions > 0)
+        text += tr("，另有 %n 个站地址上有多个模块同时应答", nullptr, m_tally.collisions);
+    return text + tr("。");
 }
 
 void BusSearchWindow::showProgress(const BusSearchProgress& progress)
@@ -270,7 +285,7 @@ void BusSearchWindow::onEnded(BusSearchEnd end, const QString& openError)
 {
     joinThread();
     setRunning(false);
-    const QString found = tr("找到 %1 个模块。").arg(m_found);
+    const QString found = foundText();
     switch (end) {
     case BusSearchEnd::Finished:
         m_status->setText(tr("搜索完成，") + found);
@@ -312,7 +327,7 @@ void BusSearchWindow::closeEvent(QCloseEvent* event)
         stop();
         joinThread(); // the request under way ends; no further one starts
         setRunning(false);
-        m_status->setText(tr("搜索已停止，找到 %1 个模块。").arg(m_found));
+        m_status->setText(tr("搜索已停止，") + foundText());
     }
     QWidget::closeEvent(event);
 }

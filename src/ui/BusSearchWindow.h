@@ -32,15 +32,18 @@ public:
     // What the main window's port panel holds when the search starts: the line's name as the
     // technician reads it ("COM1 9600 8N1"), the rate, and an opener for it. Empty opener: the
     // search cannot start, and `refusal` says why. `release` is set while the main window holds
-    // the port open: it closes the port there, before the search opens it.
+    // the port open: it closes the port there, before the search opens it, and gives back false
+    // when the technician keeps the port (a trend or a recording runs on it): no search then.
     struct Line {
         QString label;
         std::int32_t baud = 0;
         LineOpener opener;
         QString refusal;
-        std::function<void()> release;
+        std::function<bool()> release;
         // A gateway keeps its own rate: "所有波特率" would ask the same modules again.
         bool ownRate = false;
+        // The device the line is opened on, as the port map names it.
+        QString device;
     };
     using LineSource = std::function<Line()>;
 
@@ -59,6 +62,16 @@ public:
     QString statusText() const;
     // What the search did to the main window's port, or will do when it starts.
     QString portNoteText() const;
+    // What the last search found: modules that answered alone, and stations at which several
+    // answered at once; and the device it searched.
+    struct Tally {
+        int modules = 0;
+        int collisions = 0;
+        // Two modules, or one station that several share.
+        bool several() const { return modules + 2 * collisions > 1; }
+    };
+    Tally tally() const { return m_tally; }
+    QString searchedDevice() const { return m_searchedDevice; }
 
 signals:
     // A row was picked: the main window's target station and rate.
@@ -92,7 +105,10 @@ private:
 
     QThread* m_thread = nullptr;
     std::shared_ptr<std::atomic<bool>> m_cancel;
-    int m_found = 0;
+    Tally m_tally;
+    QString m_searchedDevice;
+    // "找到 n 个模块。", with the stations that several share.
+    QString foundText() const;
 };
 
 } // namespace vx16t

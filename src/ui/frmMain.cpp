@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "ScreenFit.h"
 #include "controls.h"
 #include "exchange.h"
 #include "fonts.h"
@@ -206,23 +207,12 @@ void frmMain::layOutControls()
 
 ScreenArea frmMain::screenArea() const
 {
-    if (m_screenArea)
-        return m_screenArea();
-    const QScreen* screen = this->screen();
-    if (!screen)
-        return {QRect(0, 0, 1 << 16, 1 << 16), 96.0};
-    return {screen->availableGeometry(), screen->logicalDotsPerInchY()};
+    return m_screenArea ? m_screenArea() : ScreenAreaOf(*this);
 }
 
 QMargins frmMain::frameMarginsOnScreen() const
 {
-    // Known once the window is on the screen; until then, the title bar and borders of the style.
-    if (const QWindow* handle = windowHandle(); handle && isVisible()) {
-        if (const QMargins margins = handle->frameMargins(); !margins.isNull())
-            return margins;
-    }
-    const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    return {border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border};
+    return FrameMarginsOf(*this);
 }
 
 void frmMain::setFullView(bool full)
@@ -245,14 +235,14 @@ QString frmMain::monitorText() const
 
 void frmMain::centreOnScreen()
 {
-    const QRect available = screenArea().available;
-    QRect frame = frameGeometry();
-    frame.moveCenter(available.center());
-    // A window larger than the area (fitted no further than kMinWindowFit) keeps its title bar
-    // on the screen.
-    frame.moveTopLeft(
-        QPoint(std::max(frame.left(), available.left()), std::max(frame.top(), available.top())));
-    move(frame.topLeft());
+    // Its size is its own (fitted no further than kMinWindowFit): only its place, by the frame
+    // it has now.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QRect placed = FittedGeometry(inner, frame, size(), screenArea().available, true);
+    move(placed.topLeft() - QPoint(frame.left(), frame.top()));
 }
 
 void frmMain::showEvent(QShowEvent* event)
@@ -579,6 +569,8 @@ void frmMain::SendCommand(const PreparedRequest& request)
         notify({tr("串口未打开!"), {}, QMessageBox::Information});
         return;
     }
+    if (request.station == 0)
+        noteStationZero();
     // PendingRequest and the frame-sent entry follow the line: they change when the frame is
     // written, so the monitor shows the frames in the order the module got them, and a reply is
     // always judged under the kind of the request it answers.
@@ -706,6 +698,7 @@ void frmMain::SetButtonState()
     m_ComboPort->setEnabled(!open);
     m_cmdOpenPort->setEnabled(!open);
     m_cmdClosePort->setEnabled(open);
+    emit portStateChanged();
 }
 
 void frmMain::setLineSettingsEnabled(bool enabled)
@@ -722,6 +715,7 @@ void frmMain::onOpenPort()
         return;
     const int port = vx16t::PortNumberOfEntry(m_ComboPort->currentText());
     const int rate = m_Combt->currentText().toInt();
+    m_portLost = false;
     // The result is not shown: the panel's state tells whether the port opened.
     m_oComm->OpenComm(port, rate, m_StopBit->currentIndex(), m_Parity->currentIndex());
     SetButtonState();
@@ -748,6 +742,25 @@ void frmMain::onOpenPort()
                           .arg(PortName(port), m_portMap.device(port)));
 }
 
+void frmMain::setSeveralModulesOn(const QString& device, bool several)
+{
+    if (several)
+        m_severalModulesTold.insert(device, false);
+    else
+        m_severalModulesTold.remove(device);
+}
+
+void frmMain::noteStationZero()
+{
+    const auto told = m_severalModulesTold.find(m_portMap.device(m_oComm->PortNo()));
+    if (told == m_severalModulesTold.end() || *told)
+        return;
+    *told = true;
+    AppendMonitor(tr("注意: 总线搜索在此串口上找到多个模块。发往站地址 0 的请求每个模块都会应答，"
+                     "应答相互重叠，无法通过校验，所以在这里读不到站地址 0。请在站地址中填写要读"
+                     "的模块的地址 (1~247)。"));
+}
+
 void frmMain::releasePort()
 {
     onClosePort();
@@ -757,6 +770,7 @@ void frmMain::onClosePort()
 {
     if (m_oComm)
         m_oComm->CloseComm();
+    m_portLost = false;
     SetButtonState();
     setLineSettingsEnabled(true);
 }
@@ -773,6 +787,7 @@ void frmMain::onPortLost()
     if (!m_cmdClosePort->isEnabled())
         return;
     // The port object has closed itself; the panel goes back to its closed state.
+    m_portLost = true;
     SetButtonState();
     setLineSettingsEnabled(true);
     AppendMonitor(tr("串口已断开: %1").arg(PortName(m_oComm->PortNo())));

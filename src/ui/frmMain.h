@@ -4,6 +4,7 @@
 // with its two saved settings.
 
 #include "LineQueue.h"
+#include "ScreenFit.h"
 #include "cComm.h"
 #include "catalogue.h"
 #include "controls.h"
@@ -39,13 +40,6 @@ namespace vx16t {
 class cAutoComm;
 class frmMainScan;
 class PortListBox;
-
-// The screen the window fits itself to: its free area (taskbars left out) in device-independent
-// pixels, and the font resolution in dots per inch.
-struct ScreenArea {
-    QRect available;
-    double dpi = 96.0;
-};
 
 // What the window is given from outside: the serial library and tick counter for its port
 // object, the port map for the port list's tooltips, and how to show a message box.
@@ -151,9 +145,19 @@ public:
 
     // The port number of a port list entry: "COM12" is 12; 0 for a text without a number.
 
+    // What the bus search found on `device`: several modules (or several at one station) or
+    // not. A request to station 0 on such a device is answered by every module at once; the
+    // monitor says so at the first one after each search.
+    void setSeveralModulesOn(const QString& device, bool several);
+
+    // The panel's port was lost and has not been opened or closed since.
+    bool portLost() const { return m_portLost; }
+
 signals:
     // The hidden scan button was clicked; the scan itself lives in its own layer.
     void scanRequested();
+    // The port panel changed: opened, closed or lost.
+    void portStateChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -181,6 +185,8 @@ private:
     void applyBaudGuard();
 
     void logStray(const Bytes& bytes);
+    // Says once why station 0 cannot be read on a line with several modules.
+    void noteStationZero();
     void onOpenPort();
     void onClosePort();
     void onPortLost();
@@ -229,6 +235,10 @@ private:
     std::unique_ptr<LineQueue> m_line;   // borrows m_oComm and the poll timer
     std::unique_ptr<frmMainScan> m_scan; // borrows m_oComm: declared after it, so it goes first
     bool m_shownOnce = false;
+    bool m_portLost = false;
+    // Devices on which the bus search found several modules, and whether the monitor has said
+    // since what that means for station 0.
+    QHash<QString, bool> m_severalModulesTold;
     bool m_AllowMonitor = false;
     // The settings file could not be read; the technician has been told and it is not written.
     bool m_settingsUnreadable = false; // told once; the file is then never written

@@ -6,6 +6,8 @@
 #include "frmMainReport.h"
 #include "frmMainTrend.h"
 #include "maker.h"
+#include "portname.h"
+#include "savefile.h"
 #include "settingsfile.h"
 
 #include <QAction>
@@ -13,34 +15,40 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QSaveFile>
 
 namespace vx16t {
 
 frmMainMenu::frmMainMenu(frmMain& window) : QObject(&window), m_window(window)
 {
     QMenuBar* bar = window.menuBar();
-    m_file = bar->addMenu(tr("文件"));
+    // The menus take Alt and their letter, so that it no longer types into the focused field. The
+    // shortcuts are keys to which the window's fields, lists and monitor give no meaning.
+    m_file = bar->addMenu(tr("文件(&F)"));
     m_file->setObjectName("menuFile");
     m_saveMonitor = m_file->addAction(tr("保存监视记录..."), this, &frmMainMenu::onSaveMonitor);
     m_saveMonitor->setObjectName("actSaveMonitor");
+    m_saveMonitor->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     m_report = new frmMainReport(window);
     m_saveReport = m_file->addAction(tr("保存模块报告..."), m_report, &frmMainReport::start);
     m_saveReport->setObjectName("actSaveReport");
     m_trend = new frmMainTrend(window);
     m_record = m_file->addAction(tr("开始记录"), this, &frmMainMenu::onRecord);
     m_record->setObjectName("actRecord");
+    m_record->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(m_trend, &frmMainTrend::recordingChanged, this, [this](bool recording) {
         m_record->setText(recording ? tr("停止记录") : tr("开始记录"));
     });
     m_file->addSeparator();
     QAction* quit = m_file->addAction(tr("退出"), &window, &QWidget::close);
     quit->setObjectName("actQuit");
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    m_tools = bar->addMenu(tr("工具"));
+    m_tools = bar->addMenu(tr("工具(&T)"));
     m_tools->setObjectName("menuTools");
     m_allFunctions = m_tools->addAction(tr("全部功能"));
     m_allFunctions->setObjectName("actAllFunctions");
@@ -50,14 +58,25 @@ frmMainMenu::frmMainMenu(frmMain& window) : QObject(&window), m_window(window)
     m_monitorTimestamps->setCheckable(true);
     m_showTrend = m_tools->addAction(tr("实时曲线"), m_trend, &frmMainTrend::showTrend);
     m_showTrend->setObjectName("actTrend");
+    m_showTrend->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     m_tools->addSeparator();
     m_busSearch = m_tools->addAction(tr("搜索总线上的模块..."), this, &frmMainMenu::onBusSearch);
     m_busSearch->setObjectName("actBusSearch");
 
-    m_help = bar->addMenu(tr("帮助"));
+    m_help = bar->addMenu(tr("帮助(&H)"));
     m_help->setObjectName("menuHelp");
     QAction* about = m_help->addAction(tr("关于"), this, &frmMainMenu::onAbout);
     about->setObjectName("actAbout");
+    about->setShortcut(QKeySequence(Qt::Key_F1));
+
+    m_status = new QLabel(bar);
+    m_status->setObjectName("lineStatus");
+    m_status->setContentsMargins(0, 0, 8, 0);
+    bar->setCornerWidget(m_status, Qt::TopRightCorner);
+    connect(&window, &frmMain::portStateChanged, this, &frmMainMenu::showStatus);
+    connect(m_trend, &frmMainTrend::pollingChanged, this, &frmMainMenu::showStatus);
+    connect(m_trend, &frmMainTrend::recordingChanged, this, &frmMainMenu::showStatus);
+    showStatus();
 
     const QSettings settings = settings::OpenOwn();
     const auto stored = [&settings](const char* key) {
@@ -88,13 +107,7 @@ void frmMainMenu::remember(const char* key, bool value) const
 
 QString frmMainMenu::saveMonitorTo(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    const QByteArray text = m_window.monitorText().toUtf8();
-    if (file.write(text) != text.size() || !file.commit())
-        return file.errorString();
-    return {};
+    return record::SaveFile(path, m_window.monitorText().toUtf8());
 }
 
 void frmMainMenu::onSaveMonitor()
@@ -127,9 +140,73 @@ LineSettings panelLineSettings(const frmMain::PortChoice& choice)
 
 } // namespace
 
+QString frmMainMenu::StatusText(const LineStatus& status)
+{
+    QStringList parts;
+    switch (status.port) {
+    case LineStatus::Port::Closed:
+        parts << tr("未打开");
+        break;
+    case LineStatus::Port::Lost:
+        parts << tr("已断开");
+        break;
+    case LineStatus::Port::Open:
+        parts << (status.lineSettings.isEmpty() ? status.portName
+                                                : status.portName + ' ' + status.lineSettings);
+        break;
+    }
+    if (status.trend)
+        parts << tr("实时曲线采集中");
+    if (status.recording)
+        parts << tr("记录中");
+    return parts.join(QStringLiteral("  |  "));
+}
+
+void frmMainMenu::showStatus()
+{
+    if (!m_status)
+        return;
+    const frmMain::PortChoice choice = m_window.portChoice();
+    LineStatus status;
+    status.port = choice.open           ? LineStatus::Port::Open
+                  : m_window.portLost() ? LineStatus::Port::Lost
+                                        : LineStatus::Port::Closed;
+    if (choice.open && m_window.oComm()) {
+        const int port = m_window.oComm()->PortNo();
+        status.portName = PortName(port);
+        if (!m_window.oComm()->NetworkLine())
+            status.lineSettings = LineSettingsText(panelLineSettings(choice));
+    }
+    status.trend = m_trend->isPolling();
+    status.recording = m_trend->isRecording();
+    m_status->setText(StatusText(status));
+    // A window-wide change (the menu bar's font, all functions) may need a wider corner.
+    m_status->adjustSize();
+}
+
 BusSearchWindow* frmMainMenu::busSearchWindow() const
 {
     return m_busSearchWindow;
+}
+
+bool frmMainMenu::allowTakingPort(const QString& label)
+{
+    const bool polling = m_trend->isPolling();
+    const bool recording = m_trend->isRecording();
+    if (!polling && !recording)
+        return true;
+    const QString what =
+        recording ? tr("实时曲线和记录 %1").arg(QDir::toNativeSeparators(m_trend->recordingPath()))
+                  : tr("实时曲线");
+    QWidget* parent = m_busSearchWindow ? static_cast<QWidget*>(m_busSearchWindow) : &m_window;
+    const QString text =
+        tr("%1 上正在运行%2。开始搜索将关闭该串口，实时曲线和记录随之停止。").arg(label, what) +
+        QStringLiteral("\r\n") + tr("是否开始搜索？");
+    QMessageBox box(QMessageBox::Question, tr("搜索总线上的模块"), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName("busSearchTakesPort");
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void frmMainMenu::onBusSearch()
@@ -154,9 +231,13 @@ void frmMainMenu::onBusSearch()
                 return RtuSearchLine::open(device, lineSettings, error);
             };
             line.ownRate = vx16t::Line::isNetworkName(choice.device);
+            line.device = choice.device;
             if (choice.open)
-                line.release = [this] {
+                line.release = [this, label = line.label] {
+                    if (!allowTakingPort(label))
+                        return false;
                     m_window.releasePort();
+                    return true;
                 };
             return line;
         };
@@ -164,6 +245,10 @@ void frmMainMenu::onBusSearch()
         m_busSearchWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_busSearchWindow, &BusSearchWindow::picked, &m_window,
                 [this](int station, std::int32_t baud) { m_window.useStation(station, baud); });
+        connect(m_busSearchWindow, &BusSearchWindow::finished, &m_window, [this] {
+            const BusSearchWindow::Tally tally = m_busSearchWindow->tally();
+            m_window.setSeveralModulesOn(m_busSearchWindow->searchedDevice(), tally.several());
+        });
     }
     m_busSearchWindow->show();
     m_busSearchWindow->raise();

@@ -3,13 +3,15 @@
 // "文件" saves the monitor's text and the module's report (frmMainReport.h) and records the
 // live trend; "工具" shows all functions, stamps monitor lines with their time, opens the live
 // trend and the bus search; "帮助" tells the version. View choices are remembered in the
-// settings file.
+// settings file. The bar's right end says where the line stands (the described window has no
+// status bar).
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 class QAction;
+class QLabel;
 class QMenu;
 
 namespace vx16t {
@@ -41,6 +43,19 @@ public:
     QAction* record() const { return m_record; }
     frmMainTrend& trend() const { return *m_trend; }
 
+    // What the right end of the menu bar says: the open port with its rate and line settings,
+    // "未打开" or "已断开", and whether the trend polls and a recording runs.
+    struct LineStatus {
+        enum class Port { Closed, Open, Lost };
+        Port port = Port::Closed;
+        QString portName;     // "COM1"
+        QString lineSettings; // "9600 8N1"; empty on a network port, whose gateway sets them
+        bool trend = false;
+        bool recording = false;
+    };
+    static QString StatusText(const LineStatus& status);
+    QLabel* statusLabel() const { return m_status; }
+
     // Writes the monitor's text to `path` as UTF-8; an empty text when done, else what failed.
     QString saveMonitorTo(const QString& path) const;
 
@@ -48,8 +63,12 @@ private:
     void onSaveMonitor();
     void onAbout();
     void onBusSearch();
+    // Asks before the bus search closes the port `label` while a trend or a recording runs on
+    // it; true when nothing runs or the technician agrees.
+    bool allowTakingPort(const QString& label);
     void onRecord();
     void remember(const char* key, bool value) const;
+    void showStatus();
 
     frmMain& m_window;
     QMenu* m_file = nullptr;
@@ -65,6 +84,7 @@ private:
     frmMainTrend* m_trend = nullptr;
     QAction* m_showTrend = nullptr;
     QAction* m_record = nullptr; // "开始记录", "停止记录" while recording
+    QLabel* m_status = nullptr;  // the menu bar's corner widget
 };
 
 } // namespace vx16t

@@ -3,6 +3,7 @@
 #include "LineQueue.h"
 #include "frmMain.h"
 #include "rtu.h"
+#include "savefile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -240,7 +241,7 @@ QString frmMainReport::save()
     const Target target = TargetOf(chosen, filter);
     const QString html = report::Html(m_header, m_registers);
     const QString failure = target.pdf ? report::WritePdf(html, target.path)
-                                       : report::WriteText(html.toUtf8(), target.path);
+                                       : record::SaveFile(target.path, html.toUtf8());
     if (!failure.isEmpty())
         return tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(target.path), failure);
     m_savedPath = target.path;

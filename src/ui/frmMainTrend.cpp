@@ -56,10 +56,21 @@ void frmMainTrend::ensureTrend()
     connect(m_recorder.get(), &TrendRecorder::failed, this,
             [this](const QString& path, const QString& reason) {
                 warn(tr("记录已停止，无法写入 %1：%2").arg(QDir::toNativeSeparators(path), reason) +
+                     QStringLiteral("\r\n") +
+                     tr("文件中保留 %1 行完整的记录。").arg(m_recorder->rows()) +
                      QStringLiteral("\r\n") + tr("实时曲线继续采集。"));
+            });
+    connect(m_recorder.get(), &TrendRecorder::ended, this,
+            [this](const QString& path, std::int64_t rows, TrendStopReason reason) {
+                const QString why =
+                    reason == TrendStopReason::PortLost ? tr("端口已丢失") : tr("端口已关闭");
+                warn(tr("实时曲线已停止（%1），记录已结束：%2，共 %3 行。")
+                         .arg(why, QDir::toNativeSeparators(path))
+                         .arg(rows));
             });
     m_source->setLineTaken([this] { return m_window.oAC() != nullptr; });
     m_trend = std::make_unique<TrendWindow>(*m_source, &m_window);
+    connect(m_trend.get(), &TrendWindow::pollingChanged, this, &frmMainTrend::pollingChanged);
     // A closed trend window polls no more: its recording ends with it rather than stay open
     // without rows.
     m_trend->installEventFilter(this);
@@ -119,6 +130,16 @@ void frmMainTrend::stopRecording()
 bool frmMainTrend::isRecording() const
 {
     return m_recorder && m_recorder->isRecording();
+}
+
+QString frmMainTrend::recordingPath() const
+{
+    return isRecording() ? m_recorder->path() : QString();
+}
+
+bool frmMainTrend::isPolling() const
+{
+    return m_trend && m_trend->isPolling();
 }
 
 } // namespace vx16t

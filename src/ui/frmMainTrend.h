@@ -3,7 +3,8 @@
 // the eight temperatures of the station in the window's station field over the window's own line
 // (its LineQueue), between the window's own requests; the recording writes every poll of it to a
 // CSV file. Starting a recording starts the trend when it is not polling; closing the trend
-// window ends the recording.
+// window ends the recording, and so does the end of the polling (the port closed, lost or taken
+// by the bus search), told once with the file and its rows. A pause keeps the recording open.
 
 #include <QObject>
 #include <QString>
@@ -33,12 +34,16 @@ public:
     QString startRecording(const QString& path);
     void stopRecording();
     bool isRecording() const;
+    QString recordingPath() const;
+    // The trend polls the port now (started and neither paused nor stopped).
+    bool isPolling() const;
 
     TrendWindow* trendWindow() const { return m_trend.get(); }
     TrendRecorder* recorder() const { return m_recorder.get(); }
 
 signals:
     void recordingChanged(bool recording);
+    void pollingChanged(bool polling);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

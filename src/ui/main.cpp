@@ -4,6 +4,8 @@
 
 #include "Module1.h"
 #include "QtSioLibrary.h"
+#include "ScreenFit.h"
+#include "fonts.h"
 #include "frmMain.h"
 #include "icon.h"
 #include "language.h"
@@ -78,6 +80,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     if (const QString error = vx16t::SetUpLanguage(app.arguments()); !error.isEmpty())
         return languageFailure(error);
+    // The windows beside the described one, the menu bar and the dialogs speak in the desktop's
+    // font, with a face in front where the desktop's draws "℃" blank.
+    QApplication::setFont(vx16t::WithFacesThatDraw(QApplication::font()));
+    vx16t::WindowFitter::install();
     // The settings belong to the program by its file name: a copy under another name keeps its own.
     QApplication::setApplicationName(QFileInfo(QCoreApplication::applicationFilePath()).baseName());
     QApplication::setWindowIcon(vx16t::AppIcon());

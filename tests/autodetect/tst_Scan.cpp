@@ -413,6 +413,7 @@ private slots:
 
         SimulatedModule* module = addModule(1, rate);
         QVERIFY(module);
+        module->setWireTiming(true); // the times above count the bytes on the wire
         auto misbehaviour = module->misbehaviour();
         misbehaviour.lateBy = std::chrono::milliseconds(lateMs);
         module->setMisbehaviour(misbehaviour);

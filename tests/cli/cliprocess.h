@@ -14,11 +14,13 @@ struct CliResult {
     QString err;
 };
 
-// Starts the tool with `arguments` in `process` (its environment, output file or child set-up
-// already made by the caller), waits up to `timeoutMs` for it to end, and collects what it said.
-inline CliResult RunCli(QProcess& process, const QStringList& arguments, int timeoutMs)
+// Starts `program` (the tool, or a copy of it) with `arguments` in `process` (its environment,
+// output file or child set-up already made by the caller), waits up to `timeoutMs` for it to end,
+// and collects what it said.
+inline CliResult RunProgram(QProcess& process, const QString& program, const QStringList& arguments,
+                            int timeoutMs)
 {
-    process.start(QStringLiteral(VX16T_CLI_PROGRAM), arguments);
+    process.start(program, arguments);
     CliResult result;
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
@@ -29,6 +31,12 @@ inline CliResult RunCli(QProcess& process, const QStringList& arguments, int tim
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
+}
+
+// RunProgram with the built tool.
+inline CliResult RunCli(QProcess& process, const QStringList& arguments, int timeoutMs)
+{
+    return RunProgram(process, QStringLiteral(VX16T_CLI_PROGRAM), arguments, timeoutMs);
 }
 
 } // namespace vx16t

@@ -15,8 +15,16 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using vx16t::SimulatedModule;
@@ -119,6 +127,10 @@ private slots:
     void watchDropsRepliesToOlderRequests();
     void watchKeepsItsIntervalAfterAnOutage();
     void watchCountCountsRows();
+    void watchEndsOnASignal_data();
+    void watchEndsOnASignal();
+    void aSignalStopsTheOtherCommands_data();
+    void aSignalStopsTheOtherCommands();
 
     void scanFindsTheModule();
     void scanPassesOverNoise();
@@ -130,6 +142,9 @@ private slots:
     void reportNamesTheFailedReads_data();
     void reportNamesTheFailedReads();
     void reportToAnUnwritablePath();
+    void reportTargets_data();
+    void reportTargets();
+    void watchOnAFullFileSystemEndsOnAWholeRow();
     void reportStopsWhenThePortIsLost();
     void reportUsage_data();
     void reportUsage();
@@ -204,11 +219,11 @@ void TestCli::reads_data()
     QTest::addColumn<QString>("out");
     QTest::newRow("temps")
         << QStringList{"read", "temps"}
-        << "CH1         25.3\nCH2         25\nCH3         -0.5\nCH4         错误 (open)\n"
-           "CH5         100\nCH6         3276.7\nCH7         -3276.8\nCH8         0.1\n";
+        << "CH1         25.3\nCH2         25.0\nCH3         -0.5\nCH4         错误 (open)\n"
+           "CH5         100.0\nCH6         3276.7\nCH7         -3276.8\nCH8         0.1\n";
     QTest::newRow("temps csv")
         << QStringList{"read", "temps", "--format", "csv"}
-        << "CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8\n25.3,25,-0.5,open,100,3276.7,-3276.8,0.1\n";
+        << "CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8\n25.3,25.0,-0.5,open,100.0,3276.7,-3276.8,0.1\n";
     QTest::newRow("temps json")
         << QStringList{"read", "temps", "--format", "json"}
         << "{\"temps\":[{\"value\":25.3,\"open\":false},{\"value\":25,\"open\":false},{\"value\":-"
@@ -219,12 +234,12 @@ void TestCli::reads_data()
     QTest::newRow("offsets") << QStringList{"read", "offsets", "--format", "csv"}
                              << "offset_CH1,offset_CH2,offset_CH3,offset_CH4,offset_CH5,offset_CH6,"
                                 "offset_CH7,offset_CH8\n"
-                                "0,0,0,0,0,0,0,0\n";
+                                "0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0\n";
     QTest::newRow("types") << QStringList{"read", "types", "--format", "json"}
                            << "{\"types\":[\"K\",\"J\",\"R\",\"S\",\"T\",\"E\",\"B\",\"N\"]}\n";
     QTest::newRow("station") << QStringList{"read", "station"} << "station     1\n";
     QTest::newRow("baud") << QStringList{"read", "baud", "--format", "json"} << "{\"baud\":9600}\n";
-    QTest::newRow("stop") << QStringList{"read", "stop"} << "stop        1.0\n";
+    QTest::newRow("stop") << QStringList{"read", "stop"} << "stop        1\n";
     QTest::newRow("parity") << QStringList{"read", "parity", "--format", "csv"} << "parity\nnone\n";
     QTest::newRow("id") << QStringList{"read", "id"} << "id          4660\n";
     QTest::newRow("module-temp") << QStringList{"read", "module-temp", "--format", "json"}
@@ -254,8 +269,8 @@ void TestCli::readAll_data()
            "offset_CH1,offset_CH2,offset_CH3,offset_CH4,offset_CH5,offset_CH6,offset_CH7,offset_"
            "CH8,"
            "type_CH1,type_CH2,type_CH3,type_CH4,type_CH5,type_CH6,type_CH7,type_CH8\n"
-           "1,9600,1.0,none,4660,31.5,25.3,25,-0.5,open,100,3276.7,-3276.8,0.1,"
-           "0,0,0,0,0,0,0,0,K,J,R,S,T,E,B,N\n";
+           "1,9600,1,none,4660,31.5,25.3,25.0,-0.5,open,100.0,3276.7,-3276.8,0.1,"
+           "0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,K,J,R,S,T,E,B,N\n";
     QTest::newRow("json")
         << "json"
         << "{\"station\":1,\"baud\":9600,\"stop\":1.0,\"parity\":\"none\",\"id\":4660,"
@@ -436,7 +451,7 @@ void TestCli::sets_data()
                                             "0.25",     "1.25", "-0.25", "0",       "12.7", "-12.8"}
                              << "offset_CH1,offset_CH2,offset_CH3,offset_CH4,offset_CH5,offset_CH6,"
                                 "offset_CH7,offset_CH8\n"
-                                "-1,0.1,0.2,1.2,-0.2,0,12.7,-12.8\n"
+                                "-1.0,0.1,0.2,1.2,-0.2,0.0,12.7,-12.8\n"
                              << Check([](const SimulatedModule& m) {
                                     const std::int16_t want[] = {-10, 1, 2, 12, -2, 0, 127, -128};
                                     for (int ch = 1; ch <= 8; ++ch) {
@@ -592,7 +607,7 @@ void TestCli::watchText()
                                       " CH5     CH6     CH7     CH8"));
     // 24 characters of time, then eight columns of 8; the open channel in the window's word.
     QCOMPARE(lines[1].mid(24),
-             QStringLiteral("    25.3      25    -0.5    错误     100  3276.7 -3276.8     0.1"));
+             QStringLiteral("    25.3    25.0    -0.5    错误   100.0  3276.7 -3276.8     0.1"));
 }
 
 void TestCli::watchGoesOnAfterASilence()
@@ -628,8 +643,10 @@ void TestCli::watchGoesOnAfterASilence()
 void TestCli::watchDropsRepliesToOlderRequests()
 {
     // A client asks for the offsets and leaves before the module, busy for 600 ms, answers; the
-    // module answers everything after that in turn. Each reply that comes sooner than request and
-    // reply take on the line answers an older request: watch drops it and takes its own.
+    // module answers everything after that in turn. On a pseudo-terminal no reply is too soon to
+    // be its request's, so timing tells nothing; every row after the first still shows the
+    // module's true temperatures, never the offsets.
+    m_sim->setWireTiming(true);
     for (int ch = 1; ch <= 8; ++ch)
         m_sim->setOffset(ch, std::int16_t(ch));
     m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.lateBy = 600ms; }));
@@ -642,14 +659,9 @@ void TestCli::watchDropsRepliesToOlderRequests()
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     const QList<QStringList> rows = csvRows(r.out.toUtf8());
     QCOMPARE(rows.size(), 6);
-    // The first reply may be the offsets' (nothing tells them apart); every later one is its own
-    // request's, and the line needs 30 ms for each: 29 bytes of 10 bits at 9600.
-    for (qsizetype i = 1; i < rows.size(); ++i) {
+    // The first reply may be the offsets' (nothing tells them apart on a new port).
+    for (qsizetype i = 1; i < rows.size(); ++i)
         QCOMPARE(rows[i].mid(3), kTempsShown);
-        const double gap = rows[i][1].toDouble() - rows[i - 1][1].toDouble();
-        QVERIFY2(gap >= 0.030,
-                 qPrintable(QStringLiteral("row %1: %2 s after the last").arg(i).arg(gap)));
-    }
 }
 
 void TestCli::watchKeepsItsIntervalAfterAnOutage()
@@ -706,6 +718,111 @@ void TestCli::watchCountCountsRows()
         QVERIFY2(lines[i].mid(24).startsWith("    25.3"), qPrintable(lines[i]));
 }
 
+void TestCli::watchEndsOnASignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("interval");
+    QTest::newRow("Ctrl-C, every poll answered") << int(SIGINT) << false << 0 << "50";
+    QTest::newRow("SIGTERM, every poll answered") << int(SIGTERM) << false << 0 << "50";
+    QTest::newRow("Ctrl-C, a silent module") << int(SIGINT) << true << 2 << "50";
+    // The signal comes while watch waits for its next poll: it ends at once, not a minute on.
+    QTest::newRow("Ctrl-C between two polls a minute apart")
+        << int(SIGINT) << false << 0 << "60000";
+}
+
+void TestCli::watchEndsOnASignal()
+{
+    // Ctrl-C is how a watch without --count ends: the row of the poll in flight, a summary, and a
+    // port let go of, so that the next program opens it at once.
+    QFETCH(int, signal);
+    QFETCH(bool, silent);
+    QFETCH(int, exitCode);
+    QFETCH(QString, interval);
+    if (silent)
+        m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.silent = true; }));
+    Running run;
+    run.process.start(QStringLiteral(VX16T_CLI_PROGRAM),
+                      {"--port", m_link, "--timeout", "100", "--retries", "0", "watch",
+                       "--interval", interval, "--format", "csv"});
+    QVERIFY(run.process.waitForStarted());
+    const int rowsBefore = interval == "50" ? 2 : 1;
+    QTRY_VERIFY_WITH_TIMEOUT((run.collect(), csvRows(run.out).size() >= rowsBefore), 30000);
+    QCOMPARE(::kill(pid_t(run.process.processId()), signal), 0);
+    QVERIFY(run.process.waitForFinished(20000));
+    run.collect();
+    QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.process.exitCode(), exitCode);
+    // Every row whole, the last one too.
+    QVERIFY(run.out.endsWith('\n'));
+    const QList<QStringList> rows = csvRows(run.out);
+    for (const QStringList& row : rows)
+        QCOMPARE(row.size(), 11);
+    const QRegularExpression summary(
+        QStringLiteral("监视结束 \\((SIGINT|SIGTERM)\\): 轮询 (\\d+) 次, 无应答 (\\d+) 次, "
+                       "应答错误 (\\d+) 次。\n$"));
+    const auto said = summary.match(QString::fromUtf8(run.err));
+    QVERIFY2(said.hasMatch(), run.err.constData());
+    QCOMPARE(said.captured(1), QString::fromLatin1(signal == SIGINT ? "SIGINT" : "SIGTERM"));
+    QCOMPARE(said.captured(2).toInt(), rows.size());
+    QCOMPARE(said.captured(3).toInt(), silent ? rows.size() : 0);
+    QCOMPARE(said.captured(4).toInt(), 0);
+    // The close cleared the exclusive flag the open set on the pseudo-terminal.
+    const int fd = ::open(QFile::encodeName(m_link).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    int exclusive = 1;
+    QCOMPARE(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+    ::close(fd);
+    QCOMPARE(exclusive, 0);
+    m_sim->setMisbehaviour(Misbehaviour{});
+    const Result next = cliAtSim({"read", "temps"});
+    QVERIFY2(next.exitCode == 0, qPrintable(next.err));
+}
+
+void TestCli::aSignalStopsTheOtherCommands_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    // A silent module: each command would go on for minutes.
+    QTest::newRow("scan-bus, Ctrl-C")
+        << int(SIGINT) << QStringList{"--timeout", "100", "scan-bus", "--bauds", "9600"} << 130;
+    QTest::newRow("read with retries, SIGTERM")
+        << int(SIGTERM) << QStringList{"--timeout", "400", "--retries", "100", "read", "temps"}
+        << 143;
+    // Part of the module is no report: nothing is written.
+    QTest::newRow("report, Ctrl-C")
+        << int(SIGINT) << QStringList{"--timeout", "400",      "--retries",
+                                      "100",       "report",   "--format",
+                                      "json",      "--output", m_dir.filePath("stopped.json")}
+        << 130;
+}
+
+void TestCli::aSignalStopsTheOtherCommands()
+{
+    QFETCH(int, signal);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    m_sim->setMisbehaviour(misbehaving([](Misbehaviour& m) { m.silent = true; }));
+    Running run;
+    run.process.start(QStringLiteral(VX16T_CLI_PROGRAM), QStringList{"--port", m_link} + arguments);
+    QVERIFY(run.process.waitForStarted());
+    // Under way: the module has been asked.
+    QVERIFY(m_sim->waitForFrames(1, 30s));
+    QCOMPARE(::kill(pid_t(run.process.processId()), signal), 0);
+    QVERIFY(run.process.waitForFinished(30000));
+    run.collect();
+    QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.process.exitCode(), exitCode);
+    QVERIFY2(run.err.endsWith(signal == SIGINT ? "已被 SIGINT 中断。\n" : "已被 SIGTERM 中断。\n"),
+             run.err.constData());
+    QVERIFY(!QFile::exists(m_dir.filePath("stopped.json")));
+    m_sim->setMisbehaviour(Misbehaviour{});
+    const Result next = cliAtSim({"read", "temps"});
+    QVERIFY2(next.exitCode == 0, qPrintable(next.err));
+}
+
 // ---------------------------------------------------------------------------------------------
 
 void TestCli::lateReplyIsNotTakenByTheNextRun_data()
@@ -753,8 +870,8 @@ void TestCli::lateRepliesDoNotShiftReadAll()
     const Result r = cliAtSim({"--timeout", "900", "read", "all", "--format", "csv"});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(r.out.split('\n').value(1),
-             QStringLiteral("1,9600,1.0,none,4660,31.5,25.3,25,-0.5,open,100,3276.7,-3276.8,0.1,"
-                            "0,0,0,0,0,0,0,0,K,J,R,S,T,E,B,N"));
+             QStringLiteral("1,9600,1,none,4660,31.5,25.3,25.0,-0.5,open,100.0,3276.7,-3276.8,0.1,"
+                            "0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,K,J,R,S,T,E,B,N"));
 }
 
 void TestCli::timeOutTellsTheWholeWait()
@@ -1041,6 +1158,120 @@ void TestCli::reportToAnUnwritablePath()
     // Told before anything is sent.
     QCOMPARE(m_sim->receivedFrames().size(), 0);
     QVERIFY(!QFile::exists(path));
+}
+
+void TestCli::reportTargets_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("why"); // the refusal's words, when refused
+    QTest::newRow("regular file") << "regular file" << true << QString();
+    QTest::newRow("link to a regular file") << "link" << true << QString();
+    QTest::newRow("missing folder") << "missing folder" << false << QStringLiteral("不存在");
+    QTest::newRow("device node") << "device node" << false << QStringLiteral("设备");
+    QTest::newRow("link to a device node") << "link to device" << false << QStringLiteral("设备");
+    QTest::newRow("fifo") << "fifo" << false << QStringLiteral("管道");
+    QTest::newRow("folder") << "folder" << false << QStringLiteral("文件夹");
+    QTest::newRow("standard output") << "-" << true << QString();
+}
+
+void TestCli::reportTargets()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, written);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath("report.json");
+    const QByteArray node = QFile::encodeName(dir.filePath("null"));
+    QString path = file;
+    const auto typeOf = [](const QString& name) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(name).constData(), &info) == 0 ? info.st_mode & S_IFMT
+                                                                        : mode_t(0);
+    };
+    if (target == "regular file" || target == "link") {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        if (target == "link") {
+            path = dir.filePath("latest.json");
+            QVERIFY(QFile::link(file, path));
+        }
+    } else if (target == "missing folder") {
+        path = dir.filePath("no/such/report.json");
+    } else if (target == "device node" || target == "link to device") {
+        if (::geteuid() != 0)
+            QSKIP("a device node needs root");
+        // The machine's null device as a private node: what the tool must never replace.
+        if (::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("mknod is not allowed here");
+        path = QFile::decodeName(node);
+        if (target == "link to device") {
+            path = dir.filePath("latest.json");
+            QVERIFY(QFile::link(QFile::decodeName(node), path));
+        }
+    } else if (target == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (target == "folder") {
+        QVERIFY(QDir().mkdir(file));
+    } else {
+        path = QStringLiteral("-");
+    }
+    const mode_t before = typeOf(path);
+
+    m_sim->clearReceivedFrames();
+    const Result r = cliAtSim({"report", "--format", "json", "--output", path});
+    if (!written) {
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QDir::toNativeSeparators(path)), qPrintable(r.err));
+        QVERIFY2(r.err.contains(why), qPrintable(r.err));
+        QCOMPARE(m_sim->receivedFrames().size(), 0); // refused before the module is read
+        QCOMPARE(typeOf(path), before);
+        QCOMPARE(r.out, QString());
+        return;
+    }
+    QCOMPARE(r.exitCode, 0);
+    if (target == "-") {
+        const QJsonDocument json = QJsonDocument::fromJson(r.out.toUtf8());
+        QVERIFY2(json.isObject(), qPrintable(r.out));
+        QVERIFY(json.object().contains("channels"));
+        return;
+    }
+    QCOMPARE(r.out, QString());
+    QCOMPARE(typeOf(path), before); // the link stays a link, the file a file
+    QCOMPARE(QFile::permissions(file),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QFile report(file);
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    QVERIFY(QJsonDocument::fromJson(report.readAll()).object().contains("channels"));
+}
+
+void TestCli::watchOnAFullFileSystemEndsOnAWholeRow()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting a small file system needs root");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", dir.path()}) != 0)
+        QSKIP("no tmpfs here");
+    const auto unmount = qScopeGuard([&dir] { QProcess::execute("umount", {dir.path()}); });
+    const QString path = dir.filePath("out.csv");
+    const Result r =
+        cli({"--port", m_link, "--station", "1", "watch", "--interval", "0", "--format", "csv"},
+            120000, path);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(r.err));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.size() > 60000);
+    QVERIFY(text.endsWith('\n'));
+    const QList<QStringList> rows = csvRows(text);
+    QVERIFY(rows.size() > 100);
+    for (const QStringList& row : rows)
+        QCOMPARE(row.mid(3), kTempsShown);
 }
 
 void TestCli::reportStopsWhenThePortIsLost()

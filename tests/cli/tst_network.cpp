@@ -40,6 +40,11 @@ class TestNetwork : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    // A copy of the tool that the unprivileged user can reach: the build tree may lie under a
+    // directory only its owner may enter (a home directory is 0700 on Debian). The tool links
+    // no library of the build tree, so the program alone is enough.
+    QTemporaryDir m_reachable;
+    QString m_nobodysProgram;
     vx16t::test::SimProgram m_sim;
 
     QString configHome() const { return m_dir.filePath(QStringLiteral("config")); }
@@ -59,13 +64,14 @@ class TestNetwork : public QObject {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
         process.setProcessEnvironment(env);
-        if (asNobody) {
-            process.setChildProcessModifier([] {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-                    ::_exit(99);
-            });
-        }
-        return RunCli(process, arguments, 60000);
+        if (!asNobody)
+            return RunCli(process, arguments, 60000);
+        process.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(99);
+        });
+        process.setWorkingDirectory(m_reachable.path());
+        return vx16t::RunProgram(process, m_nobodysProgram, arguments, 60000);
     }
 
 private slots:
@@ -75,6 +81,14 @@ private slots:
         // Other users get through to the settings (the unprivileged run reads them too).
         QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                 QFile::ReadOther | QFile::ExeOther);
+        QVERIFY(m_reachable.isValid());
+        const auto reachable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                               QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                               QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(m_reachable.path(), reachable));
+        m_nobodysProgram = m_reachable.filePath(QStringLiteral("vx16t-cli"));
+        QVERIFY(QFile::copy(QStringLiteral(VX16T_CLI_PROGRAM), m_nobodysProgram));
+        QVERIFY(QFile::setPermissions(m_nobodysProgram, reachable));
         QVERIFY(m_sim.start(QStringLiteral(VX16T_SIM_PROGRAM), {"--station", "1"}));
     }
     void init() { writePortMap(QStringLiteral("COM5=") + m_sim.modbusTcp()); }
@@ -106,7 +120,7 @@ private slots:
             cli({"--port", m_sim.device(), "--station", "1", "set", "offset", "4", "0"}).exitCode,
             0);
         r = cli({"--port", "COM5", "--station", "1", "read", "offsets"});
-        QVERIFY2(r.out.contains(QStringLiteral("offset_CH4  0\n")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("offset_CH4  0.0\n")), qPrintable(r.out));
     }
 
     // At 300 baud request and reply would take half a second; the gateway's line is faster, and

@@ -51,9 +51,9 @@ void TestReadings::shown_data()
     QTest::newRow("25.3") << K::Temperature << 253 << "25.3"
                           << "25.3"
                           << "{\"value\":25.3,\"open\":false}" << true;
-    QTest::newRow("25") << K::Temperature << 250 << "25"
-                        << "25"
-                        << "{\"value\":25,\"open\":false}" << true;
+    QTest::newRow("25.0") << K::Temperature << 250 << "25.0"
+                          << "25.0"
+                          << "{\"value\":25,\"open\":false}" << true;
     QTest::newRow("-0.5") << K::Temperature << 0xFFFB << "-0.5"
                           << "-0.5"
                           << "{\"value\":-0.5,\"open\":false}" << true;
@@ -92,9 +92,9 @@ void TestReadings::shown_data()
     QTest::newRow("stop 1.5") << K::StopCode << 1 << "1.5"
                               << "1.5"
                               << "1.5" << true;
-    QTest::newRow("stop 2.0") << K::StopCode << 2 << "2.0"
-                              << "2.0"
-                              << "2.0" << true;
+    QTest::newRow("stop 2") << K::StopCode << 2 << "2"
+                            << "2"
+                            << "2" << true;
     QTest::newRow("stop code 3") << K::StopCode << 3 << "未知代码 3"
                                  << "code:3"
                                  << "null" << false;
@@ -142,11 +142,11 @@ void TestReadings::formats_data()
     const QList<Reading> temps{reading("temps", kTemps)};
     QTest::newRow("temps text")
         << temps << Format::Text
-        << "CH1         25\nCH2         错误 (open)\nCH3         -0.5\nCH4         0\n"
-           "CH5         100\nCH6         3276.7\nCH7         -3276.8\nCH8         25.3\n";
+        << "CH1         25.0\nCH2         错误 (open)\nCH3         -0.5\nCH4         0.0\n"
+           "CH5         100.0\nCH6         3276.7\nCH7         -3276.8\nCH8         25.3\n";
     QTest::newRow("temps csv")
         << temps << Format::Csv
-        << "CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8\n25,open,-0.5,0,100,3276.7,-3276.8,25.3\n";
+        << "CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8\n25.0,open,-0.5,0.0,100.0,3276.7,-3276.8,25.3\n";
     QTest::newRow("temps json")
         << temps << Format::Json
         << "{\"temps\":[{\"value\":25,\"open\":false},{\"value\":null,\"open\":true},{\"value\":-0."
@@ -164,7 +164,7 @@ void TestReadings::formats_data()
            "\"module_temp\":{\"value\":31.5,\"open\":false}}\n";
     QTest::newRow("settings csv")
         << settings << Format::Csv
-        << "station,baud,stop,parity,id,module-temp\n1,9600,1.0,odd,4660,31.5\n";
+        << "station,baud,stop,parity,id,module-temp\n1,9600,1,odd,4660,31.5\n";
 
     const QList<Reading> channels{reading("offsets", {0xFFF1, 0, 5, 0, 0, 0, 0, 127}),
                                   reading("types", {0, 1, 2, 3, 4, 5, 6, 7})};
@@ -177,7 +177,7 @@ void TestReadings::formats_data()
         << "offset_CH1,offset_CH2,offset_CH3,offset_CH4,offset_CH5,offset_CH6,offset_CH7,offset_"
            "CH8,"
            "type_CH1,type_CH2,type_CH3,type_CH4,type_CH5,type_CH6,type_CH7,type_CH8\n"
-           "-1.5,0,0.5,0,0,0,0,12.7,K,J,R,S,T,E,B,N\n";
+           "-1.5,0.0,0.5,0.0,0.0,0.0,0.0,12.7,K,J,R,S,T,E,B,N\n";
 
     const QList<Reading> one{{ChannelSpec(ValueKind::Tenths, 3), {0xFFF1}}};
     QTest::newRow("one offset text") << one << Format::Text << "offset_CH3  -1.5\n";

@@ -105,14 +105,14 @@ void TestScanBus::formats_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("out");
     QTest::newRow("text") << "text"
-                          << "站 1 9600: 模块 ID 100, CH1 20\n"
-                             "站 5 9600: 模块 ID 101, CH1 21\n"
+                          << "站 1 9600: 模块 ID 100, CH1 20.0\n"
+                             "站 5 9600: 模块 ID 101, CH1 21.0\n"
                              "站 247 9600: 模块 ID 102, CH1 错误 (open)\n"
                              "搜索完成: 找到 3 个模块。\n";
     QTest::newRow("csv") << "csv"
                          << "station,baud,result,id,ch1,exception\n"
-                            "1,9600,module,100,20,\n"
-                            "5,9600,module,101,21,\n"
+                            "1,9600,module,100,20.0,\n"
+                            "5,9600,module,101,21.0,\n"
                             "247,9600,module,102,open,\n";
     QTest::newRow("json") << "json"
                           << "{\"baud\":9600,\"ch1\":{\"open\":false,\"value\":20},\"id\":100,"

@@ -20,6 +20,8 @@ private slots:
     void cLocaleIsChinese();
     void unknownValueIsReported();
     void englishIsBuiltIn();
+    void qtTextsFollowTheLanguage_data();
+    void qtTextsFollowTheLanguage();
 };
 
 void tst_Language::languageOfPreferences_data()
@@ -100,6 +102,27 @@ void tst_Language::englishIsBuiltIn()
     QVERIFY(UseLanguage(Language::Chinese));
     QCOMPARE(text(), QStringLiteral("检测完成!"));
     QCOMPARE(ProtocolText("读取"), QStringLiteral("读取"));
+}
+
+void tst_Language::qtTextsFollowTheLanguage_data()
+{
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("lookIn");
+    QTest::newRow("Chinese") << Language::Chinese << QString("取消") << QString("查找范围：");
+    QTest::newRow("English") << Language::English << QString("Cancel") << QString("Look in:");
+}
+
+void tst_Language::qtTextsFollowTheLanguage()
+{
+    QFETCH(Language, language);
+    QFETCH(QString, cancel);
+    QFETCH(QString, lookIn);
+    QVERIFY(UseLanguage(language));
+    // The standard buttons' and the file dialog's texts, as Qt's widgets ask for them.
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
+    UseLanguage(Language::Chinese);
 }
 
 QTEST_GUILESS_MAIN(tst_Language)

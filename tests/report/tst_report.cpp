@@ -2,6 +2,7 @@
 // and PDF, with the reads that failed.
 
 #include "ModuleReport.h"
+#include "savefile.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -167,10 +168,11 @@ void TestReport::repliesAndFaults()
 void TestReport::html()
 {
     const QString text = Html(header(), sample());
-    for (const char* expected :
-         {"2026-12-31 09:30:05", "COM1 (/dev/ttyUSB0), 9600 8N1", "<td>9600</td>", "<td>EVEN</td>",
-          "<td>4660</td>", "<td>25.3</td>", "<td>CH1</td><td>25</td>", "<td>CH2</td><td>断线</td>",
-          "<td>CH3</td><td>-1</td>", "<td>K</td>", "<td>B</td>", "未知代码 9", "偏移值: 无应答"}) {
+    for (const char* expected : {"2026-12-31 09:30:05", "COM1 (/dev/ttyUSB0), 9600 8N1",
+                                 "<td>9600</td>", "<td>EVEN</td>", "<td>4660</td>", "<td>25.3</td>",
+                                 "<td>CH1</td><td>25.0</td>", "<td>CH2</td><td>断线</td>",
+                                 "<td>CH3</td><td>-1.0</td>", "<td><b>停止位</b></td><td>1</td>",
+                                 "<td>K</td>", "<td>B</td>", "未知代码 9", "偏移值: 无应答"}) {
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
     }
     // A temperature of -2048 is never shown as a number.
@@ -225,7 +227,7 @@ void TestReport::unwritablePath()
 {
     QTemporaryDir dir;
     QVERIFY(!WritePdf(QStringLiteral("<p>x</p>"), dir.filePath("no/such/dir/r.pdf")).isEmpty());
-    QVERIFY(!WriteText("x", dir.filePath("no/such/dir/r.html")).isEmpty());
+    QVERIFY(!vx16t::record::SaveFile(dir.filePath("no/such/dir/r.html"), "x").isEmpty());
 }
 
 QTEST_MAIN(TestReport)

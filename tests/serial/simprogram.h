@@ -17,12 +17,15 @@ public:
     SimProgram(const SimProgram&) = delete;
     SimProgram& operator=(const SimProgram&) = delete;
 
-    // Starts `program` --listen-tcp 0 with temperatures held still, then `arguments`; true once it
-    // has printed its device and its Modbus TCP address.
+    // Starts `program` --listen-tcp 0 with temperatures held still and no wire time (a peer on
+    // a pseudo-terminal answers at once), then `arguments`; true once it has printed its device
+    // and its Modbus TCP address.
     bool start(const QString& program, const QStringList& arguments = {})
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program, QStringList{"--listen-tcp", "0", "--drift", "0"} + arguments);
+        m_process.start(program,
+                        QStringList{"--listen-tcp", "0", "--drift", "0", "--no-wire-time"} +
+                            arguments);
         if (!m_process.waitForStarted(10000))
             return false;
         QStringList lines;

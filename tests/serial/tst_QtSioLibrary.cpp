@@ -282,6 +282,30 @@ private slots:
         QCOMPARE(m_sio->sio_open(kPort), 0);
     }
 
+    // A program killed while it held the port (no close, so no TIOCNXCL) leaves the flag on a
+    // pseudo-terminal whose far end stays open; with nobody holding the device it is not busy.
+    void aStaleExclusiveFlagIsNotBusy()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only root opens a device whose exclusive flag is set");
+        const QByteArray slave = QFile::encodeName(m_peer->slavePath());
+        const int fd = ::open(slave.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::ioctl(fd, TIOCEXCL), 0);
+        ::close(fd);
+        QCOMPARE(m_sio->sio_open(kPort), 0);
+        QCOMPARE(m_sio->sio_write(kPort, "x", 1), 1);
+        QCOMPARE(m_peer->read(1), QByteArray("x"));
+        QCOMPARE(m_sio->sio_close(kPort), 0);
+        // The close let go of the flag our own open set.
+        const int after = ::open(slave.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(after >= 0);
+        int exclusive = 1;
+        QCOMPARE(::ioctl(after, TIOCGEXCL, &exclusive), 0);
+        ::close(after);
+        QCOMPARE(exclusive, 0);
+    }
+
     void flushDropsWhatHasArrived_data()
     {
         QTest::addColumn<QString>("where");

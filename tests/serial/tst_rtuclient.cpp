@@ -79,7 +79,8 @@ class TestRtuClient : public QObject {
 private slots:
     void init();
     void cleanup();
-    void replyTooSoonIsDroppedAndTheOwnTaken();
+    void replyTooSoonIsDroppedOnlyWhenItMayBeOlder_data();
+    void replyTooSoonIsDroppedOnlyWhenItMayBeOlder();
     void lateReplyAfterATimeOutIsNotTakenForTheNext();
     void silenceBeforeEachRequest();
     void bytesBetweenExchangesAreDropped();
@@ -116,25 +117,48 @@ void TestRtuClient::open(qint32 baud)
     QVERIFY(m_client.settleAfterOpen(1000ms));
 }
 
-void TestRtuClient::replyTooSoonIsDroppedAndTheOwnTaken()
+void TestRtuClient::replyTooSoonIsDroppedOnlyWhenItMayBeOlder_data()
+{
+    QTest::addColumn<bool>("wireTime");
+    QTest::addColumn<bool>("earlierUnanswered");
+    QTest::addColumn<bool>("dropped");
+    // A reply at once is an older request's only when one may still be answered and the line's
+    // bytes take time; a peer on a pseudo-terminal or behind a gateway answers at once.
+    QTest::newRow("no wire time, in step") << false << false << false;
+    QTest::newRow("no wire time, after a time-out") << false << true << false;
+    QTest::newRow("wire time, in step") << true << false << false;
+    QTest::newRow("wire time, after a time-out") << true << true << true;
+}
+
+void TestRtuClient::replyTooSoonIsDroppedOnlyWhenItMayBeOlder()
 {
     // At 300 baud request and reply take 29 * 10 / 300 s = 967 ms on the line: a reply at once
     // was on its way before the request. The slow rate leaves the client most of a second to
     // read the early reply even on a loaded machine; the own one comes well after that time.
+    QFETCH(bool, wireTime);
+    QFETCH(bool, earlierUnanswered);
+    QFETCH(bool, dropped);
     open(300);
+    m_client.setWireTime(wireTime);
     Peer peer(*m_pty);
     std::thread far([&] {
+        if (earlierUnanswered && !peer.read(kRequest.size())) // left unanswered
+            return;
         if (!peer.read(kRequest.size()))
             return;
         peer.write(kOlderReply);
         std::this_thread::sleep_until(peer.lastRead() + 1300ms);
         peer.write(kOwnReply);
     });
+    if (earlierUnanswered) // a short time-out: its quiet owed does not prove the line in step
+        QCOMPARE(m_client.transact(kRequest, 50ms).outcome, Exchange::Outcome::TimedOut);
+    QCOMPARE(m_client.inStep(), !earlierUnanswered);
     const Exchange exchange = m_client.transact(kRequest, 3000ms);
     far.join();
     QCOMPARE(exchange.outcome, Exchange::Outcome::Complete);
-    QCOMPARE(bytesOf(exchange.reply), bytesOf(kOwnReply));
-    QVERIFY(m_log.contains({LineEvent::Stray, kOlderReply}));
+    QCOMPARE(bytesOf(exchange.reply), bytesOf(dropped ? kOwnReply : kOlderReply));
+    QCOMPARE(exchange.earlyReplies, dropped ? 1 : 0);
+    QCOMPARE(m_log.contains({LineEvent::Stray, kOlderReply}), dropped);
 }
 
 void TestRtuClient::lateReplyAfterATimeOutIsNotTakenForTheNext()

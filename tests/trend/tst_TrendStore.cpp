@@ -1,5 +1,6 @@
-// The trend store: the ring keeps the newest polls, the statistics cover the whole run, and the
-// down-sampled view agrees with a brute-force min/max over the same polls.
+// The trend store: the ring keeps the newest polls, the statistics cover the whole run, the
+// down-sampled view agrees with a brute-force min/max over the same polls, and a break in the
+// polling or a module gone behind a gateway is a gap.
 
 #include "TrendStore.h"
 
@@ -62,6 +63,11 @@ private slots:
     void clockSetBackKeepsOrder();
     void downSampleMatchesBruteForce_data();
     void downSampleMatchesBruteForce();
+    void breakIsAGapAfterItsLastPoll_data();
+    void breakIsAGapAfterItsLastPoll();
+    void breakLeavesWithItsPolls();
+    void gatewayWithoutModuleIsAGap_data();
+    void gatewayWithoutModuleIsAGap();
 };
 
 void tst_TrendStore::ringWrapKeepsNewest()
@@ -228,6 +234,105 @@ void tst_TrendStore::downSampleMatchesBruteForce()
     // Rows whose window holds polls must have compared some.
     if (toFraction <= 1.0 && toFraction > fromFraction)
         QVERIFY(withValues > 0);
+}
+
+void tst_TrendStore::breakIsAGapAfterItsLastPoll_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("gap"); // a column lies between the polls on either side of the break
+    // Polls each second for 60 s, a 35 s pause, 60 s more: 155 s of view.
+    QTest::newRow("155 columns") << 155 << true;
+    QTest::newRow("10 columns") << 10 << true;
+    // 155 s in one column: the pause is narrower than it.
+    QTest::newRow("1 column") << 1 << false;
+}
+
+void tst_TrendStore::breakIsAGapAfterItsLastPoll()
+{
+    QFETCH(int, width);
+    QFETCH(bool, gap);
+    TrendStore store;
+    for (int i = 0; i < 60; ++i)
+        store.append(Ok(kT0 + i * 1000, {250, 250}));
+    store.markBreak();
+    for (int i = 0; i < 60; ++i)
+        store.append(Ok(kT0 + 95'000 + i * 1000, {250, 250}));
+    const std::int64_t to = kT0 + 155'000;
+    const DownSampled d = store.downSample(kT0, to, width);
+    // Only the column of the last poll before the pause ends its line; every channel's.
+    auto columnOf = [&](std::int64_t t) {
+        int x = width - 1;
+        while (x > 0 && t < d.columnStartMs(x))
+            --x;
+        return x;
+    };
+    const int last = columnOf(kT0 + 59'000);
+    for (int c = 0; c < 8; ++c) {
+        for (int x = 0; x < width; ++x) {
+            const QByteArray where =
+                QByteArray("channel ") + QByteArray::number(c) + " column " + QByteArray::number(x);
+            QVERIFY2(d.at(c, x).hasGap == (gap && x == last), where);
+        }
+    }
+    // Polls 1 s apart without a break join, however wide the view.
+    TrendStore joined;
+    for (int i = 0; i < 120; ++i)
+        joined.append(Ok(kT0 + i * 1000, {250}));
+    const DownSampled j = joined.downSample(kT0, kT0 + 119'000, 1000);
+    for (int x = 0; x < j.width; ++x)
+        QVERIFY(!j.at(0, x).hasGap);
+}
+
+void tst_TrendStore::breakLeavesWithItsPolls()
+{
+    // A break before any poll, or whose poll before has left the ring, marks nothing.
+    TrendStore store(10);
+    store.markBreak();
+    store.append(Ok(kT0, {1}));
+    store.append(Ok(kT0 + 1000, {1}));
+    store.markBreak();
+    store.markBreak(); // twice is once
+    for (int i = 0; i < 9; ++i)
+        store.append(Ok(kT0 + 60'000 + i * 1000, {1}));
+    auto gaps = [&store] {
+        const DownSampled d = store.downSample(kT0, kT0 + 70'000, 70);
+        int n = 0;
+        for (int x = 0; x < d.width; ++x)
+            n += d.at(0, x).hasGap ? 1 : 0;
+        return n;
+    };
+    QCOMPARE(gaps(), 1); // polls 1..10 in the ring: the one before the break is still there
+    store.append(Ok(kT0 + 69'000, {1}));
+    QCOMPARE(gaps(), 0);
+    store.clear();
+    store.append(Ok(kT0, {1}));
+    store.append(Ok(kT0 + 60'000, {1}));
+    QCOMPARE(gaps(), 0);
+}
+
+void tst_TrendStore::gatewayWithoutModuleIsAGap_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("gap");
+    QTest::newRow("0A gateway path unavailable") << 0x0A << true;
+    QTest::newRow("0B gateway target failed to respond") << 0x0B << true;
+    QTest::newRow("02 illegal data address") << 0x02 << false;
+    QTest::newRow("04 server device failure") << 0x04 << false;
+}
+
+void tst_TrendStore::gatewayWithoutModuleIsAGap()
+{
+    QFETCH(int, code);
+    QFETCH(bool, gap);
+    TrendStore store;
+    store.append(Ok(kT0, {250}));
+    store.append(PollResult{kT0 + 1000, PollKind::Exception, {}, static_cast<std::uint8_t>(code)});
+    store.append(Ok(kT0 + 2000, {250}));
+    const DownSampled d = store.downSample(kT0, kT0 + 2000, 3);
+    QCOMPARE(d.at(0, 1).hasGap, gap);
+    QVERIFY(!d.at(0, 1).hasValue);
+    QCOMPARE(store.counts().exceptions, 1);
+    QCOMPARE(store.stats(0).current, ChannelState::Value);
 }
 
 QTEST_APPLESS_MAIN(tst_TrendStore)

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLegend>
@@ -23,6 +24,8 @@
 #include <QValueAxis>
 #include <cmath>
 #include <memory>
+#include <sys/stat.h>
+#include <tuple>
 
 using namespace vx16t;
 using test::FakeTrendSource;
@@ -83,6 +86,36 @@ bool OfColour(QColor pixel, QColor line)
     return t > 0.33 && std::sqrt(residual) < 40;
 }
 
+// Pixels of a channel's colour along the 25.0 line over polls 5..85, 100..200 and 215..295 of a
+// run of one poll a second, with the width in pixels of each stretch.
+struct LineAround {
+    int before = 0, beforeWidth = 0, inside = 0, insideWidth = 0, after = 0, afterWidth = 0;
+};
+LineAround LineAroundTheStretch(const Fixture& f, int channel)
+{
+    const QImage image = f.view()->grab().toImage();
+    QChart* chart = f.view()->chart();
+    const QColor colour = f.series(channel)->pen().color();
+    const std::int64_t t0 = f.window->store().at(0).timeMs;
+    auto countAlong = [&](int fromPoll, int toPoll) {
+        const QPoint a = f.view()->mapFromScene(
+            chart->mapToPosition(QPointF(static_cast<double>(t0 + fromPoll * 1000), 25.0)));
+        const QPoint b = f.view()->mapFromScene(
+            chart->mapToPosition(QPointF(static_cast<double>(t0 + toPoll * 1000), 25.0)));
+        int n = 0;
+        for (int x = a.x(); x <= b.x(); ++x) {
+            for (int dy = -2; dy <= 2; ++dy)
+                n += OfColour(image.pixelColor(x, a.y() + dy), colour) ? 1 : 0;
+        }
+        return std::pair{n, b.x() - a.x()};
+    };
+    LineAround line;
+    std::tie(line.before, line.beforeWidth) = countAlong(5, 85);
+    std::tie(line.inside, line.insideWidth) = countAlong(100, 200);
+    std::tie(line.after, line.afterWidth) = countAlong(215, 295);
+    return line;
+}
+
 } // namespace
 
 class tst_TrendWindow : public QObject {
@@ -90,7 +123,10 @@ class tst_TrendWindow : public QObject {
 private slots:
     void faultStretchIsGapOrNot_data();
     void faultStretchIsGapOrNot();
+    void pauseAndOutageAreGaps_data();
+    void pauseAndOutageAreGaps();
     void openChannelShowsOpenInItsRow();
+    void tickLabelsStandBack();
     void countsOfFaultReplies();
     void pauseStopsPolls();
     void pauseWithdrawsOrAwaitsThePendingRead();
@@ -145,32 +181,74 @@ void tst_TrendWindow::faultStretchIsGapOrNot()
     QCOMPARE(NanPoints(f.series(0)), gap && !openOnly ? 1 : 0);
 
     // ...and in the picture: CH2's colour along the 25.0 line, around the fault and inside it.
-    const QImage image = f.view()->grab().toImage();
-    QChart* chart = f.view()->chart();
-    const QColor colour = f.series(1)->pen().color();
-    const std::int64_t t0 = f.window->store().at(0).timeMs;
-    auto countAlong = [&](int fromPoll, int toPoll) {
-        const QPoint a = f.view()->mapFromScene(
-            chart->mapToPosition(QPointF(static_cast<double>(t0 + fromPoll * 1000), 25.0)));
-        const QPoint b = f.view()->mapFromScene(
-            chart->mapToPosition(QPointF(static_cast<double>(t0 + toPoll * 1000), 25.0)));
-        int n = 0;
-        for (int x = a.x(); x <= b.x(); ++x) {
-            for (int dy = -2; dy <= 2; ++dy)
-                n += OfColour(image.pixelColor(x, a.y() + dy), colour) ? 1 : 0;
-        }
-        return std::pair{n, b.x() - a.x()};
-    };
-    const auto [before, beforeWidth] = countAlong(5, 85);
-    const auto [inside, insideWidth] = countAlong(100, 200);
-    const auto [after, afterWidth] = countAlong(215, 295);
-    QVERIFY2(beforeWidth > 50 && insideWidth > 50, "the chart is too small to tell");
-    QVERIFY(before >= beforeWidth);
-    QVERIFY(after >= afterWidth);
+    const LineAround line = LineAroundTheStretch(f, 1);
+    QVERIFY2(line.beforeWidth > 50 && line.insideWidth > 50, "the chart is too small to tell");
+    QVERIFY(line.before >= line.beforeWidth);
+    QVERIFY(line.after >= line.afterWidth);
     if (gap)
-        QCOMPARE(inside, 0);
+        QCOMPARE(line.inside, 0);
     else
-        QVERIFY(inside >= insideWidth);
+        QVERIFY(line.inside >= line.insideWidth);
+}
+
+void tst_TrendWindow::pauseAndOutageAreGaps_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("paused for 120 s") << "pause";
+    QTest::newRow("port lost, started again 120 s later") << "lost";
+    QTest::newRow("module gone behind a gateway for 120 s") << "gateway";
+}
+
+void tst_TrendWindow::pauseAndOutageAreGaps()
+{
+    QFETCH(QString, how);
+    Fixture f;
+    // Polls 0..89 and 210..299 read 25.0 on every channel, one a second; 90..209 are the stretch.
+    for (int i = 0; i < 90; ++i)
+        f.answer(PollKind::Ok);
+    f.window->start();
+    if (how == "pause")
+        f.window->pause();
+    else if (how == "lost")
+        emit f.source.stopped(TrendStopReason::PortLost);
+    for (int i = 90; i < 210; ++i) {
+        PollResult r = f.source.next(PollKind::Exception);
+        r.exceptionCode = 0x0B; // gateway target failed to respond
+        if (how == "gateway")
+            f.source.answer(r);
+    }
+    if (how != "gateway")
+        f.window->start();
+    for (int i = 210; i < 300; ++i)
+        f.answer(PollKind::Ok);
+    f.window->pause();
+    f.window->redrawNow();
+    QApplication::processEvents();
+    for (int c = 0; c < reg::kChannels; ++c)
+        QCOMPARE(NanPoints(f.series(c)), 1);
+    for (int c = 1; c < reg::kChannels; ++c)
+        f.toggle(c);
+    QApplication::processEvents();
+    const LineAround line = LineAroundTheStretch(f, 0);
+    QVERIFY2(line.beforeWidth > 50 && line.insideWidth > 50, "the chart is too small to tell");
+    QVERIFY(line.before >= line.beforeWidth);
+    QVERIFY(line.after >= line.afterWidth);
+    QCOMPARE(line.inside, 0);
+}
+
+void tst_TrendWindow::tickLabelsStandBack()
+{
+    // The axes' numbers are smaller than the legend's names and lighter than the axis title, so
+    // that the lines stand out.
+    Fixture f;
+    QChart* chart = f.view()->chart();
+    const QFont legend = chart->legend()->font();
+    for (QAbstractAxis* axis : chart->axes()) {
+        QVERIFY(axis->labelsFont().pointSizeF() < legend.pointSizeF());
+        const QColor colour = axis->labelsBrush().color();
+        QVERIFY2(colour.lightness() > 110 && colour.lightness() < 200 && colour.saturation() < 20,
+                 qPrintable(colour.name()));
+    }
 }
 
 void tst_TrendWindow::openChannelShowsOpenInItsRow()
@@ -399,13 +477,13 @@ void tst_TrendWindow::exportsPngAndCsv()
     f.answer(PollKind::Ok, 300);
 
     const QString png = dir.filePath("trend.png");
-    QVERIFY(f.window->savePicture(png));
+    QCOMPARE(f.window->savePicture(png), QString());
     const QImage image(png);
     QVERIFY(!image.isNull());
     QCOMPARE(image.size(), f.view()->size() * f.view()->devicePixelRatio());
 
     const QString csv = dir.filePath("trend.csv");
-    QVERIFY(f.window->saveData(csv));
+    QCOMPARE(f.window->saveData(csv), QString());
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -433,8 +511,16 @@ void tst_TrendWindow::exportToUnwritablePathFails()
     QTemporaryDir dir;
     Fixture f;
     f.answer(PollKind::Ok);
-    QVERIFY(!f.window->savePicture(dir.filePath("no/such/folder/trend.png")));
-    QVERIFY(!f.window->saveData(dir.filePath("no/such/folder/trend.csv")));
+    QVERIFY(!f.window->savePicture(dir.filePath("no/such/folder/trend.png")).isEmpty());
+    QVERIFY(!f.window->saveData(dir.filePath("no/such/folder/trend.csv")).isEmpty());
+    // A pipe and a folder stay what they are.
+    const QString fifo = dir.filePath("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(f.window->savePicture(fifo).contains(QStringLiteral("管道")));
+    QVERIFY(f.window->saveData(fifo).contains(QStringLiteral("管道")));
+    QVERIFY(QFileInfo(fifo).isFile() == false && QFileInfo(fifo).exists());
+    QVERIFY(f.window->saveData(dir.path()).contains(QStringLiteral("文件夹")));
+    QVERIFY(QFileInfo(dir.path()).isDir());
 }
 
 void tst_TrendWindow::closingPauses()

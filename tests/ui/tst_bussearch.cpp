@@ -44,6 +44,7 @@ private slots:
     void stopButtonStopsTheSearch();
     void closingStopsTheSearch();
     void noPortChosen();
+    void stationZeroIsExplainedOnce();
 
 private:
     BusSearchWindow* openSearch();
@@ -161,7 +162,8 @@ void TestBusSearchWindow::findsTheModulesAndAPickSetsTheStation()
     QCOMPARE(row(0).section('|', 0, 2), QStringLiteral("1|9600|1000"));
     QVERIFY2(row(1).startsWith("3|9600||") && row(1).contains("冲突"), qPrintable(row(1)));
     QCOMPARE(row(2).section('|', 0, 2), QStringLiteral("5|19200|1003"));
-    QVERIFY2(search->statusText().contains("找到 2 个模块"), qPrintable(search->statusText()));
+    QVERIFY2(search->statusText().contains("找到 2 个模块，另有 1 个站地址上有多个模块同时应答"),
+             qPrintable(search->statusText()));
     auto* progress = control<QProgressBar>(search, "searchProgress");
     QCOMPARE(progress->maximum(), 5 * 9); // five stations at each of the module's nine rates
     QCOMPARE(progress->value(), progress->maximum());
@@ -228,6 +230,37 @@ void TestBusSearchWindow::noPortChosen()
     QVERIFY2(search->statusText().contains("请先在主窗口中选择串口"),
              qPrintable(search->statusText()));
     QVERIFY(!search->running());
+}
+
+void TestBusSearchWindow::stationZeroIsExplainedOnce()
+{
+    BusSearchWindow* search = openSearch();
+    control<QLineEdit>(search, "searchStations")->setText(QStringLiteral("1-5"));
+    QSignalSpy finished(search, &BusSearchWindow::finished);
+    QVERIFY(search->start());
+    QVERIFY(finished.wait(kPatience));
+    QVERIFY(search->tally().several());
+    search->close();
+
+    const auto notes = [this] {
+        return control<QPlainTextEdit>(m_window.get(), "txtMonitor")
+            ->toPlainText()
+            .count(QStringLiteral("总线搜索在此串口上找到多个模块"));
+    };
+    control<QPushButton>(m_window.get(), "cmdOpenPort")->click();
+    QVERIFY(m_window->oComm()->PortOpen());
+    // A request to one module says nothing.
+    control<QLineEdit>(m_window.get(), "Slaveaddr")->setText(QStringLiteral("1"));
+    control<QPushButton>(m_window.get(), "Command8")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!control<QLineEdit>(m_window.get(), "CH1")->text().isEmpty(),
+                             kPatience);
+    QCOMPARE(notes(), 0);
+    // "读取所有" goes to station 0, which every module answers: said at the first press only.
+    control<QLineEdit>(m_window.get(), "Slaveaddr")->setText(QStringLiteral("0"));
+    control<QPushButton>(m_window.get(), "Command12")->click();
+    QCOMPARE(notes(), 1);
+    control<QPushButton>(m_window.get(), "Command12")->click();
+    QCOMPARE(notes(), 1);
 }
 
 QTEST_MAIN(TestBusSearchWindow)

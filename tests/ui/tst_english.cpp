@@ -69,6 +69,8 @@ private slots:
     void englishFits();
     void messagesAndMonitor();
     void splashTitleFits();
+    void pluralsCount_data();
+    void pluralsCount();
 };
 
 void tst_English::englishFits_data()
@@ -182,6 +184,32 @@ void tst_English::splashTitleFits()
     QVERIFY(title->text().startsWith(QStringLiteral("VX16-T Temperature Transmitter")));
     QVERIFY2(QFontMetrics(title->font()).horizontalAdvance(title->text()) <= title->width(),
              qPrintable(title->text()));
+}
+
+void tst_English::pluralsCount_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<QString>("shared");
+    QTest::newRow("0") << 0 << "0 modules found"
+                       << ", and several modules answer at once at 0 stations";
+    QTest::newRow("1") << 1 << "1 module found"
+                       << ", and several modules answer at once at 1 station";
+    QTest::newRow("2") << 2 << "2 modules found"
+                       << ", and several modules answer at once at 2 stations";
+}
+
+void tst_English::pluralsCount()
+{
+    QFETCH(int, n);
+    QFETCH(QString, found);
+    QFETCH(QString, shared);
+    // The bus search's summary, as its window asks for it.
+    QCOMPARE(QCoreApplication::translate("vx16t::BusSearchWindow", "找到 %n 个模块", nullptr, n),
+             found);
+    QCOMPARE(QCoreApplication::translate("vx16t::BusSearchWindow",
+                                         "，另有 %n 个站地址上有多个模块同时应答", nullptr, n),
+             shared);
 }
 
 QTEST_MAIN(tst_English)

@@ -32,6 +32,7 @@ private slots:
     void failedWriteIsNotLoggedAsSent();
     void staleBytesAreDiscardedBeforeWriting();
     void staleReplyIsNotDecoded();
+    void replyAtOnceInStepIsTaken();
     void noReplyIsSaidOnce();
     void lateReplyAfterTimeOutIsStray();
     void lineStaysQuietAfterTimeOut();
@@ -164,18 +165,42 @@ void TestExchange::staleBytesAreDiscardedBeforeWriting()
 
 void TestExchange::staleReplyIsNotDecoded()
 {
+    // A first request gets no reply; its reply comes late, as stray bytes during the quiet after
+    // it. So a module may still be answering older requests when the next one goes out.
+    w().click("Command8");
+    QTRY_VERIFY_WITH_TIMEOUT(w().monitor().contains(QStringLiteral("无应答")), kPatience);
+    w().sio.incoming = bytes("01 03 02 00 FA 38 07");
+    QTRY_VERIFY_WITH_TIMEOUT(w().monitor().contains(QStringLiteral("收到无效数据")), kPatience);
+    QTest::qWait(800); // the quiet owed after the time-out passes
     // The reply is there at the very tick of the write: request (8 bytes) and reply (7) take
     // 15.6 ms at 9600 baud, so these bytes were on their way before the request.
-    w().ticks.held = 100000;
+    const std::uint32_t tick = w().ticks.now();
+    w().ticks.held = tick;
+    w().click("Command8");
+    w().sio.incoming = bytes("01 03 02 00 FB F9 C7");
+    QTRY_VERIFY_WITH_TIMEOUT(w().sio.incoming.isEmpty(), kPatience);
+    QTest::qWait(60);            // the poll after the one that read the bytes
+    w().ticks.held = tick + 200; // the quiet gap passes
+    QTRY_VERIFY_WITH_TIMEOUT(w().monitor().contains(QStringLiteral("应答来得过早")), kPatience);
+    QVERIFY(w().monitor().endsWith(QStringLiteral("发送: \n01 03 00 28 00 01 04 02\n"
+                                                  "应答来得过早，已丢弃: 01 03 02 00 FB F9 C7\n")));
+    QCOMPARE(w().text("CH1")->text(), QStringLiteral(" "));
+    w().ticks.held.reset();
+}
+
+void TestExchange::replyAtOnceInStepIsTaken()
+{
+    // Nothing earlier may still be answered: a reply at the very tick of the write is this
+    // request's, as from a peer that has no wire behind it.
+    const std::uint32_t tick = w().ticks.now();
+    w().ticks.held = tick;
     w().click("Command8");
     w().sio.incoming = bytes("01 03 02 00 FA 38 07");
     QTRY_VERIFY_WITH_TIMEOUT(w().sio.incoming.isEmpty(), kPatience);
-    QTest::qWait(60);              // the poll after the one that read the bytes
-    w().ticks.held = 100000 + 200; // the quiet gap passes
-    QTRY_VERIFY_WITH_TIMEOUT(w().monitor().contains(QStringLiteral("应答来得过早")), kPatience);
-    QCOMPARE(w().monitor(), QStringLiteral("发送: \n01 03 00 28 00 01 04 02\n"
-                                           "应答来得过早，已丢弃: 01 03 02 00 FA 38 07\n"));
-    QCOMPARE(w().text("CH1")->text(), QStringLiteral(" "));
+    QTest::qWait(60);
+    w().ticks.held = tick + 200;
+    QTRY_COMPARE_WITH_TIMEOUT(w().text("CH1")->text(), QStringLiteral("25"), kPatience);
+    QVERIFY(!w().monitor().contains(QStringLiteral("应答来得过早")));
     w().ticks.held.reset();
 }
 

@@ -2,6 +2,7 @@
 // monitor lines with their time, and the monitor saved to a file.
 
 #include "frmMainMenu.h"
+#include "frmMainTrend.h"
 #include "settingsfile.h"
 #include "uitest.h"
 
@@ -9,9 +10,15 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace vx16t;
 using namespace vx16t::test;
@@ -30,6 +37,13 @@ private slots:
     void init() { clearSettings(); }
 
     void menusAboveTheWindow();
+    void shortcuts_data();
+    void shortcuts();
+    void noShortcutIsAnEditingKey();
+    void altLetterOpensItsMenu();
+    void statusText_data();
+    void statusText();
+    void statusFollowsThePort();
     void allFunctionsShowsTheHiddenPanels();
     void allFunctionsOffIsTheDescribedWindow_data();
     void allFunctionsOffIsTheDescribedWindow();
@@ -50,9 +64,157 @@ void TestMenu::menusAboveTheWindow()
     QStringList titles;
     for (QAction* action : window.menuBar()->actions())
         titles << action->text();
-    QCOMPARE(titles, (QStringList{"文件", "工具", "帮助"}));
+    QCOMPARE(titles, (QStringList{"文件(&F)", "工具(&T)", "帮助(&H)"}));
     QCOMPARE(window.menuBar()->geometry().bottom() + 1, window.clientArea()->y());
     QVERIFY(!menuOf(window)->allFunctions()->isChecked());
+}
+
+void TestMenu::shortcuts_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::newRow("save the monitor") << "actSaveMonitor" << QKeySequence(Qt::CTRL | Qt::Key_S);
+    QTest::newRow("record") << "actRecord" << QKeySequence(Qt::CTRL | Qt::Key_R);
+    QTest::newRow("trend") << "actTrend" << QKeySequence(Qt::CTRL | Qt::Key_T);
+    QTest::newRow("help") << "actAbout" << QKeySequence(Qt::Key_F1);
+    QTest::newRow("quit") << "actQuit" << QKeySequence(Qt::CTRL | Qt::Key_Q);
+}
+
+void TestMenu::shortcuts()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    Window w;
+    frmMain& window = w.make();
+    const auto* found = window.findChild<QAction*>(action);
+    QVERIFY(found);
+    QCOMPARE(found->shortcut(), key);
+}
+
+void TestMenu::noShortcutIsAnEditingKey()
+{
+    // Every key a line edit, a list or the monitor acts on keeps doing so in the window's fields.
+    const QKeySequence::StandardKey editing[] = {
+        QKeySequence::Undo,
+        QKeySequence::Redo,
+        QKeySequence::Cut,
+        QKeySequence::Copy,
+        QKeySequence::Paste,
+        QKeySequence::SelectAll,
+        QKeySequence::Delete,
+        QKeySequence::Backspace,
+        QKeySequence::DeleteEndOfLine,
+        QKeySequence::DeleteStartOfWord,
+        QKeySequence::DeleteEndOfWord,
+        QKeySequence::DeleteCompleteLine,
+        QKeySequence::MoveToNextChar,
+        QKeySequence::MoveToPreviousChar,
+        QKeySequence::MoveToNextWord,
+        QKeySequence::MoveToPreviousWord,
+        QKeySequence::MoveToStartOfLine,
+        QKeySequence::MoveToEndOfLine,
+        QKeySequence::MoveToStartOfDocument,
+        QKeySequence::MoveToEndOfDocument,
+        QKeySequence::SelectNextChar,
+        QKeySequence::SelectPreviousChar,
+        QKeySequence::SelectNextWord,
+        QKeySequence::SelectPreviousWord,
+        QKeySequence::SelectStartOfLine,
+        QKeySequence::SelectEndOfLine,
+        QKeySequence::SelectStartOfDocument,
+        QKeySequence::SelectEndOfDocument,
+        QKeySequence::MoveToNextPage,
+        QKeySequence::MoveToPreviousPage,
+        QKeySequence::InsertLineSeparator,
+        QKeySequence::InsertParagraphSeparator,
+    };
+    QList<QKeySequence> keys;
+    for (const QKeySequence::StandardKey key : editing)
+        keys << QKeySequence::keyBindings(key);
+    // A list opens on F4 and Alt+Down; Tab and Backtab move between fields.
+    keys << QKeySequence(Qt::Key_F4) << QKeySequence(Qt::ALT | Qt::Key_Down)
+         << QKeySequence(Qt::Key_Tab) << QKeySequence(Qt::Key_Backtab);
+    Window w;
+    frmMain& window = w.make();
+    for (const QAction* action : window.findChildren<QAction*>()) {
+        for (const QKeySequence& shortcut : action->shortcuts())
+            QVERIFY2(!keys.contains(shortcut),
+                     qPrintable(action->objectName() + ": " + shortcut.toString()));
+    }
+}
+
+void TestMenu::altLetterOpensItsMenu()
+{
+    Window w;
+    frmMain& window = w.make();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* field = window.findChild<QLineEdit*>("Slaveaddr");
+    QVERIFY(field);
+    field->setFocus();
+    field->setText("1");
+    QTest::keyClick(field, Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(menuOf(window)->fileMenu()->isVisible());
+    QCOMPARE(field->text(), QString("1"));
+    menuOf(window)->fileMenu()->close();
+}
+
+void TestMenu::statusText_data()
+{
+    using Port = frmMainMenu::LineStatus::Port;
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("lineSettings");
+    QTest::addColumn<bool>("trend");
+    QTest::addColumn<bool>("recording");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("closed") << int(Port::Closed) << "" << false << false << "未打开";
+    QTest::newRow("open") << int(Port::Open) << "9600 8N1" << false << false << "COM1 9600 8N1";
+    QTest::newRow("network port: the gateway's settings")
+        << int(Port::Open) << "" << false << false << "COM1";
+    QTest::newRow("lost") << int(Port::Lost) << "" << false << false << "已断开";
+    QTest::newRow("trend") << int(Port::Open) << "19200 8E2" << true << false
+                           << "COM1 19200 8E2  |  实时曲线采集中";
+    QTest::newRow("trend and recording") << int(Port::Open) << "9600 8N1" << true << true
+                                         << "COM1 9600 8N1  |  实时曲线采集中  |  记录中";
+    QTest::newRow("lost while recording")
+        << int(Port::Lost) << "" << false << true << "已断开  |  记录中";
+}
+
+void TestMenu::statusText()
+{
+    QFETCH(int, port);
+    QFETCH(QString, lineSettings);
+    QFETCH(bool, trend);
+    QFETCH(bool, recording);
+    QFETCH(QString, text);
+    frmMainMenu::LineStatus status;
+    status.port = static_cast<frmMainMenu::LineStatus::Port>(port);
+    status.portName = "COM1";
+    status.lineSettings = lineSettings;
+    status.trend = trend;
+    status.recording = recording;
+    QCOMPARE(frmMainMenu::StatusText(status), text);
+}
+
+void TestMenu::statusFollowsThePort()
+{
+    Window w;
+    frmMain& window = w.make();
+    QLabel* status = menuOf(window)->statusLabel();
+    QCOMPARE(window.menuBar()->cornerWidget(Qt::TopRightCorner), status);
+    QCOMPARE(status->text(), QString("未打开"));
+    w.open("19200");
+    QCOMPARE(status->text(), QString("COM1 19200 8N1"));
+    w.click("cmdClosePort");
+    QCOMPARE(status->text(), QString("未打开"));
+    w.open();
+    QVERIFY(menuOf(window)->trend().showTrend());
+    QCOMPARE(status->text(), QString("COM1 9600 8N1  |  实时曲线采集中"));
+    w.sio.lost = true;
+    QTRY_COMPARE(status->text(), QString("已断开"));
+    w.sio.lost = false;
+    w.open();
+    QCOMPARE(status->text(), QString("COM1 9600 8N1"));
 }
 
 void TestMenu::allFunctionsShowsTheHiddenPanels()
@@ -194,6 +356,18 @@ void TestMenu::saveMonitorToAnUnwritablePath()
     frmMain& window = w.make();
     QTemporaryDir dir;
     QVERIFY(!menuOf(window)->saveMonitorTo(dir.filePath("no/such/folder/monitor.txt")).isEmpty());
+    // A pipe, a folder and (as root) a device node are refused and stay what they are.
+    const QByteArray fifo = QFile::encodeName(dir.filePath("pipe"));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    QVERIFY(menuOf(window)->saveMonitorTo(QFile::decodeName(fifo)).contains("管道"));
+    QVERIFY(menuOf(window)->saveMonitorTo(dir.path()).contains("文件夹"));
+    struct stat info {};
+    QVERIFY(::stat(fifo.constData(), &info) == 0 && S_ISFIFO(info.st_mode));
+    const QByteArray node = QFile::encodeName(dir.filePath("null"));
+    if (::geteuid() == 0 && ::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        QVERIFY(menuOf(window)->saveMonitorTo(QFile::decodeName(node)).contains("设备"));
+        QVERIFY(::stat(node.constData(), &info) == 0 && S_ISCHR(info.st_mode));
+    }
 }
 
 QTEST_MAIN(TestMenu)

@@ -2,6 +2,7 @@
 // pseudo-terminal: a press while the trend polls is served between two polls, each reply going
 // to its own client only; a recording starts the trend; closing or losing the port stops it.
 
+#include "BusSearchWindow.h"
 #include "LineQueue.h"
 #include "SimulatedModule.h"
 #include "TrendRecorder.h"
@@ -12,9 +13,18 @@
 #include "uitest.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using namespace vx16t;
@@ -44,6 +54,12 @@ private slots:
     void recordingNeedsAnOpenPort();
     void portClosedOrLostStopsTheTrend_data();
     void portClosedOrLostStopsTheTrend();
+    void recordingEndsWithThePolling_data();
+    void recordingEndsWithThePolling();
+    void aPauseKeepsTheRecordingOpenAsAGap();
+    void aFullFileSystemEndsTheRecordingOnAWholeRow();
+    void busSearchAsksBeforeTakingThePort_data();
+    void busSearchAsksBeforeTakingThePort();
 
 private:
     frmMainTrend& trend() const { return m_ui.window->findChild<frmMainMenu*>()->trend(); }
@@ -55,6 +71,20 @@ private:
     QString monitor() const
     {
         return m_ui.window->findChild<QPlainTextEdit*>("txtMonitor")->toPlainText();
+    }
+    QStringList trendMessages() const
+    {
+        QStringList texts;
+        for (const auto* box : m_ui.window->findChildren<QMessageBox*>("trendMessage"))
+            texts << box->text();
+        return texts;
+    }
+    QStringList recordedLines(const QString& path) const
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     }
     QString trendState() const
     {
@@ -203,6 +233,159 @@ void TestTrend::portClosedOrLostStopsTheTrend()
     const std::int64_t polls = window->store().counts().polls;
     QTest::qWait(200);
     QCOMPARE(window->store().counts().polls, polls);
+}
+
+void TestTrend::recordingEndsWithThePolling_data()
+{
+    QTest::addColumn<bool>("lost");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("closed") << false << QStringLiteral("端口已关闭");
+    QTest::newRow("lost") << true << QStringLiteral("端口已丢失");
+}
+
+void TestTrend::recordingEndsWithThePolling()
+{
+    QFETCH(bool, lost);
+    QFETCH(QString, why);
+    const QString path = m_ui.dir.filePath(QStringLiteral("ends.csv"));
+    QCOMPARE(trend().startRecording(path), QString());
+    trend().trendWindow()->setIntervalIndex(0);
+    QTRY_VERIFY_WITH_TIMEOUT(trend().recorder()->rows() >= 2, kPatience);
+    if (lost)
+        m_module->stop();
+    else
+        m_ui.window->findChild<QPushButton*>("cmdClosePort")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!trend().isRecording(), kPatience);
+    QCOMPARE(action("actRecord")->text(), QStringLiteral("开始记录"));
+    const QStringList lines = recordedLines(path);
+    const qsizetype rows = lines.size() - 1;
+    QVERIFY(rows >= 2);
+    // One message, naming the file and its rows.
+    const QStringList messages = trendMessages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.front().contains(QDir::toNativeSeparators(path)),
+             qPrintable(messages.front()));
+    QVERIFY2(messages.front().contains(QStringLiteral("共 %1 行").arg(rows)),
+             qPrintable(messages.front()));
+    QVERIFY2(messages.front().contains(why), qPrintable(messages.front()));
+    if (lost)
+        return;
+    // Opened again and resumed: the trend polls, and the file that ended stays as it was.
+    QVERIFY(m_ui.open("9600", "1").isEmpty());
+    trend().trendWindow()->start();
+    QTRY_VERIFY_WITH_TIMEOUT(trend().trendWindow()->store().counts().polls >= rows + 3, kPatience);
+    QCOMPARE(recordedLines(path), lines);
+    QVERIFY(!trend().isRecording());
+}
+
+void TestTrend::aPauseKeepsTheRecordingOpenAsAGap()
+{
+    const QString path = m_ui.dir.filePath(QStringLiteral("gap.csv"));
+    QCOMPARE(trend().startRecording(path), QString());
+    TrendWindow* window = trend().trendWindow();
+    window->setIntervalIndex(2); // 0.2 s
+    QTRY_VERIFY_WITH_TIMEOUT(trend().recorder()->rows() >= 2, kPatience);
+    window->pause();
+    QTest::qWait(100); // a poll on the line when paused is still recorded
+    const std::int64_t before = trend().recorder()->rows();
+    QTest::qWait(1500);
+    QVERIFY(trend().isRecording());
+    QCOMPARE(trend().recorder()->rows(), before);
+    window->start();
+    QTRY_VERIFY_WITH_TIMEOUT(trend().recorder()->rows() >= before + 2, kPatience);
+    trend().stopRecording();
+    QVERIFY(trendMessages().isEmpty());
+
+    // The seconds column (the second) jumps by the pause: more than a second between two rows.
+    const QStringList lines = recordedLines(path);
+    double widest = 0;
+    for (qsizetype i = 2; i < lines.size(); ++i)
+        widest = std::max(widest, lines[i].split(',')[1].toDouble() -
+                                      lines[i - 1].split(',')[1].toDouble());
+    QVERIFY2(widest >= 1.4, qPrintable(QString::number(widest)));
+}
+
+void TestTrend::aFullFileSystemEndsTheRecordingOnAWholeRow()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting a small file system needs root");
+    QTemporaryDir small;
+    QVERIFY(small.isValid());
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=16k", "tmpfs", small.path()}) != 0)
+        QSKIP("no tmpfs here");
+    const auto unmount = qScopeGuard([&small] { QProcess::execute("umount", {small.path()}); });
+    const QString path = small.filePath(QStringLiteral("full.csv"));
+    QCOMPARE(trend().startRecording(path), QString());
+    trend().trendWindow()->setIntervalIndex(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!trend().isRecording(), 60000);
+    QVERIFY(trend().trendWindow()->isPolling()); // the trend goes on without its file
+    const QStringList messages = trendMessages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.front().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+             qPrintable(messages.front()));
+    QVERIFY2(messages.front().contains(QDir::toNativeSeparators(path)),
+             qPrintable(messages.front()));
+    QVERIFY2(
+        messages.front().contains(QStringLiteral("保留 %1 行").arg(trend().recorder()->rows())),
+        qPrintable(messages.front()));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.size() > 12000);
+    QVERIFY(text.endsWith('\n'));
+    const QStringList lines = QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size() - 1, qsizetype(trend().recorder()->rows()));
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        QCOMPARE(lines[i].split(',').mid(2), QStringList({"1", "25.3", "25.0", "0.5", "-0.5", "0.0",
+                                                          "100.0", "0.0", "-200.0"}));
+}
+
+void TestTrend::busSearchAsksBeforeTakingThePort_data()
+{
+    QTest::addColumn<bool>("recording");
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("trend, kept") << false << false;
+    QTest::newRow("recording, kept") << true << false;
+    QTest::newRow("recording, taken") << true << true;
+}
+
+void TestTrend::busSearchAsksBeforeTakingThePort()
+{
+    QFETCH(bool, recording);
+    QFETCH(bool, agree);
+    const QString path = m_ui.dir.filePath(QStringLiteral("search.csv"));
+    if (recording)
+        QCOMPARE(trend().startRecording(path), QString());
+    else
+        action("actTrend")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(trend().trendWindow()->store().counts().polls >= 1, kPatience);
+    auto* menu = m_ui.window->findChild<frmMainMenu*>();
+    menu->busSearch()->trigger();
+    BusSearchWindow* search = menu->busSearchWindow();
+    QVERIFY(search);
+    QString asked;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != "busSearchTakesPort")
+            return;
+        asked = box->text();
+        box->button(agree ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    QCOMPARE(search->start(), agree);
+    QVERIFY2(!asked.isEmpty(), "no question");
+    if (recording)
+        QVERIFY2(asked.contains(QDir::toNativeSeparators(path)), qPrintable(asked));
+    if (!agree) {
+        QVERIFY(trend().trendWindow()->isPolling());
+        QCOMPARE(trend().isRecording(), recording);
+        search->close();
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!trend().isRecording(), kPatience);
+    QVERIFY(!trend().trendWindow()->isPolling());
+    QCOMPARE(trendMessages().size(), 1);
+    search->close();
 }
 
 QTEST_MAIN(TestTrend)

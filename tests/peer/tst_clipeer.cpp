@@ -1,0 +1,302 @@
+// vx16t-cli against modules that answer at once: pymodbus on a socat pair and our simulator
+// without wire time, each beside our simulator with wire time holding the same registers. Every
+// command must say the same and end with the same code on both, at 9600 and at 115200.
+
+#include "cliprocess.h"
+#include "modulepeer.h"
+#include "simprogram.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vx16t;
+using namespace vx16t::test;
+using Kind = ModulePeer::Kind;
+
+namespace {
+
+constexpr int kPatience = 60000; // ms for one run: a scan of a whole range takes seconds
+
+// What a run said, with the module's device named the same whichever it was.
+struct Said {
+    int exitCode = -1;
+    QString out;
+    QString err;
+    friend bool operator==(const Said&, const Said&) = default;
+};
+
+QString shown(const Said& said)
+{
+    return QStringLiteral("exit %1\n--- out\n%2--- err\n%3")
+        .arg(said.exitCode)
+        .arg(said.out, said.err);
+}
+
+// The command at station 7, but for the bus search, which asks the stations it is given.
+Said run(const QString& device, qint32 rate, const QStringList& arguments)
+{
+    QStringList line{"--port", device, "--baud", QString::number(rate)};
+    if (arguments.value(0) != QLatin1String("scan-bus"))
+        line << "--station"
+             << "7";
+    QProcess process;
+    const CliResult r = RunCli(process, line + arguments, kPatience);
+    Said said{r.exitCode, r.out, r.err};
+    said.out.replace(device, QStringLiteral("DEVICE"));
+    said.err.replace(device, QStringLiteral("DEVICE"));
+    return said;
+}
+
+// The temperatures of each row of watch --format json.
+QList<QJsonArray> watchedTemps(const QString& out)
+{
+    QList<QJsonArray> rows;
+    for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
+        rows << QJsonDocument::fromJson(line.toUtf8()).object()[QStringLiteral("temps")].toArray();
+    return rows;
+}
+
+// A report's json without what differs from run to run: the time and the port.
+QJsonObject reportOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QJsonObject report = QJsonDocument::fromJson(file.readAll()).object();
+    report.remove(QStringLiteral("time"));
+    report.remove(QStringLiteral("port"));
+    return report;
+}
+
+} // namespace
+
+class TestCliPeer : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void reads_data() { peerRows(); }
+    void reads();
+    void sets_data() { peerRows(); }
+    void sets();
+    void watch_data() { peerRows(); }
+    void watch();
+    void scan_data() { peerRows(); }
+    void scan();
+    void scanBus_data() { peerRows(); }
+    void scanBus();
+    void report_data() { peerRows(); }
+    void report();
+    void simulatorProgramWithoutWireTime_data();
+    void simulatorProgramWithoutWireTime();
+
+private:
+    // Each peer that answers at once, at each rate.
+    static void peerRows();
+    // Starts the wire-timed simulator and the row's peer with the same content; QVERIFY inside.
+    void startBoth();
+    // Runs the command on both; the same words and exit code, which is `exitCode`.
+    void sameOnBoth(const QStringList& arguments, int exitCode = 0);
+
+    QTemporaryDir m_dir;
+    qint32 m_rate = 9600;
+    std::unique_ptr<ModulePeer> m_reference;
+    std::unique_ptr<ModulePeer> m_peer;
+};
+
+void TestCliPeer::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath("config")));
+}
+
+void TestCliPeer::peerRows()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<qint32>("rate");
+    for (const Kind kind : {Kind::Pymodbus, Kind::Simulator}) {
+        for (const qint32 rate : {9600, 115200})
+            QTest::addRow("%s %d", ModulePeer::name(kind), rate) << kind << rate;
+    }
+}
+
+void TestCliPeer::startBoth()
+{
+    QFETCH(Kind, kind);
+    QFETCH(qint32, rate);
+    m_rate = rate;
+    ModuleContent content;
+    content.baudCode = BaudCodeOf(rate);
+    m_reference = std::make_unique<ModulePeer>();
+    m_peer = std::make_unique<ModulePeer>();
+    QString error = m_reference->start(Kind::WireTimedSimulator, content, rate);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    error = m_peer->start(kind, content, rate);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestCliPeer::sameOnBoth(const QStringList& arguments, int exitCode)
+{
+    const Said reference = run(m_reference->device(), m_rate, arguments);
+    const Said peer = run(m_peer->device(), m_rate, arguments);
+    QVERIFY2(reference.exitCode == exitCode,
+             qPrintable(arguments.join(' ') + ", wire-timed simulator:\n" + shown(reference)));
+    QVERIFY2(peer == reference, qPrintable(arguments.join(' ') + "\nwire-timed simulator:\n" +
+                                           shown(reference) + "\npeer:\n" + shown(peer)));
+}
+
+void TestCliPeer::reads()
+{
+    startBoth();
+    const Said temps = run(m_peer->device(), m_rate, {"read", "temps", "--format", "csv"});
+    QCOMPARE(temps.out, QStringLiteral("CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8\n"
+                                       "25.3,25.0,-0.5,open,100.0,3276.7,-3276.8,0.1\n"));
+    for (const QStringList& read : {QStringList{"read", "temps"},
+                                    {"read", "all", "--format", "json"},
+                                    {"read", "all", "--format", "csv"},
+                                    {"read", "offsets"},
+                                    {"read", "types", "--format", "json"},
+                                    {"read", "station"},
+                                    {"read", "baud"},
+                                    {"read", "id"},
+                                    {"read", "module-temp"},
+                                    {"--retries", "0", "read", "temps"}})
+        sameOnBoth(read);
+}
+
+void TestCliPeer::sets()
+{
+    startBoth();
+    const Said offset = run(m_peer->device(), m_rate, {"set", "offset", "3", "-2.5"});
+    QCOMPARE(offset.exitCode, 0);
+    QCOMPARE(run(m_peer->device(), m_rate, {"read", "offsets", "--format", "csv"}).out,
+             QStringLiteral("offset_CH1,offset_CH2,offset_CH3,offset_CH4,offset_CH5,offset_CH6,"
+                            "offset_CH7,offset_CH8\n-1.5,0.5,-2.5,0.0,1.0,0.0,0.0,-0.1\n"));
+    for (const QStringList& set : {QStringList{"set", "offset", "3", "-2.5"},
+                                   {"set", "offsets", "1", "2", "3", "4", "5", "6", "7", "-8"},
+                                   {"set", "type", "2", "E"},
+                                   {"set", "types", "N", "B", "E", "T", "S", "R", "J", "K"},
+                                   {"set", "station", "9"},
+                                   {"set", "stop", "2"},
+                                   {"set", "parity", "even"},
+                                   {"set", "baud", "19200", "--format", "json"},
+                                   // What was set; not the temperatures, which the module
+                                   // reports with their offsets and a register store as written.
+                                   {"read", "offsets", "--format", "json"},
+                                   {"read", "types"},
+                                   {"read", "station"},
+                                   {"read", "stop"},
+                                   {"read", "parity"},
+                                   {"read", "baud"}})
+        sameOnBoth(set);
+}
+
+void TestCliPeer::watch()
+{
+    startBoth();
+    const QStringList arguments{"watch", "--interval", "50", "--count", "3", "--format", "json"};
+    const Said reference = run(m_reference->device(), m_rate, arguments);
+    const Said peer = run(m_peer->device(), m_rate, arguments);
+    QVERIFY2(reference.exitCode == 0, qPrintable(shown(reference)));
+    QVERIFY2(peer.exitCode == 0 && peer.err == reference.err, qPrintable(shown(peer)));
+    const QList<QJsonArray> rows = watchedTemps(peer.out);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows, watchedTemps(reference.out));
+    QCOMPARE(rows[0][0].toObject()[QStringLiteral("value")].toDouble(), 25.3);
+}
+
+void TestCliPeer::scan()
+{
+    startBoth();
+    // The module's reply to the probe at station 0 names its own station or 0, so the results,
+    // not the bytes, are compared.
+    const QStringList arguments{"scan", "--bauds", QString::number(m_rate), "--format", "json"};
+    const auto result = [&](const ModulePeer& module) {
+        QProcess process;
+        const CliResult r =
+            RunCli(process, QStringList{"--port", module.device()} + arguments, kPatience);
+        const QJsonObject row = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        return QStringLiteral("exit %1: %2 %3")
+            .arg(r.exitCode)
+            .arg(row[QStringLiteral("baud")].toInt())
+            .arg(row[QStringLiteral("result")].toString());
+    };
+    const QString expected = QStringLiteral("exit 0: %1 found").arg(m_rate);
+    QCOMPARE(result(*m_reference), expected);
+    QCOMPARE(result(*m_peer), expected);
+}
+
+void TestCliPeer::scanBus()
+{
+    startBoth();
+    const QString rate = QString::number(m_rate);
+    sameOnBoth({"scan-bus", "--stations", "1-9", "--bauds", rate});
+    sameOnBoth({"scan-bus", "--stations", "6,7", "--bauds", rate, "--format", "json"});
+    // No module at these stations: the same "nothing found" and its code.
+    sameOnBoth({"scan-bus", "--stations", "1-3", "--bauds", rate}, 2);
+}
+
+void TestCliPeer::report()
+{
+    startBoth();
+    const QString referencePath = m_dir.filePath("reference.json");
+    const QString peerPath = m_dir.filePath("peer.json");
+    QFile::remove(referencePath);
+    QFile::remove(peerPath);
+    const Said reference =
+        run(m_reference->device(), m_rate, {"report", "--output", referencePath});
+    const Said peer = run(m_peer->device(), m_rate, {"report", "--output", peerPath});
+    QVERIFY2(reference.exitCode == 0, qPrintable(shown(reference)));
+    QVERIFY2(peer.exitCode == 0, qPrintable(shown(peer)));
+    const QJsonObject report = reportOf(peerPath);
+    QCOMPARE(report, reportOf(referencePath));
+    QCOMPARE(report[QStringLiteral("id")].toInt(), 4660);
+    QCOMPARE(report[QStringLiteral("failures")].toArray().size(), 0);
+    QCOMPARE(report[QStringLiteral("complete")].toBool(), true);
+}
+
+void TestCliPeer::simulatorProgramWithoutWireTime_data()
+{
+    QTest::addColumn<qint32>("rate");
+    QTest::newRow("9600") << 9600;
+    QTest::newRow("115200") << 115200;
+}
+
+// vx16t-sim as a technician starts it for a test without a line, beside the same program with
+// wire time and the same seed: the same temperatures, writes, finds and report.
+void TestCliPeer::simulatorProgramWithoutWireTime()
+{
+    QFETCH(qint32, rate);
+    const QStringList module{"--station", "7", "--baud", QString::number(rate),
+                             "--seed",    "9", "--id",   "4660",
+                             "--open",    "4"};
+    SimProgram wireTimed;
+    SimProgram atOnce;
+    QVERIFY(wireTimed.start(QStringLiteral(VX16T_SIM_PROGRAM), module));
+    QVERIFY(
+        atOnce.start(QStringLiteral(VX16T_SIM_PROGRAM), module + QStringList{"--no-wire-time"}));
+    const QString path = m_dir.filePath("program.json");
+    for (const QStringList& arguments :
+         {QStringList{"read", "all", "--format", "json"},
+          {"set", "offset", "3", "-2.5"},
+          {"set", "type", "5", "B"},
+          {"read", "temps"},
+          {"scan-bus", "--stations", "5-8", "--bauds", QString::number(rate)},
+          {"report", "--output", path}}) {
+        const Said reference = run(wireTimed.device(), rate, arguments);
+        QVERIFY2(reference.exitCode == 0, qPrintable(shown(reference)));
+        const QJsonObject referenceReport = reportOf(path);
+        const Said peer = run(atOnce.device(), rate, arguments);
+        QVERIFY2(peer == reference,
+                 qPrintable(arguments.join(' ') + "\nwire-timed:\n" + shown(reference) +
+                            "\n--no-wire-time:\n" + shown(peer)));
+        QCOMPARE(reportOf(path), referenceReport);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCliPeer)
+#include "tst_clipeer.moc"
