@@ -3,28 +3,33 @@
 #   vx16t      the window and the command-line tool, with the desktop entry, the icons, the
 #              AppStream metainfo and the manual pages
 #   vx16t-sim  the simulated module, for demos and tests
+#   vx16t-serve  the plant service, with its systemd unit and its own system user
 # Each install() names the package (the CPack component) its files belong to.
 include(GNUInstallDirs)
 
 set(vx16t_package_of_vx16t vx16t)
 set(vx16t_package_of_vx16t-cli vx16t)
 set(vx16t_package_of_vx16t-sim vx16t-sim)
-set(vx16t_packages vx16t vx16t-sim)
+set(vx16t_package_of_vx16t-serve vx16t-serve)
+set(vx16t_packages vx16t vx16t-sim vx16t-serve)
 
 # Directories as Debian wants them, whatever the umask of the one who builds.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# The simulated module needs a pseudo-terminal, which Windows lacks: the Windows packages hold
-# the window and the command-line tool only, and the simulator runs on a Linux machine.
+# The simulated module needs a pseudo-terminal, which Windows lacks, and the plant service runs
+# on the plant's Linux machine: the Windows packages hold the window and the command-line tool,
+# and the simulator is built there only to keep it building.
 if(WIN32)
+  set(vx16t_programs vx16t vx16t-cli vx16t-sim)
   set(vx16t_installed_programs vx16t vx16t-cli)
   set(vx16t_packages vx16t)
 else()
-  set(vx16t_installed_programs vx16t vx16t-cli vx16t-sim)
+  set(vx16t_programs vx16t vx16t-cli vx16t-sim vx16t-serve)
+  set(vx16t_installed_programs ${vx16t_programs})
 endif()
 
-foreach(program vx16t vx16t-cli vx16t-sim)
+foreach(program ${vx16t_programs})
   # Every program answers --version with the version of project() above.
   target_compile_definitions(${program} PRIVATE VX16T_VERSION="${PROJECT_VERSION}")
   # Our own libraries are static: an installed program finds the system's libraries where the
@@ -122,8 +127,9 @@ if(UNIX AND NOT APPLE)
     set(vx16t_man_name_vx16t "configure and test the VX16-T thermocouple module")
     set(vx16t_man_name_vx16t-cli "the VX16-T thermocouple module's operations from the command line")
     set(vx16t_man_name_vx16t-sim "a simulated VX16-T thermocouple module on a pseudo-terminal")
+    set(vx16t_man_name_vx16t-serve "poll a plant's VX16-T modules and publish to MQTT and Prometheus")
     set(manpages)
-    foreach(program vx16t vx16t-cli vx16t-sim)
+    foreach(program vx16t vx16t-cli vx16t-sim vx16t-serve)
       set(page ${generated}/man/${program}.1)
       add_custom_command(
           OUTPUT ${page}.gz
@@ -148,6 +154,13 @@ if(UNIX AND NOT APPLE)
   else()
     message(STATUS "help2man not found: no manual pages (scripts/deps.sh installs it)")
   endif()
+
+  # The plant service's unit (off until enabled), where Debian 12 keeps the units of its
+  # packages, and an example configuration.
+  install(FILES ${packaging}/serve/vx16t-serve@.service DESTINATION /lib/systemd/system
+          COMPONENT vx16t-serve)
+  install(FILES ${packaging}/serve/plant.json
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vx16t-serve/examples COMPONENT vx16t-serve)
 
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/data/vx16t.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT vx16t)
@@ -226,6 +239,20 @@ A stand-in for the VX16-T, an eight-channel thermocouple transmitter module
 that answers Modbus RTU, on a pseudo-terminal: for demonstrations of vx16t
 and for tests, with ways to misbehave on purpose (late or split replies, bad
 checksums, silence, noise, exception replies).")
+set(CPACK_DEBIAN_VX16T-SERVE_PACKAGE_NAME vx16t-serve)
+set(CPACK_DEBIAN_VX16T-SERVE_PACKAGE_SHLIBDEPS ON)
+# adduser: the postinst makes the service's user.
+set(CPACK_DEBIAN_VX16T-SERVE_PACKAGE_DEPENDS "adduser")
+set(CPACK_DEBIAN_VX16T-SERVE_PACKAGE_SUGGESTS "mosquitto, mosquitto-clients, prometheus")
+set(CPACK_DEBIAN_VX16T-SERVE_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/packaging/serve/postinst)
+set(CPACK_COMPONENT_VX16T-SERVE_DESCRIPTION
+    "plant service publishing VX16-T temperatures to MQTT and Prometheus
+A service that polls every VX16-T thermocouple module on a plant's serial
+lines and gateways, one request on each line at a time and all lines at once,
+and publishes each poll to an MQTT broker (a topic per channel, a JSON message
+per module, a retained status per module and for the service) and serves
+Prometheus metrics on /metrics. A systemd unit, off by default, runs it as its
+own user for a named configuration.")
 include(CPack)
 
 # Builds both packages from a release build of this source and checks them: contents,

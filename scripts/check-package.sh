@@ -37,7 +37,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$release/CMakeCache.txt"
 arch=$(dpkg --print-architecture)
 main=$out/vx16t_${version}_${arch}.deb
 sim=$out/vx16t-sim_${version}_${arch}.deb
-for deb in "$main" "$sim"; do
+serve=$out/vx16t-serve_${version}_${arch}.deb
+for deb in "$main" "$sim" "$serve"; do
   [ -f "$deb" ] || { echo "no package $(basename "$deb"); made: $(ls "$out")"; exit 1; }
 done
 
@@ -51,6 +52,7 @@ problem() {
 files() { dpkg-deb -c "$1" | awk '{ print $6 }' | sed 's|^\./|/|'; }
 main_files=$(files "$main")
 sim_files=$(files "$sim")
+serve_files=$(files "$serve")
 expect() { # PACKAGE-FILES NAME PATH...
   local list=$1 name=$2 path
   shift 2
@@ -77,13 +79,24 @@ expect "$sim_files" vx16t-sim /usr/bin/vx16t-sim $man/vx16t-sim.1.gz \
   /usr/share/doc/vx16t-sim/copyright /usr/share/doc/vx16t-sim/changelog.gz
 refuse "$sim_files" vx16t-sim /usr/bin/vx16t /usr/bin/vx16t-cli \
   /usr/share/applications/vx16t.desktop
+expect "$serve_files" vx16t-serve /usr/bin/vx16t-serve $man/vx16t-serve.1.gz \
+  /lib/systemd/system/vx16t-serve@.service /usr/share/doc/vx16t-serve/examples/plant.json \
+  /usr/share/doc/vx16t-serve/copyright /usr/share/doc/vx16t-serve/changelog.gz
+refuse "$serve_files" vx16t-serve /usr/bin/vx16t /usr/bin/vx16t-cli /usr/bin/vx16t-sim
+refuse "$main_files" vx16t /usr/bin/vx16t-serve
+# The service is off until enabled: the package enables and starts nothing.
+serve_control=$out/serve-control
+dpkg-deb -e "$serve" "$serve_control"
+grep -qE 'systemctl|deb-systemd' "$serve_control/postinst" && problem "vx16t-serve's postinst enables or starts the unit"
+grep -q 'adduser .*vx16t-serve dialout' "$serve_control/postinst" || problem "vx16t-serve's postinst does not put its user in dialout"
 
 # Names, version and dependencies: the libraries worked out by dpkg-shlibdeps, the window
 # system's plugin and a CJK font for the window, nothing of the window for the simulated module.
 field() { dpkg-deb -f "$1" "$2"; }
 [ "$(field "$main" Package)" = vx16t ] || problem "package name: $(field "$main" Package)"
 [ "$(field "$sim" Package)" = vx16t-sim ] || problem "package name: $(field "$sim" Package)"
-for deb in "$main" "$sim"; do
+[ "$(field "$serve" Package)" = vx16t-serve ] || problem "package name: $(field "$serve" Package)"
+for deb in "$main" "$sim" "$serve"; do
   [ "$(field "$deb" Version)" = "$version" ] || problem "$(basename "$deb"): Version $(field "$deb" Version)"
 done
 main_depends=$(field "$main" Depends)
@@ -99,11 +112,17 @@ for library in qt6-qpa-plugins libqt6widgets6 libqt6serialport6 libc6; do
   depends_on "$main_depends" vx16t "$library"
 done
 depends_on "$sim_depends" vx16t-sim libqt6core6
+serve_depends=$(field "$serve" Depends)
+for library in adduser libmosquitto1 libprometheus-cpp-pull1.0 libqt6serialport6; do
+  depends_on "$serve_depends" vx16t-serve "$library"
+done
+grep -q -e libqt6widgets6 -e fonts- <<<"$serve_depends" && problem "vx16t-serve depends on the window's packages: $serve_depends"
 grep -q -e libqt6widgets6 -e fonts- <<<"$sim_depends" && problem "vx16t-sim depends on the window's packages: $sim_depends"
 
 root=$out/root
 dpkg-deb -x "$main" "$root"
 dpkg-deb -x "$sim" "$root"
+dpkg-deb -x "$serve" "$root"
 
 # The desktop entry and the metainfo as the desktops and software centres read them.
 desktop=$root/usr/share/applications/vx16t.desktop
@@ -124,7 +143,7 @@ grep -qx 'Exec=vx16t' "$desktop" && grep -qx 'Icon=vx16t' "$desktop" ||
 hardened_functions=/usr/share/lintian/data/binaries/hardened-functions
 [ -f "$hardened_functions" ] || { echo "missing $hardened_functions (lintian)"; exit 1; }
 fortified=()
-for program in vx16t vx16t-cli vx16t-sim; do
+for program in vx16t vx16t-cli vx16t-sim vx16t-serve; do
   binary=$root/usr/bin/$program
 
   # --version without a display, from the installed files alone.
@@ -167,14 +186,15 @@ done
 [ ${#fortified[@]} -gt 0 ] || problem "no program calls a fortified function (__*_chk): built without _FORTIFY_SOURCE?"
 
 # lintian: no error and no warning (overrides, each with its reason, are in packaging/).
-if ! report=$(lintian --fail-on error,warning "$main" "$sim" 2>&1); then
+if ! report=$(lintian --fail-on error,warning "$main" "$sim" "$serve" 2>&1); then
   problem "lintian: $(grep -v 'root privileges' <<<"$report")"
 fi
 
 if [ "$fail" -ne 0 ]; then
-  echo "packages: $main $sim"
+  echo "packages: $main $sim $serve"
   exit 1
 fi
 echo "$(basename "$main"): $(wc -l <<<"$main_files") entries; Depends: $main_depends"
 echo "$(basename "$sim"): $(wc -l <<<"$sim_files") entries; Depends: $sim_depends"
+echo "$(basename "$serve"): $(wc -l <<<"$serve_files") entries; Depends: $serve_depends"
 echo "lintian, desktop-file-validate, appstreamcli, manual pages, --version and hardening: clean"

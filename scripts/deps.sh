@@ -13,6 +13,9 @@ vx16t_build_packages=(
   help2man
   # lupdate and lrelease make the English translation; their CMake package is in qt6-tools-dev.
   qt6-l10n-tools qt6-tools-dev
+  # vx16t-serve publishes to the plant's MQTT broker (libmosquitto) and serves Prometheus'
+  # /metrics (prometheus-cpp's pull library).
+  libmosquitto-dev prometheus-cpp-dev
 )
 # mbpoll is a Modbus client we did not write: the tests and benchmarks check the simulated
 # module against it. clang and its runtime build the fuzz targets.
@@ -31,6 +34,9 @@ vx16t_test_packages+=(clang-format)
 # it on a socat pair, as a technician tests against a slave simulator (its serial server runs on
 # pyserial-asyncio, which Debian only recommends).
 vx16t_test_packages+=(python3-pymodbus python3-serial python3-serial-asyncio)
+# vx16t-serve's tests run a real broker and read it back (mosquitto, mosquitto_sub), read
+# /metrics with curl and check its text with promtool (in Debian's prometheus package).
+vx16t_test_packages+=(mosquitto mosquitto-clients curl prometheus)
 # A window needs a display; on a machine without one, run.sh uses a virtual one.
 vx16t_run_packages=(xvfb xauth)
 # The standard dialogs in Chinese, as the installed package has them.

@@ -1058,6 +1058,213 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
 </context>
 <context>
+    <name>serve</name>
+    <message>
+        <source>%1: &quot;%2&quot; 应为 %3~%4 的整数</source>
+        <translation>%1: &quot;%2&quot; must be a whole number from %3 to %4</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; 应为文本</source>
+        <translation>%1: &quot;%2&quot; must be text</translation>
+    </message>
+    <message>
+        <source>lines[%1]</source>
+        <translation>lines[%1]</translation>
+    </message>
+    <message>
+        <source>%1: 应为对象</source>
+        <translation>%1: must be an object</translation>
+    </message>
+    <message>
+        <source>%1: &quot;name&quot; 应为 1~64 个字母、数字、- 或 _</source>
+        <translation>%1: &quot;name&quot; must be 1 to 64 letters, digits, - or _</translation>
+    </message>
+    <message>
+        <source>%1: 缺少 &quot;port&quot; (COMn、设备路径、tcp://主机:端口 或 mbtcp://主机:端口)</source>
+        <translation>%1: &quot;port&quot; is missing (COMn, a device path, tcp://host:port or mbtcp://host:port)</translation>
+    </message>
+    <message>
+        <source>%1: %2 没有对应的设备: 请在 %3.ini 的 [%4] 中设置，或直接给出设备路径</source>
+        <translation>%1: %2 has no device: set it in [%4] of %3.ini, or give the device path</translation>
+    </message>
+    <message>
+        <source>%1: &quot;parity&quot; 应为 none、odd 或 even</source>
+        <translation>%1: &quot;parity&quot; must be none, odd or even</translation>
+    </message>
+    <message>
+        <source>%1: &quot;stations&quot; 应为各不相同的站地址 1~247</source>
+        <translation>%1: &quot;stations&quot; must be distinct station addresses from 1 to 247</translation>
+    </message>
+    <message>
+        <source>%1: &quot;stations&quot; 应为站地址 1~247 的列表，至少一个</source>
+        <translation>%1: &quot;stations&quot; must be a list of at least one station address from 1 to 247</translation>
+    </message>
+    <message>
+        <source>%1: &quot;client_id&quot; 应为字母、数字、- 或 _；&quot;topic_prefix&quot; 不能含 +、# 或空格，也不能以 / 开始或结束</source>
+        <translation>%1: &quot;client_id&quot; must be letters, digits, - or _; &quot;topic_prefix&quot; must not hold +, # or spaces, nor begin or end with /</translation>
+    </message>
+    <message>
+        <source>%1: &quot;password&quot; 与 &quot;password_file&quot; 只能给出一个</source>
+        <translation>%1: give &quot;password&quot; or &quot;password_file&quot;, not both</translation>
+    </message>
+    <message>
+        <source>%1: 无法读取密码文件 %2: %3</source>
+        <translation>%1: cannot read the password file %2: %3</translation>
+    </message>
+    <message>
+        <source>%1: 找不到 CA 证书文件 %2</source>
+        <translation>%1: no CA certificate file %2</translation>
+    </message>
+    <message>
+        <source>不是有效的 JSON (第 %1 个字节处): %2</source>
+        <translation>not valid JSON (at byte %1): %2</translation>
+    </message>
+    <message>
+        <source>应为一个 JSON 对象，含 &quot;lines&quot; 和 &quot;mqtt&quot;</source>
+        <translation>must be one JSON object, with &quot;lines&quot; and &quot;mqtt&quot;</translation>
+    </message>
+    <message>
+        <source>&quot;lines&quot; 应为线路的列表，至少一条</source>
+        <translation>&quot;lines&quot; must be a list of at least one line</translation>
+    </message>
+    <message>
+        <source>lines[%1]: 线路名 &quot;%2&quot; 已被使用</source>
+        <translation>lines[%1]: the line name &quot;%2&quot; is taken</translation>
+    </message>
+    <message>
+        <source>lines[%1]: 端口 %2 已属于另一条线路</source>
+        <translation>lines[%1]: port %2 belongs to another line</translation>
+    </message>
+    <message>
+        <source>配置</source>
+        <translation>configuration</translation>
+    </message>
+    <message>
+        <source>无法读取配置文件 %1: %2</source>
+        <translation>cannot read the configuration file %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 含有 MQTT 密码，却可被任何用户读取: 请先执行 chmod o-rwx %1</source>
+        <translation>%1 holds the MQTT password but any user can read it: run chmod o-rwx %1 first</translation>
+    </message>
+    <message>
+        <source>无法在 %1 上提供 /metrics: %2</source>
+        <translation>Cannot serve /metrics on %1: %2</translation>
+    </message>
+    <message>
+        <source>无法创建 MQTT 客户端</source>
+        <translation>Cannot create the MQTT client</translation>
+    </message>
+    <message>
+        <source>MQTT 客户端设置失败: %1</source>
+        <translation>The MQTT client could not be set up: %1</translation>
+    </message>
+    <message>
+        <source>MQTT 的 TLS 设置失败 (CA 证书 %1): %2</source>
+        <translation>TLS to the MQTT broker could not be set up (CA certificate %1): %2</translation>
+    </message>
+    <message>
+        <source>MQTT 代理 %1:%2 暂不可达: %3。将继续重试，消息在队列中等待。</source>
+        <translation>The MQTT broker %1:%2 cannot be reached yet: %3. Retrying; messages wait in the queue.</translation>
+    </message>
+    <message>
+        <source>MQTT 客户端无法启动: %1</source>
+        <translation>The MQTT client cannot start: %1</translation>
+    </message>
+    <message>
+        <source>MQTT 队列已满 (%1 条): 代理长时间不可达，最早的消息被丢弃。</source>
+        <translation>The MQTT queue is full (%1 messages): the broker has been away long, the oldest messages are dropped.</translation>
+    </message>
+    <message>
+        <source>MQTT 代理 %1:%2 拒绝连接: %3。将继续重试。</source>
+        <translation>The MQTT broker %1:%2 refused the connection: %3. Retrying.</translation>
+    </message>
+    <message>
+        <source>已连接 MQTT 代理 %1:%2。</source>
+        <translation>Connected to the MQTT broker %1:%2.</translation>
+    </message>
+    <message>
+        <source>与 MQTT 代理 %1:%2 的连接已断开。将继续重试，消息在队列中等待。</source>
+        <translation>The connection to the MQTT broker %1:%2 was lost. Retrying; messages wait in the queue.</translation>
+    </message>
+    <message>
+        <source>停止时仍有 %1 条 MQTT 消息未送达代理。</source>
+        <translation>%1 MQTT message(s) had not reached the broker at the stop.</translation>
+    </message>
+    <message>
+        <source>线路 %1 (%2) 已恢复。</source>
+        <translation>Line %1 (%2) is back.</translation>
+    </message>
+    <message>
+        <source>连接已断开</source>
+        <translation>the connection was lost</translation>
+    </message>
+    <message>
+        <source>线路 %1 (%2) 不可用: %3。每隔至多 %4 秒重试。</source>
+        <translation>Line %1 (%2) is not available: %3. Retrying at most every %4 s.</translation>
+    </message>
+    <message>
+        <source>线路 %1 站 %2 又有应答。</source>
+        <translation>Line %1 station %2 answers again.</translation>
+    </message>
+    <message>
+        <source>线路 %1 站 %2 在 %3 ms 内没有应答; 其读数已过时。</source>
+        <translation>Line %1 station %2 did not answer within %3 ms; its readings are stale.</translation>
+    </message>
+    <message>
+        <source>线路 %1 站 %2 的应答有误 (校验未通过); 其读数已过时。</source>
+        <translation>Line %1 station %2 gave a bad reply (it failed its check); its readings are stale.</translation>
+    </message>
+    <message>
+        <source>线路 %1 站 %2 以异常应答 (代码 %3) 拒绝读取。</source>
+        <translation>Line %1 station %2 refused the read with exception code %3.</translation>
+    </message>
+    <message>
+        <source>按配置文件轮询工厂的每条线路，把温度发布到 MQTT 代理并在 /metrics 上提供给 Prometheus。在收到 SIGTERM 或 SIGINT 时停止。</source>
+        <translation>Polls every line of a plant as its configuration file says, publishes the temperatures to an MQTT broker and serves them to Prometheus on /metrics. Stops on SIGTERM or SIGINT.</translation>
+    </message>
+    <message>
+        <source>配置文件 (JSON): 线路、站地址、间隔和 MQTT 代理；密码只在此文件中给出。</source>
+        <translation>The configuration file (JSON): lines, stations, intervals and the MQTT broker; passwords are given in this file only.</translation>
+    </message>
+    <message>
+        <source>在 &lt;host:port&gt; 上提供 /metrics (例如 127.0.0.1:9464)；代替配置中的 &quot;metrics&quot;。</source>
+        <translation>Serve /metrics on &lt;host:port&gt; (for example 127.0.0.1:9464), instead of the configuration&apos;s &quot;metrics&quot;.</translation>
+    </message>
+    <message>
+        <source>多余的参数: %1</source>
+        <translation>Unexpected arguments: %1</translation>
+    </message>
+    <message>
+        <source>缺少 --config &lt;file&gt;</source>
+        <translation>--config &lt;file&gt; is missing</translation>
+    </message>
+    <message>
+        <source>无处发布: 请在配置中给出 &quot;mqtt&quot; 的 &quot;host&quot;，或给出 --metrics</source>
+        <translation>Nowhere to publish: give the &quot;host&quot; of &quot;mqtt&quot; in the configuration, or --metrics</translation>
+    </message>
+    <message>
+        <source>在 http://%1/metrics 上提供指标。</source>
+        <translation>Serving metrics on http://%1/metrics.</translation>
+    </message>
+    <message>
+        <source>正在轮询 %1 条线路。</source>
+        <translation>Polling %1 line(s).</translation>
+    </message>
+    <message>
+        <source>正在停止...</source>
+        <translation>Stopping...</translation>
+    </message>
+    <message>
+        <source>已停止。</source>
+        <translation>Stopped.</translation>
+    </message>
+    <message>
+        <source>代理不可达期间，%1 条最早的 MQTT 消息因队列已满而丢弃。</source>
+        <translation>While the broker was away, the %1 oldest MQTT message(s) were dropped from the full queue.</translation>
+    </message>
+</context>
+<context>
     <name>sim</name>
     <message>
         <source>--%1 应为 %2~%3 的整数</source>
