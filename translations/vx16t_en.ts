@@ -1009,6 +1009,10 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>应答可能属于较早的请求 (模块应答晚)</source>
         <translation>reply may belong to an earlier request (the module answers late)</translation>
     </message>
+    <message>
+        <source>无效数据 (代码不在列表中)</source>
+        <translation>invalid data (a code outside the list)</translation>
+    </message>
 </context>
 <context>
     <name>scan</name>
@@ -1895,6 +1899,14 @@ Network port: set by the gateway; the choice here does not apply</translation>
     <message>
         <source>%1 不接受 DTR/RTS 设置: 模块不用这两根线，照常通信</source>
         <translation>%1 does not take the DTR/RTS setting: the module uses neither line, carrying on</translation>
+    </message>
+    <message>
+        <source>模块应答比超时晚约 %1 ms，超时已加大到 %2 ms</source>
+        <translation>the module answers about %1 ms after the time-out; the time-out is now %2 ms</translation>
+    </message>
+    <message>
+        <source>应答之后又收到数据，该应答可能属于较早的请求，已丢弃: </source>
+        <translation>more data came after the reply; it may belong to an earlier request, dropped: </translation>
     </message>
     <message>
         <source>注意: 总线搜索在此串口上找到多个模块。发往站地址 0 的请求每个模块都会应答，应答相互重叠，无法通过校验，所以在这里读不到站地址 0。请在站地址中填写要读的模块的地址 (1~247)。</source>

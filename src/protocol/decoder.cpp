@@ -68,6 +68,8 @@ void addSelection(DecodedReply& reply, Field field, int entry)
 {
     if (entry >= 0 && entry < ListSize(field))
         reply.updates.push_back({field, {}, entry});
+    else
+        reply.codeOutsideList = true;
 }
 
 } // namespace

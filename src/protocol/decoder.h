@@ -22,11 +22,14 @@ struct DecodedReply {
     // Set for an exception reply (function code with its high bit set): the exception code.
     // Such a reply fills no field.
     std::optional<std::uint8_t> exceptionCode;
+    // A list code outside its list came: the reply is invalid, and no value of it is to be shown.
+    bool codeOutsideList = false;
 };
 
 // Field updates for a frame whose CRC is already known good, under the given kind. Register
 // bytes are read from r[3] up to the byte count r[2], never from the CRC: a register the reply
-// does not carry, or a list index outside the list, gives no update. A reply whose function code
+// does not carry, or a list index outside the list, gives no update (the latter sets
+// codeOutsideList). A reply whose function code
 // is not 03 under a read kind gives none either. Never fails.
 DecodedReply DecodeReply(ByteView frame, std::int32_t kind);
 

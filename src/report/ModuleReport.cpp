@@ -14,6 +14,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace vx16t::report {
 
@@ -63,6 +64,8 @@ const char* reasonKey(FailureReason reason)
         return "exception";
     case FailureReason::Doubtful:
         return "doubtful";
+    case FailureReason::InvalidCode:
+        return "invalid-code";
     }
     return "no-reply";
 }
@@ -86,6 +89,8 @@ QString reasonText(const Failure& failure)
         return QCoreApplication::translate("report", "应答字节数不符");
     case FailureReason::Doubtful:
         return QCoreApplication::translate("report", "应答可能属于较早的请求 (模块应答晚)");
+    case FailureReason::InvalidCode:
+        return QCoreApplication::translate("report", "无效数据 (代码不在列表中)");
     case FailureReason::Exception: {
         return QCoreApplication::translate("report", "异常应答 %1 %2")
             .arg(QStringLiteral("%1").arg(failure.exceptionCode, 2, 16, QLatin1Char('0')).toUpper(),
@@ -198,12 +203,42 @@ QString FailureText(const Failure& failure)
         .arg(QCoreApplication::translate("report", readOf(failure.slot).what), reasonText(failure));
 }
 
+namespace {
+
+// Whether every code of a read is one its list holds; reads that are no codes always pass.
+bool codesInLists(Slot slot, std::span<const std::uint16_t> values)
+{
+    std::size_t listSize = 0;
+    switch (slot) {
+    case Slot::BaudCode:
+        listSize = kBaudCodeEntries.size();
+        break;
+    case Slot::StopCode:
+        listSize = kStopCodeEntries.size();
+        break;
+    case Slot::ParityCode:
+        listSize = kParityCodeEntries.size();
+        break;
+    case Slot::Types:
+        listSize = kTypeEntries.size();
+        break;
+    default:
+        return true;
+    }
+    return std::all_of(values.begin(), values.end(),
+                       [listSize](std::uint16_t code) { return code < listSize; });
+}
+
+} // namespace
+
 void Registers::take(const Read& read, const ReplyCheck& check)
 {
-    if (check.fault == ReplyFault::None)
-        store(read.slot, check.registers);
-    else
+    if (check.fault != ReplyFault::None)
         fail(read, reasonOf(check.fault), check.exceptionCode);
+    else if (!codesInLists(read.slot, check.registers))
+        fail(read, FailureReason::InvalidCode);
+    else
+        store(read.slot, check.registers);
 }
 
 void Registers::fail(const Read& read, FailureReason reason, std::uint8_t exceptionCode)

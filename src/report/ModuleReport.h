@@ -57,6 +57,7 @@ enum class FailureReason : std::uint8_t {
     WrongByteCount, // the byte count is not that of the registers asked
     Exception,      // the module answered with an exception
     Doubtful,       // a reply that may be an older request's: the module answers late
+    InvalidCode,    // a code outside the module's list (baud, stop bits, parity, type)
 };
 struct Failure {
     Slot slot;

@@ -18,13 +18,14 @@ using std::chrono::milliseconds;
 LineQueue::LineQueue(cComm& comm, TickCounter& ticks, QTimer* pollTimer, QObject* parent)
     : QObject(parent), m_comm(comm), m_ticks(ticks)
 {
-    for (QTimer* timer : {&m_gate, &m_deadline, &m_settle}) {
+    for (QTimer* timer : {&m_gate, &m_deadline, &m_settle, &m_confirm}) {
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);
     }
     connect(&m_gate, &QTimer::timeout, this, &LineQueue::openGate);
     connect(&m_deadline, &QTimer::timeout, this, &LineQueue::onDeadline);
     connect(&m_settle, &QTimer::timeout, this, &LineQueue::onSettled);
+    connect(&m_confirm, &QTimer::timeout, this, &LineQueue::onConfirmed);
     if (pollTimer)
         connect(pollTimer, &QTimer::timeout, this, &LineQueue::afterPoll);
     connect(&m_comm, &cComm::OnComm, this, &LineQueue::onComm);
@@ -39,6 +40,7 @@ LineQueue::~LineQueue()
     m_gate.stop();
     m_deadline.stop();
     m_settle.stop();
+    m_confirm.stop();
     setPromptInput(false);
 }
 
@@ -76,12 +78,15 @@ void LineQueue::standAside()
     m_gate.stop();
     m_deadline.stop();
     m_settle.stop();
+    m_confirm.stop();
+    m_held.clear();
     std::deque<Pending> ended;
     if (m_current) {
         ended.push_back(std::move(*m_current));
         m_current.reset();
     }
-    const bool wasWritten = m_state == State::AwaitingReply || m_state == State::Settling;
+    const bool wasWritten = m_state == State::AwaitingReply || m_state == State::Settling ||
+                            m_state == State::Confirming;
     for (Pending& p : m_waiting)
         ended.push_back(std::move(p));
     m_waiting.clear();
@@ -122,6 +127,10 @@ void LineQueue::afterPoll()
         complete(); // a flood, not a reply: its check fails and the line must go quiet
         return;
     }
+    if (m_state == State::Confirming && !m_rx.empty()) {
+        onComm();
+        return;
+    }
     if (!collecting && m_rx.size() >= kStrayPieceBytes) {
         reportStray();
         return;
@@ -149,6 +158,17 @@ void LineQueue::onComm()
     case State::Settling:
         m_settle.start(m_current->request.settle); // a later part: taken together
         break;
+    case State::Confirming: {
+        if (m_rx.empty())
+            break; // the end of the reply's own reception, noticed now
+        // More came after the reply: it may be an older request's, and these bytes its own.
+        m_confirm.stop();
+        provedLate(std::chrono::duration_cast<std::chrono::microseconds>(m_lastRxAt - m_writeAt));
+        Reply doubtful{Outcome::Doubtful, std::move(m_held), true};
+        m_held.clear();
+        finish(std::move(doubtful)); // the bytes after it stay in m_rx: stray, reported later
+        break;
+    }
     case State::Idle:
     case State::Gate:
         reportStray();
@@ -208,10 +228,7 @@ void LineQueue::openGate()
     }
     if (silenceLeft.count() > 0)
         std::this_thread::sleep_for(silenceLeft);
-    if (m_quiet.count() > 0 && !m_strayInQuiet)
-        m_step.inStep(); // a reply on its way from before would have come within the quiet
     m_quiet = milliseconds{0};
-    m_strayInQuiet = false;
     write();
 }
 
@@ -234,7 +251,7 @@ void LineQueue::write()
     m_comm.DiscardPending();
 
     m_rate = Global::BaudRateOfCode(m_comm.BaudCode());
-    m_timeout = ReplyTimeout(request.frame, request.framing, m_rate);
+    m_timeout = std::max(ReplyTimeout(request.frame, request.framing, m_rate), m_lateTimeout);
     m_extended = false;
     m_writeTick = m_ticks.now();
     m_writeAt = std::chrono::steady_clock::now();
@@ -293,9 +310,54 @@ void LineQueue::complete()
     timing.requestBytes = m_current->request.frame.size();
     timing.replyBytes = m_rx.size();
     timing.baud = m_rate;
-    Reply reply{IsStaleReply(timing) ? Outcome::Stale : Outcome::Reply, std::move(m_rx), true};
+    if (IsStaleReply(timing)) {
+        Reply reply{Outcome::Stale, std::move(m_rx), true};
+        m_rx.clear();
+        finish(std::move(reply));
+        return;
+    }
+    const ReplyFault fault = CheckReply(m_current->request.frame, m_rx).fault;
+    const bool passes = fault == ReplyFault::None || fault == ReplyFault::Exception;
+    if (m_step.earlierMayAnswer() && passes) {
+        // Were it an older request's reply, this one's own would come within the time the oldest
+        // has been out: the reply waits for that quiet.
+        const auto confirm = std::min<std::chrono::microseconds>(m_step.confirmingQuiet(m_lastRxAt),
+                                                                 kLatestConfirmed * m_timeout);
+        m_held = std::move(m_rx);
+        m_rx.clear();
+        m_state = State::Confirming;
+        setPromptInput(true); // a byte now is news at once
+        m_confirm.start(std::chrono::ceil<milliseconds>(confirm));
+        return;
+    }
+    Reply reply{Outcome::Reply, std::move(m_rx), true};
     m_rx.clear();
     finish(std::move(reply));
+}
+
+void LineQueue::onConfirmed()
+{
+    if (m_state != State::Confirming)
+        return;
+    drain();
+    if (!m_rx.empty()) {
+        onComm();
+        return;
+    }
+    m_step.inStep();
+    Reply reply{Outcome::Reply, std::move(m_held), true};
+    m_held.clear();
+    finish(std::move(reply));
+}
+
+void LineQueue::provedLate(std::chrono::microseconds late)
+{
+    const milliseconds covering = TimeoutCoveringLateness(late, m_timeout);
+    if (covering <= m_timeout || covering <= m_lateTimeout)
+        return;
+    m_lateTimeout = covering;
+    const auto beyond = std::chrono::ceil<milliseconds>(late) - m_timeout;
+    emit moduleLate(std::max(beyond, milliseconds{0}), covering);
 }
 
 void LineQueue::finish(Reply reply)
@@ -304,6 +366,7 @@ void LineQueue::finish(Reply reply)
     m_gate.stop();
     m_deadline.stop();
     m_settle.stop();
+    m_confirm.stop();
     Pending ended = std::move(*m_current);
     m_current.reset();
     m_state = State::Finishing;
@@ -312,12 +375,12 @@ void LineQueue::finish(Reply reply)
     const bool verdict = answered ? ended.request.done(reply) : true;
     if (reply.outcome == Outcome::Reply)
         good = verdict;
-    else if (reply.outcome == Outcome::NoReply || reply.outcome == Outcome::Stale)
+    else if (reply.outcome == Outcome::NoReply || reply.outcome == Outcome::Stale ||
+             reply.outcome == Outcome::Doubtful)
         good = false;
     if (!good) {
         m_quiet = QuietOwedAfterFailure(m_timeout);
         m_quietFromTick = m_ticks.now();
-        m_strayInQuiet = false;
         if (reply.written)
             m_step.unanswered(m_writeAt); // it may still be answered, later
     }
@@ -331,10 +394,11 @@ void LineQueue::reportStray()
         return;
     const Bytes stray = std::move(m_rx);
     m_rx.clear();
-    // Bytes no request waits for: a reply taken since the last write may be an older one's.
+    // Bytes no request waits for: a reply taken since the last write may be an older one's. In
+    // the quiet after a failure, bytes that came and stopped are that request's reply, late.
+    if (m_quiet.count() > 0 && m_step.earlierMayAnswer() && stray.size() <= kMaxFrameBytes)
+        provedLate(m_step.lateness(m_lastRxAt, m_writeAt));
     m_step.strayBytes(m_writeAt);
-    if (m_quiet.count() > 0)
-        m_strayInQuiet = true;
     emit strayBytes(stray);
 }
 

@@ -16,6 +16,11 @@
 // time-out before the next one is written. A reply is Stale only while such a request may still
 // be answered, on a line with wire time, and complete sooner than the line could carry it
 // (IsStaleReply); otherwise a peer that answers at once is heard.
+// A module that answers late: while a request may still be answered, a reply that passes its
+// checks is handed over only once the line stays quiet after it for as long as the oldest such
+// request has been out (LineStep::confirmingQuiet, at most kLatestConfirmed time-outs); bytes
+// then make it Doubtful. Those bytes, or bytes in the quiet after a failure, prove the module
+// late: from then every request waits at least TimeoutCoveringLateness (moduleLate tells it).
 
 #include "cComm.h"
 #include "frame.h"
@@ -42,6 +47,7 @@ public:
         Reply,      // bytes came: the client judges them
         NoReply,    // nothing came within the reply time-out
         Stale,      // an older request's reply: complete sooner than this one could be answered
+        Doubtful,   // a reply followed by more bytes while an older request might be answered
         NotSent,    // the write failed
         PortClosed, // the port was closed or lost before the request was done
         Cancelled,  // the queue stood aside for someone else before the request was done
@@ -70,6 +76,9 @@ public:
     static constexpr std::size_t kMaxFrameBytes = 256;
     // Stray bytes that keep coming without a pause are reported in pieces of at most this size.
     static constexpr std::size_t kStrayPieceBytes = 1024;
+    // How many reply time-outs late a module may be and still have its replies told from the
+    // next request's by the quiet after them.
+    static constexpr int kLatestConfirmed = 4;
 
     // The port object, the tick counter and the port object's poll timer are borrowed and must
     // outlive the queue. Create it after cComm::InitObject, so that its look at the port object's
@@ -97,9 +106,12 @@ signals:
     // Bytes that belong to no request on the line: after a time-out or a failed check, between
     // requests, or still waiting when the next request is written.
     void strayBytes(const vx16t::Bytes& bytes);
+    // The module was seen answering `beyond` after its reply time-out: from now every request
+    // waits at least `timeout`.
+    void moduleLate(std::chrono::milliseconds beyond, std::chrono::milliseconds timeout);
 
 private:
-    enum class State : std::uint8_t { Idle, Gate, AwaitingReply, Settling, Finishing };
+    enum class State : std::uint8_t { Idle, Gate, AwaitingReply, Settling, Confirming, Finishing };
 
     void afterPoll();
     void onComm();
@@ -109,6 +121,8 @@ private:
     void write();
     void onDeadline();
     void onSettled();
+    void onConfirmed();
+    void provedLate(std::chrono::microseconds late);
     void complete();
     void finish(Reply reply);
     void reportStray();
@@ -121,6 +135,7 @@ private:
     QTimer m_gate;     // waits out the silence before a write
     QTimer m_deadline; // the reply time-out
     QTimer m_settle;   // QuietGap: the wait after a reception's end
+    QTimer m_confirm;  // the quiet that proves a reply its request's own
 
     State m_state = State::Idle;
     bool m_standingAside = false;
@@ -144,9 +159,10 @@ private:
     // failure and since the last byte.
     std::chrono::milliseconds m_quiet{0};
     std::uint32_t m_quietFromTick = 0;
-    bool m_strayInQuiet = false; // bytes came during the quiet: it proves nothing
     LineStep m_step;
     std::chrono::steady_clock::time_point m_writeAt; // m_writeTick on the steady clock
+    std::chrono::milliseconds m_lateTimeout{0};      // covers the lateness seen; 0: none
+    Bytes m_held;                                    // Confirming: the reply waiting for its quiet
 };
 
 } // namespace vx16t

@@ -433,6 +433,13 @@ void frmMain::load()
     m_oComm->InitObject(m_timerPCComm);
     m_line = std::make_unique<LineQueue>(*m_oComm, m_ticks, m_timerPCComm);
     connect(m_line.get(), &LineQueue::strayBytes, this, &frmMain::logStray);
+    connect(m_line.get(), &LineQueue::moduleLate, this,
+            [this](std::chrono::milliseconds beyond, std::chrono::milliseconds timeout) {
+                if (m_AllowMonitor)
+                    AppendMonitor(tr("模块应答比超时晚约 %1 ms，超时已加大到 %2 ms")
+                                      .arg(beyond.count())
+                                      .arg(timeout.count()));
+            });
     SetButtonState();
 
     // The ports of this machine, following the system while the window runs (portlistbox.h).
@@ -639,6 +646,9 @@ bool frmMain::ParseReply(const PreparedRequest& request, const LineQueue::Reply&
     case LineQueue::Outcome::Stale:
         log(tr("应答来得过早，已丢弃: ") + hexText(reply.bytes));
         return false;
+    case LineQueue::Outcome::Doubtful:
+        log(tr("应答之后又收到数据，该应答可能属于较早的请求，已丢弃: ") + hexText(reply.bytes));
+        return false;
     case LineQueue::Outcome::Reply:
         break;
     }
@@ -646,6 +656,11 @@ bool frmMain::ParseReply(const PreparedRequest& request, const LineQueue::Reply&
     const Reception reception = JudgeReception(m_RxFrame, request.kind);
     if (reception.verdict != Verdict::Accepted) {
         log(tr("应答校验错误: ") + hexText(m_RxFrame));
+        return false;
+    }
+    if (reception.decoded.codeOutsideList) {
+        // A code the module's lists do not hold is no value of the module's: nothing is shown.
+        log(tr("收到无效数据: ") + hexText(m_RxFrame));
         return false;
     }
     for (const FieldUpdate& update : reception.decoded.updates)

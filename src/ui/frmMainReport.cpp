@@ -158,6 +158,9 @@ void frmMainReport::submitNext()
         case LineQueue::Outcome::Stale:
             m_registers.fail(read, report::FailureReason::TooEarly);
             break;
+        case LineQueue::Outcome::Doubtful:
+            m_registers.fail(read, report::FailureReason::Doubtful);
+            break;
         case LineQueue::Outcome::NotSent:
             stop(End::WriteFailed);
             return true;

@@ -17,7 +17,7 @@ Bytes reply(const char* text)
     return FrameFromCommandText(text).value();
 }
 
-// "CH1=25;bt=#8": the updates in their order.
+// "CH1=25;bt=#8": the updates in their order; "!outside" for a code outside its list.
 QString describe(const DecodedReply& decoded)
 {
     QStringList items;
@@ -27,6 +27,8 @@ QString describe(const DecodedReply& decoded)
         items << (IsList(u.field) ? name + "=#" + QString::number(u.selection)
                                   : name + "=" + QString::fromStdString(u.text));
     }
+    if (decoded.codeOutsideList)
+        items << QStringLiteral("!outside");
     return items.join(';');
 }
 
@@ -77,18 +79,18 @@ void TestDecoder::decode_data()
     QTest::newRow("random id") << 15 << reply("01 03 02 00 0A") << "random_ID=10";
     QTest::newRow("baud code 8 is selected, the window turns it into 9600")
         << 10 << reply("01 03 02 00 08") << "bt=#8";
-    QTest::newRow("baud code 12 is not in the list") << 10 << reply("01 03 02 00 0C") << "";
+    QTest::newRow("baud code 12 is not in the list") << 10 << reply("01 03 02 00 0C") << "!outside";
     QTest::newRow("baud code uses the low byte only") << 10 << reply("01 03 02 01 03") << "bt=#3";
-    QTest::newRow("stop code 3 is not in the list") << 50 << reply("01 03 02 00 03") << "";
+    QTest::newRow("stop code 3 is not in the list") << 50 << reply("01 03 02 00 03") << "!outside";
     QTest::newRow("stop code 2") << 50 << reply("01 03 02 00 02") << "usart_stop=#2";
     QTest::newRow("parity code 1") << 51 << reply("01 03 02 00 01") << "usart_PS=#1";
     QTest::newRow("type N") << 20 << reply("01 03 02 00 07") << "Array_type_CH1=#7";
-    QTest::newRow("type 0x0102 is not in the list") << 20 << reply("01 03 02 01 02") << "";
+    QTest::newRow("type 0x0102 is not in the list") << 20 << reply("01 03 02 01 02") << "!outside";
     QTest::newRow("type CH8 from kind 27") << 27 << reply("01 03 02 00 03") << "Array_type_CH8=#3";
     QTest::newRow("all types, high bytes unused")
         << 28 << reply("01 03 10 01 02 00 01 00 00 00 07 00 08 00 03 00 04 00 05")
         << "Array_type_CH1=#2;Array_type_CH2=#1;Array_type_CH3=#0;Array_type_CH4=#7;"
-           "Array_type_CH6=#3;Array_type_CH7=#4;Array_type_CH8=#5";
+           "Array_type_CH6=#3;Array_type_CH7=#4;Array_type_CH8=#5;!outside";
     // A block that ends early fills the channels whose bytes it carries; the CRC is no data.
     QTest::newRow("block ends early") << 6 << reply("01 03 04 00 FA 00 FB") << "CH1=25;CH2=25.1";
     QTest::newRow("block of one register") << 6 << reply("01 03 02 00 FA") << "CH1=25";

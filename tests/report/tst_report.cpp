@@ -130,6 +130,9 @@ void TestReport::repliesAndFaults_data()
     QTest::newRow("other station")
         << withCrc("08 03 02 00 05") << QStringLiteral("波特率: 应答来自另一个站")
         << QStringLiteral("wrong-station");
+    QTest::newRow("code outside the list")
+        << withCrc("07 03 02 00 0C") << QStringLiteral("波特率: 无效数据 (代码不在列表中)")
+        << QStringLiteral("invalid-code");
     QTest::newRow("cut short") << QByteArray::fromHex("07 03 02")
                                << QStringLiteral("波特率: 应答不完整")
                                << QStringLiteral("incomplete");

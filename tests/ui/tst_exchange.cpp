@@ -6,6 +6,7 @@
 #include "uitest.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTextBlock>
 
 using namespace vx16t;
@@ -27,6 +28,7 @@ private slots:
     void badReplyIsSaidInOneLine_data();
     void badReplyIsSaidInOneLine();
     void exceptionReplyFillsNothing();
+    void codeOutsideTheListIsInvalidData();
     void decodedBaudCode43000EndsOn9600();
     void unaskedCopyIsStray();
     void failedWriteIsNotLoggedAsSent();
@@ -114,6 +116,21 @@ void TestExchange::exceptionReplyFillsNothing()
     QCOMPARE(w().monitor(), QStringLiteral("发送: \n01 03 00 28 00 01 04 02\n"
                                            "接收: \n01 83 02 C0 F1\n"
                                            "异常应答: 02 非法数据地址\n"));
+}
+
+void TestExchange::codeOutsideTheListIsInvalidData()
+{
+    // Stop code 3: the module's list has 0..2. The list shows no code from it; the monitor says
+    // the reply is invalid instead of logging it as received.
+    w().list("usart_stop")->setCurrentIndex(1);
+    w().click("Command65");
+    const int shown = w().list("usart_stop")->currentIndex();
+    const QByteArray reply = frameOf("01 03 02 00 03");
+    w().answer(reply);
+    QTRY_VERIFY_WITH_TIMEOUT(w().monitor().contains(QStringLiteral("无效数据")), kPatience);
+    QCOMPARE(w().list("usart_stop")->currentIndex(), shown);
+    QVERIFY(w().monitor().endsWith(QStringLiteral("收到无效数据: ") + hexText(reply) + '\n'));
+    QVERIFY(!w().monitor().contains(QStringLiteral("接收")));
 }
 
 void TestExchange::decodedBaudCode43000EndsOn9600()
@@ -221,8 +238,12 @@ void TestExchange::lateReplyAfterTimeOutIsStray()
     w().sio.incoming = bytes("01 03 02 00 FA 38 07");
     QTRY_VERIFY_WITH_TIMEOUT(w().monitor().contains(QStringLiteral("收到无效数据")), kPatience);
     QTest::qWait(500); // the reply timer's time and more: nothing decodes it later
-    QCOMPARE(w().monitor(), QStringLiteral("发送: \n01 03 00 28 00 01 04 02\n无应答\n"
-                                           "收到无效数据: 01 03 02 00 FA 38 07\n"));
+    // The late reply proves the module late: the longer time-out is said once, before the bytes.
+    const QRegularExpression expected(
+        QStringLiteral("^发送: \n01 03 00 28 00 01 04 02\n无应答\n"
+                       "模块应答比超时晚约 \\d+ ms，超时已加大到 \\d+00 ms\n"
+                       "收到无效数据: 01 03 02 00 FA 38 07\n$"));
+    QVERIFY2(expected.match(w().monitor()).hasMatch(), qPrintable(w().monitor()));
     QCOMPARE(w().text("CH1")->text(), QStringLiteral(" "));
 }
 
@@ -249,8 +270,10 @@ void TestExchange::lineStaysQuietAfterTimeOut()
              qPrintable(QString::number(sinceStray.elapsed())));
     QVERIFY(sinceTimeOut.elapsed() >= 300 + timeout.count() - 20);
     QCOMPARE(w().sio.writes[1], bytes("01 03 00 29 00 01 55 C2"));
-    QVERIFY(w().monitor().contains(
-        QStringLiteral("无应答\n收到无效数据: 55\n发送: \n01 03 00 29 00 01 55 C2\n")));
+    const QRegularExpression expected(
+        QStringLiteral("无应答\n模块应答比超时晚约 \\d+ ms，超时已加大到 \\d+ ms\n"
+                       "收到无效数据: 55\n发送: \n01 03 00 29 00 01 55 C2\n"));
+    QVERIFY2(expected.match(w().monitor()).hasMatch(), qPrintable(w().monitor()));
 }
 
 void TestExchange::pressesWaitTheirTurn()

@@ -473,10 +473,13 @@ void TestModule::lateReplies()
         QCOMPARE(fieldText("CH2"), QStringLiteral("25"));
     }
     if (lateMs >= 1200) {
-        // Each request is said to have no reply, once; each late reply is logged as stray.
-        QCOMPARE(blank, 2);
-        QCOMPARE(monitor.count(QStringLiteral("无应答")), 2);
-        QCOMPARE(monitor.count(QStringLiteral("收到无效数据: ")), 2);
+        // The first request is said to have no reply, once; its late reply comes as stray and
+        // proves the module late (said once), so the second waits long enough for its own.
+        QCOMPARE(fieldText("CH1"), QStringLiteral(" "));
+        QCOMPARE(fieldText("CH2"), QStringLiteral("25"));
+        QCOMPARE(monitor.count(QStringLiteral("无应答")), 1);
+        QCOMPARE(monitor.count(QStringLiteral("收到无效数据: ")), 1);
+        QCOMPARE(monitor.count(QStringLiteral("超时已加大到")), 1);
     }
     // The module got the requests one at a time, CH1 first.
     const QList<QByteArray> frames = m_module->receivedFrames();
