@@ -1588,6 +1588,17 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>%1 / %2 次</source>
         <translation>%1 / %2</translation>
     </message>
+    <message numerus="yes">
+        <source>还需约 %n 秒</source>
+        <translation>
+            <numerusform>about %n second left</numerusform>
+            <numerusform>about %n seconds left</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>还需约 %1 分 %2 秒</source>
+        <translation>about %1 min %2 s left</translation>
+    </message>
 </context>
 <context>
     <name>vx16t::TrendWindow</name>

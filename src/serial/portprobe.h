@@ -25,9 +25,20 @@ struct PortStatus {
 
 PortStatus ProbePort(const QString& device, const QStringList& lockDirs, const QString& procDir);
 
+// Linux gives the slaves of /dev/ptmx the character majors 136 to 143.
+inline constexpr unsigned kFirstPtySlaveMajor = 136;
+inline constexpr unsigned kLastPtySlaveMajor = 143;
+
+// Which descriptors DescriptorHolder counts. NotTheFarEnd: not those of a process that holds a
+// pseudo-terminal's master as well, which keeps its slave open only so that its end does not
+// see a hang-up (the simulated module, a terminal emulator); it is the line's far end, not a
+// program that uses the port.
+enum class Holders { Every, NotTheFarEnd };
+
 // The first process with a descriptor open on the character device `device` (st_rdev), found
 // under procDir; this process's own descriptor `ownDescriptor` does not count (-1: every one
 // does). Reads only what this user may see. POSIX systems with a /proc only.
-std::optional<qint64> DescriptorHolder(dev_t device, const QString& procDir, int ownDescriptor);
+std::optional<qint64> DescriptorHolder(dev_t device, const QString& procDir, int ownDescriptor,
+                                       Holders holders);
 
 } // namespace vx16t

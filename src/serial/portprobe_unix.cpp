@@ -111,12 +111,42 @@ std::optional<qint64> lockHolder(const struct stat& info, const QString& procDir
     return std::nullopt;
 }
 
+// The number of a pty slave (N of /dev/pts/N).
+std::optional<unsigned> ptySlaveIndex(dev_t device)
+{
+    const unsigned deviceMajor = ::major(device);
+    if (deviceMajor < kFirstPtySlaveMajor || deviceMajor > kLastPtySlaveMajor)
+        return std::nullopt;
+    return (deviceMajor - kFirstPtySlaveMajor) * 256 + ::minor(device);
+}
+
+// Whether the process holds the master of pty slave `index`: a descriptor of ptmx whose fdinfo
+// names it ("tty-index:\t3").
+bool holdsPtyMaster(const QString& process, unsigned index)
+{
+    const QString fdDir = process + QStringLiteral("/fd");
+    const QStringList fds = QDir(fdDir).entryList(QDir::System | QDir::NoDotAndDotDot);
+    const QByteArray wanted = "tty-index:\t" + QByteArray::number(index);
+    for (const QString& fd : fds) {
+        if (!QFile::symLinkTarget(fdDir + QLatin1Char('/') + fd).endsWith(QLatin1String("ptmx")))
+            continue;
+        QFile info(process + QStringLiteral("/fdinfo/") + fd);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : info.readAll().split('\n')) {
+            if (line.trimmed() == wanted)
+                return true;
+        }
+    }
+    return false;
+}
+
 PortStatus busy(std::optional<qint64> pid, const struct stat& info, const QString& procDir)
 {
     PortStatus status;
     status.state = PortState::Busy;
     if (!pid || *pid <= 0)
-        pid = DescriptorHolder(info.st_rdev, procDir, -1);
+        pid = DescriptorHolder(info.st_rdev, procDir, -1, Holders::Every);
     if (pid && *pid > 0) {
         status.holderPid = *pid;
         status.holder = programName(procDir, *pid);
@@ -126,17 +156,22 @@ PortStatus busy(std::optional<qint64> pid, const struct stat& info, const QStrin
 
 } // namespace
 
-std::optional<qint64> DescriptorHolder(dev_t device, const QString& procDir, int ownDescriptor)
+std::optional<qint64> DescriptorHolder(dev_t device, const QString& procDir, int ownDescriptor,
+                                       Holders holders)
 {
     const QString self = QString::number(::getpid());
     const QString own = QString::number(ownDescriptor);
+    const std::optional<unsigned> pty = ptySlaveIndex(device);
     const QStringList pids = QDir(procDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& name : pids) {
         bool ok = false;
         const qint64 pid = name.toLongLong(&ok);
         if (!ok)
             continue;
-        const QString fdDir = procDir + QLatin1Char('/') + name + QStringLiteral("/fd");
+        const QString process = procDir + QLatin1Char('/') + name;
+        if (holders == Holders::NotTheFarEnd && pty && holdsPtyMaster(process, *pty))
+            continue;
+        const QString fdDir = process + QStringLiteral("/fd");
         const QStringList fds = QDir(fdDir).entryList(QDir::System | QDir::NoDotAndDotDot);
         for (const QString& fd : fds) {
             if (name == self && fd == own)

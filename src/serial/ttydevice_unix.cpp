@@ -18,10 +18,6 @@ namespace vx16t {
 
 namespace {
 
-// Linux gives the slaves of /dev/ptmx the character majors 136 to 143.
-constexpr unsigned kFirstPtySlaveMajor = 136;
-constexpr unsigned kLastPtySlaveMajor = 143;
-
 struct SpeedEntry {
     speed_t code;
     qint32 rate;
@@ -88,12 +84,15 @@ DeviceLock::Result DeviceLock::acquire(const QString& device, QString* reason)
     // Root passes TIOCEXCL on open; a live holder's wish is respected all the same. The flag
     // outlives the descriptor that set it, though: a pseudo-terminal whose far end stays open
     // keeps it after a program that was killed before it could close the port. With no process
-    // holding the device it is nobody's wish, and it is cleared.
+    // holding the device (the far end, which may keep a slave open, aside) it is nobody's wish,
+    // and it is cleared.
     int exclusive = 0;
     if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
         struct stat info {};
-        const bool held = ::fstat(fd, &info) != 0 ||
-                          DescriptorHolder(info.st_rdev, QStringLiteral("/proc"), fd).has_value();
+        const bool held =
+            ::fstat(fd, &info) != 0 ||
+            DescriptorHolder(info.st_rdev, QStringLiteral("/proc"), fd, Holders::NotTheFarEnd)
+                .has_value();
         if (held) {
             ::close(fd);
             return Result::Busy;

@@ -28,6 +28,8 @@ ScanProgressWindow::ScanProgressWindow(QWidget* parent)
     m_progress->setFormat(tr("%v / %m 次"));
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
+    m_timeLeft = new QLabel(this);
+    m_timeLeft->setObjectName("scanTimeLeft");
     m_stop = new QPushButton(tr("停止"), this);
     m_stop->setObjectName("cmdStopScan");
     m_stop->setAutoDefault(false);
@@ -42,6 +44,7 @@ ScanProgressWindow::ScanProgressWindow(QWidget* parent)
     row->addWidget(m_progress, 1);
     row->addWidget(m_stop);
     layout->addLayout(row);
+    layout->addWidget(m_timeLeft);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_stop, &QPushButton::clicked, this, &ScanProgressWindow::stopRequested);
@@ -57,6 +60,28 @@ void ScanProgressWindow::showProgress(const cAutoComm::Progress& progress)
     m_progress->setRange(0, std::max(progress.planned, 1));
     m_progress->setValue(std::min(progress.done, m_progress->maximum()));
     m_progress->setFormat(tr("%1 / %2 次").arg(progress.done).arg(progress.planned));
+    if (progress.done == 0 || !m_sinceStart.isValid())
+        m_sinceStart.start();
+    m_timeLeft->setText(TimeLeftText(std::chrono::milliseconds(m_sinceStart.elapsed()),
+                                     progress.done, progress.planned));
+}
+
+QString ScanProgressWindow::TimeLeftText(std::chrono::milliseconds elapsed, int done, int planned)
+{
+    if (done <= 0 || done >= planned)
+        return {};
+    // The attempts take about as long as those done so far (a rate's reply time-out dominates
+    // each); rounded up to whole seconds, so that the last seconds do not read 0.
+    const std::int64_t leftMs = elapsed.count() * (planned - done) / done;
+    const std::int64_t seconds = (leftMs + 999) / 1000;
+    if (seconds < 60)
+        return tr("还需约 %n 秒", nullptr, static_cast<int>(seconds));
+    return tr("还需约 %1 分 %2 秒").arg(seconds / 60).arg(seconds % 60);
+}
+
+QString ScanProgressWindow::timeLeftText() const
+{
+    return m_timeLeft->text();
 }
 
 void ScanProgressWindow::showOver(const QWidget& over)

@@ -180,8 +180,10 @@ void frmMainMenu::showStatus()
     status.trend = m_trend->isPolling();
     status.recording = m_trend->isRecording();
     m_status->setText(StatusText(status));
-    // A window-wide change (the menu bar's font, all functions) may need a wider corner.
+    // The bar places its corner widget at its size when it lays itself out, which a new text
+    // does not ask for: handing the widget over again makes it take the text's width.
     m_status->adjustSize();
+    m_window.menuBar()->setCornerWidget(m_status, Qt::TopRightCorner);
 }
 
 BusSearchWindow* frmMainMenu::busSearchWindow() const

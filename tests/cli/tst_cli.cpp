@@ -131,6 +131,7 @@ private slots:
     void watchEndsOnASignal();
     void aSignalStopsTheOtherCommands_data();
     void aSignalStopsTheOtherCommands();
+    void aPortLeftByAKilledRunOpensAgain();
 
     void scanFindsTheModule();
     void scanPassesOverNoise();
@@ -821,6 +822,31 @@ void TestCli::aSignalStopsTheOtherCommands()
     m_sim->setMisbehaviour(Misbehaviour{});
     const Result next = cliAtSim({"read", "temps"});
     QVERIFY2(next.exitCode == 0, qPrintable(next.err));
+}
+
+void TestCli::aPortLeftByAKilledRunOpensAgain()
+{
+    // SIGKILL gives no chance to close the port: its exclusive flag stays on the pseudo-terminal,
+    // whose far end the module keeps open. Nobody holds the port, so the next run opens it.
+    if (::geteuid() != 0)
+        QSKIP("only root opens a device whose exclusive flag is set");
+    Running run;
+    run.process.start(QStringLiteral(VX16T_CLI_PROGRAM),
+                      {"--port", m_link, "watch", "--interval", "50", "--format", "csv"});
+    QVERIFY(run.process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT((run.collect(), !csvRows(run.out).isEmpty()), 30000);
+    run.process.kill();
+    QVERIFY(run.process.waitForFinished(30000));
+    const int fd = ::open(QFile::encodeName(m_link).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    int exclusive = 0;
+    QCOMPARE(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+    ::close(fd);
+    QCOMPARE(exclusive, 1); // left behind
+    const Result next = cliAtSim({"read", "temps", "--format", "csv"});
+    QVERIFY2(next.exitCode == 0, qPrintable(next.err));
+    QCOMPARE(next.out, QStringLiteral("CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8\n"
+                                      "25.3,25.0,-0.5,open,100.0,3276.7,-3276.8,0.1\n"));
 }
 
 // ---------------------------------------------------------------------------------------------

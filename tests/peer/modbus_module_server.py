@@ -67,6 +67,9 @@ def main():
             bytesize=8,
             parity="N",
             stopbits=1,
+            # A module on a serial line says nothing when another station is asked; pymodbus
+            # would answer for it with a gateway exception (0B) instead.
+            ignore_missing_slaves=True,
         )
         await server.start()
         if server.transport is None:

@@ -36,11 +36,12 @@ QString shown(const Said& said)
         .arg(said.out, said.err);
 }
 
-// The command at station 7, but for the bus search, which asks the stations it is given.
+// The command at station 7 unless it names another, but for the bus search, which asks the
+// stations it is given.
 Said run(const QString& device, qint32 rate, const QStringList& arguments)
 {
     QStringList line{"--port", device, "--baud", QString::number(rate)};
-    if (arguments.value(0) != QLatin1String("scan-bus"))
+    if (arguments.value(0) != QLatin1String("scan-bus") && !arguments.contains("--station"))
         line << "--station"
              << "7";
     QProcess process;
@@ -91,6 +92,8 @@ private slots:
     void scanBus();
     void report_data() { peerRows(); }
     void report();
+    void noModuleAtTheStation_data() { peerRows(); }
+    void noModuleAtTheStation();
     void simulatorProgramWithoutWireTime_data();
     void simulatorProgramWithoutWireTime();
 
@@ -257,6 +260,24 @@ void TestCliPeer::report()
     QCOMPARE(report[QStringLiteral("id")].toInt(), 4660);
     QCOMPARE(report[QStringLiteral("failures")].toArray().size(), 0);
     QCOMPARE(report[QStringLiteral("complete")].toBool(), true);
+}
+
+// Asked at a station where no module is, each says nothing and ends with "no reply"; the words
+// name the time waited, which differs from run to run.
+void TestCliPeer::noModuleAtTheStation()
+{
+    startBoth();
+    for (const QStringList& asked :
+         {QStringList{"--station", "8", "--timeout", "200", "read", "temps"},
+          {"--station", "8", "--timeout", "200", "--retries", "0", "set", "offset", "3", "-2.5"}}) {
+        const Said reference = run(m_reference->device(), m_rate, asked);
+        const Said peer = run(m_peer->device(), m_rate, asked);
+        for (const Said* said : {&reference, &peer}) {
+            QVERIFY2(said->exitCode == 2 && said->out.isEmpty() &&
+                         said->err.startsWith(QStringLiteral("通讯超时: 站 8 在 ")),
+                     qPrintable(asked.join(' ') + '\n' + shown(*said)));
+        }
+    }
 }
 
 void TestCliPeer::simulatorProgramWithoutWireTime_data()

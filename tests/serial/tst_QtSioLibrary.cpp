@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -268,17 +270,56 @@ private slots:
 
     void aDeviceKeptExclusiveByAnotherProgramIsBusy()
     {
-        // Another program holds the device exclusive (TIOCEXCL); root would pass that on open.
-        const int fd = ::open(QFile::encodeName(m_peer->slavePath()).constData(),
-                              O_RDWR | O_NOCTTY | O_NONBLOCK);
-        QVERIFY(fd >= 0);
-        QCOMPARE(::ioctl(fd, TIOCEXCL), 0);
+        // Another program holds the device exclusive (TIOCEXCL); root would pass that on open. It
+        // is a process of its own: this one holds the pty's master, which makes it the far end.
+        int ready[2];
+        int release[2];
+        QCOMPARE(::pipe(ready), 0);
+        QCOMPARE(::pipe(release), 0);
+        const QByteArray slave = QFile::encodeName(m_peer->slavePath());
+        const int master = m_peer->fd();
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            ::close(master); // a program that uses the port, not its far end
+            const int fd = ::open(slave.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            const char held = fd >= 0 && ::ioctl(fd, TIOCEXCL) == 0 ? 'y' : 'n';
+            if (::write(ready[1], &held, 1) != 1)
+                ::_exit(1);
+            char go = 0;
+            if (::read(release[0], &go, 1) != 1)
+                ::_exit(1);
+            ::ioctl(fd, TIOCNXCL); // the holder lets go
+            ::_exit(0);
+        }
+        QVERIFY(holder > 0);
+        // A failed check here must not leave the holder waiting for ever.
+        struct Reaper {
+            pid_t pid;
+            ~Reaper()
+            {
+                if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+                    ::kill(pid, SIGKILL);
+                    ::waitpid(pid, nullptr, 0);
+                }
+            }
+        } reaper{holder};
+        char held = 0;
+        QCOMPARE(::read(ready[0], &held, 1), ssize_t(1));
+        QCOMPARE(held, 'y');
         QCOMPARE(m_sio->sio_open(kPort), kSioBusy);
+        const int fd = ::open(slave.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(fd >= 0);
         int exclusive = 0;
         QCOMPARE(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
-        QCOMPARE(exclusive, 1); // our refused attempt did not clear the holder's flag
-        ::ioctl(fd, TIOCNXCL);  // the holder lets go
         ::close(fd);
+        QCOMPARE(exclusive, 1); // our refused attempt did not clear the holder's flag
+        QCOMPARE(::write(release[1], "x", 1), ssize_t(1));
+        int status = -1;
+        QCOMPARE(::waitpid(holder, &status, 0), holder);
+        reaper.pid = 0;
+        for (const int end : {ready[0], ready[1], release[0], release[1]})
+            ::close(end);
+        QCOMPARE(status, 0);
         QCOMPARE(m_sio->sio_open(kPort), 0);
     }
 

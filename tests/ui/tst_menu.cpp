@@ -200,11 +200,21 @@ void TestMenu::statusFollowsThePort()
 {
     Window w;
     frmMain& window = w.make();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     QLabel* status = menuOf(window)->statusLabel();
     QCOMPARE(window.menuBar()->cornerWidget(Qt::TopRightCorner), status);
     QCOMPARE(status->text(), QString("未打开"));
     w.open("19200");
     QCOMPARE(status->text(), QString("COM1 19200 8N1"));
+    // The corner widens with its text: nothing of it is cut off.
+    QApplication::processEvents();
+    QVERIFY2(status->width() >= status->sizeHint().width() &&
+                 status->geometry().right() < window.menuBar()->width(),
+             qPrintable(QString("%1 wide at %2 of %3")
+                            .arg(status->width())
+                            .arg(status->x())
+                            .arg(window.menuBar()->width())));
     w.click("cmdClosePort");
     QCOMPARE(status->text(), QString("未打开"));
     w.open();

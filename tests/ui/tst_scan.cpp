@@ -57,6 +57,8 @@ class TestScan : public QObject {
     }
 
 private slots:
+    void timeLeft_data();
+    void timeLeft();
     void initTestCase()
     {
         privateConfigHome();
@@ -273,6 +275,29 @@ private slots:
         QVERIFY(m_modules[1]->receivedFrames().isEmpty());
     }
 };
+
+void TestScan::timeLeft_data()
+{
+    QTest::addColumn<int>("elapsedMs");
+    QTest::addColumn<int>("done");
+    QTest::addColumn<int>("planned");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("before the first attempt") << 0 << 0 << 176 << "";
+    QTest::newRow("176 attempts of 80 ms") << 800 << 10 << 176 << "还需约 14 秒";
+    QTest::newRow("over a minute") << 4000 << 10 << 176 << "还需约 1 分 7 秒";
+    QTest::newRow("a part of a second is a second") << 100 << 10 << 11 << "还需约 1 秒";
+    QTest::newRow("done") << 14000 << 176 << 176 << "";
+}
+
+void TestScan::timeLeft()
+{
+    QFETCH(int, elapsedMs);
+    QFETCH(int, done);
+    QFETCH(int, planned);
+    QFETCH(QString, text);
+    QCOMPARE(ScanProgressWindow::TimeLeftText(std::chrono::milliseconds(elapsedMs), done, planned),
+             text);
+}
 
 QTEST_MAIN(TestScan)
 #include "tst_scan.moc"

@@ -1,0 +1,177 @@
+// Shows every window of the tool on the display, one after the other, and grabs the whole screen
+// into DIR, for looking at placement, size, faces and language on a real X server:
+//   DISPLAY=:37 ui_grab_windows DIR
+// writes main.png (the main window with its menu bar's status), menu.png (the "文件" menu open),
+// trend.png (the trend of a simulated module), bussearch.png (after a search of stations 1-5),
+// scan.png (the scan's progress), report.png (the report's progress), about.png,
+// filedialog.png (a save dialog) and message.png (a warning box). The program sets itself up as
+// the tool does (language, fonts, windows fitted to the screen); QT_FONT_DPI=144 gives a 144-dpi
+// screen's fonts, LANG=en_US.UTF-8 the English windows. Not a test: the pictures are for eyes.
+
+#include "BusSearchWindow.h"
+#include "QtSioLibrary.h"
+#include "ScanProgressWindow.h"
+#include "ScreenFit.h"
+#include "SimulatedLine.h"
+#include "TrendWindow.h"
+#include "fonts.h"
+#include "frmMainMenu.h"
+#include "frmMainReport.h"
+#include "frmMainTrend.h"
+#include "language.h"
+#include "uitest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QScreen>
+#include <chrono>
+#include <cstdio>
+
+using namespace std::chrono_literals;
+using namespace vx16t;
+
+namespace {
+
+QDir g_out;
+
+void grab(const char* name, int settleMs = 400)
+{
+    QTest::qWait(settleMs);
+    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    screen.save(g_out.filePath(QString::fromLatin1(name) + ".png"));
+    std::printf("%s.png\n", name);
+}
+
+void closeAll(QWidget* keep)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != keep && window->isVisible())
+            window->close();
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ui_grab_windows DIR\n");
+        return 2;
+    }
+    SetUpLanguage({QString::fromLocal8Bit(argv[0])});
+    // As the tool's main() does.
+    QApplication::setFont(WithFacesThatDraw(QApplication::font()));
+    WindowFitter::install();
+    g_out.setPath(QString::fromLocal8Bit(argv[1]));
+    test::privateConfigHome();
+    QTemporaryDir links;
+
+    // Stations 1, 3 and 3 again (a collision) and 5.
+    SimulatedLine line(std::vector<std::uint8_t>{1, 3, 3, 5});
+    for (std::size_t i = 0; i < line.moduleCount(); ++i)
+        line.module(i).setRandomId(static_cast<std::uint16_t>(1000 + i));
+    QString error;
+    if (!line.start(&error) || !line.link(links.filePath("COM1"), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    PortMap map;
+    map.setDevice(1, links.filePath("COM1"));
+    QtSioLibrary library(map);
+    SteadyTickCounter ticks;
+    frmMain window(frmMainServices{library, ticks, map, {}});
+    window.findChild<QComboBox*>("ComboPort")->setCurrentIndex(0);
+    window.findChild<QComboBox*>("Combt")->setCurrentText("9600");
+    window.findChild<QLineEdit*>("Slaveaddr")->setText("1");
+    window.show();
+    frmMainMenu* menu = window.findChild<frmMainMenu*>();
+    grab("main-closed");
+
+    menu->busSearch()->trigger();
+    BusSearchWindow* search = menu->busSearchWindow();
+    search->findChild<QLineEdit*>("searchStations")->setText("1-5");
+    search->start();
+    QTest::qWait(300);
+    grab("bussearch-running", 0);
+    for (int waited = 0; search->running() && waited < 30000; waited += 100)
+        QTest::qWait(100);
+    grab("bussearch");
+    search->close();
+
+    window.findChild<QPushButton*>("cmdOpenPort")->click();
+    window.findChild<QPushButton*>("Command8")->click();
+    grab("main");
+    menu->fileMenu()->popup(window.mapToGlobal(QPoint(0, window.menuBar()->height())));
+    grab("menu");
+    menu->fileMenu()->hide();
+
+    menu->trend().showTrend();
+    QTest::qWait(6000);
+    grab("trend");
+    grab("main-trend", 0);
+    menu->trend().trendWindow()->close();
+
+    QTimer::singleShot(0, &window, [&window] {
+        window.findChild<QAction*>("actAbout")->trigger(); // modal: the timer below closes it
+    });
+    QTimer::singleShot(800, &window, [&window] {
+        grab("about", 0);
+        closeAll(&window);
+    });
+    QTest::qWait(1500);
+
+    QTimer::singleShot(0, &window, [&window] {
+        QFileDialog::getSaveFileName(&window, "保存监视记录", QDir::homePath(), "文本文件 (*.txt)",
+                                     nullptr, QFileDialog::DontUseNativeDialog);
+    });
+    QTimer::singleShot(1200, &window, [&window] {
+        grab("filedialog", 0);
+        for (QFileDialog* dialog : window.findChildren<QFileDialog*>())
+            dialog->reject();
+    });
+    QTest::qWait(2000);
+
+    QTimer::singleShot(0, &window, [&window] {
+        QMessageBox::warning(&window, "实时曲线", "串口未打开!",
+                             QMessageBox::Ok | QMessageBox::Cancel);
+    });
+    QTimer::singleShot(800, &window, [&window] {
+        grab("message", 0);
+        for (QMessageBox* box : window.findChildren<QMessageBox*>())
+            box->reject();
+    });
+    QTest::qWait(1500);
+
+    menu->allFunctions()->setChecked(true);
+    window.findChild<QPushButton*>("cmdClosePort")->click();
+    window.findChild<QPushButton*>("Command1")->click();
+    QTest::qWait(600);
+    grab("scan", 0);
+    if (auto* progress = window.findChild<ScanProgressWindow*>("scanProgress"))
+        progress->stopButton()->click();
+    QTest::qWait(1500);
+    menu->allFunctions()->setChecked(false);
+
+    if (!window.oComm()->PortOpen())
+        window.findChild<QPushButton*>("cmdOpenPort")->click();
+    frmMainReport* report = menu->report();
+    report->setFileChooser(
+        [](QWidget*, const QString&, QString*) { return g_out.filePath("report.html"); });
+    SimulatedLine::Misbehaviour slow;
+    slow.lateBy = 200ms; // the report's progress stays long enough to be seen
+    line.setMisbehaviour(slow);
+    menu->saveReport()->trigger();
+    QTest::qWait(900);
+    grab("report", 0);
+    QTest::qWait(4000);
+    closeAll(nullptr);
+    return 0;
+}
