@@ -6,11 +6,15 @@ include(CheckPIESupported)
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 
-check_pie_supported(OUTPUT_VARIABLE vx16t_pie_message LANGUAGES CXX)
-if(CMAKE_CXX_LINK_PIE_SUPPORTED)
-  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-else()
-  message(WARNING "The linker makes no position-independent executables: ${vx16t_pie_message}")
+# Windows programs are relocatable by their format (mingw-w64's linker makes them so by default);
+# the check is for ELF.
+if(NOT WIN32)
+  check_pie_supported(OUTPUT_VARIABLE vx16t_pie_message LANGUAGES CXX)
+  if(CMAKE_CXX_LINK_PIE_SUPPORTED)
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  else()
+    message(WARNING "The linker makes no position-independent executables: ${vx16t_pie_message}")
+  endif()
 endif()
 
 if(UNIX AND NOT APPLE)

@@ -17,12 +17,27 @@ set(vx16t_packages vx16t vx16t-sim vx16t-serve)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-foreach(program vx16t vx16t-cli vx16t-sim vx16t-serve)
+# The simulated module needs a pseudo-terminal, which Windows lacks, and the plant service runs
+# on the plant's Linux machine: the Windows packages hold the window and the command-line tool,
+# and the simulator is built there only to keep it building.
+if(WIN32)
+  set(vx16t_programs vx16t vx16t-cli vx16t-sim)
+  set(vx16t_installed_programs vx16t vx16t-cli)
+  set(vx16t_packages vx16t)
+else()
+  set(vx16t_programs vx16t vx16t-cli vx16t-sim vx16t-serve)
+  set(vx16t_installed_programs ${vx16t_programs})
+endif()
+
+foreach(program ${vx16t_programs})
   # Every program answers --version with the version of project() above.
   target_compile_definitions(${program} PRIVATE VX16T_VERSION="${PROJECT_VERSION}")
   # Our own libraries are static: an installed program finds the system's libraries where the
   # system keeps them, without the search path next to itself that qt_standard_project_setup sets.
   set_target_properties(${program} PROPERTIES INSTALL_RPATH "")
+  if(NOT program IN_LIST vx16t_installed_programs)
+    continue()
+  endif()
   install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
           COMPONENT ${vx16t_package_of_${program}})
   # A stripped install (cpack, `cmake --install --strip`) also drops the compilers' names and
@@ -35,13 +50,11 @@ foreach(program vx16t vx16t-cli vx16t-sim vx16t-serve)
                   endif()"
             COMPONENT ${vx16t_package_of_${program}})
   endif()
-  # Windows has no system Qt: the install also gets the Qt libraries and plugins it needs.
-  if(WIN32)
-    qt_generate_deploy_app_script(TARGET ${program} FILENAME_VARIABLE deploy_script
-                                  NO_UNSUPPORTED_PLATFORM_ERROR)
-    install(SCRIPT ${deploy_script} COMPONENT ${vx16t_package_of_${program}})
-  endif()
 endforeach()
+
+if(WIN32)
+  include(cmake/WindowsPackage.cmake)
+endif()
 
 if(UNIX AND NOT APPLE)
   set(packaging ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
@@ -180,7 +193,7 @@ if(UNIX AND NOT APPLE)
 endif()
 
 if(WIN32)
-  set(CPACK_GENERATOR ZIP)
+  set(CPACK_GENERATOR ZIP NSIS)
 else()
   set(CPACK_GENERATOR DEB)
 endif()

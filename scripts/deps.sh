@@ -41,6 +41,13 @@ vx16t_test_packages+=(mosquitto mosquitto-clients curl prometheus)
 vx16t_run_packages=(xvfb xauth)
 # The standard dialogs in Chinese, as the installed package has them.
 vx16t_run_packages+=(qt6-translations-l10n)
+# The Windows build: the mingw-w64 cross compiler (its posix thread model, which std::thread
+# needs), the tools that unpack Debian's qtbase source, NSIS and zip for the two packages, and
+# rsvg-convert with ImageMagick to make the programs' Windows icon from packaging/vx16t.svg.
+vx16t_windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev xz-utils nsis zip librsvg2-bin imagemagick)
+# Its check runs the Windows programs under Wine on a virtual display, types into the window
+# with xdotool and grabs it with ImageMagick's import; the Chinese window needs a CJK font.
+vx16t_windows_packages+=(wine wine64 xvfb xauth xdotool socat fonts-wqy-microhei)
 
 vx16t_install_packages() {
   local missing=() pkg

@@ -627,6 +627,10 @@
         <translation>the connection to the network port %1 was lost. Check that the gateway is on, and the network.</translation>
     </message>
     <message>
+        <source>注意: %1 不接受 DTR/RTS 设置 (%2)，模块不用这两根线，照常通信。</source>
+        <translation>Note: %1 does not take the DTR/RTS setting (%2); the module uses neither line, carrying on.</translation>
+    </message>
+    <message>
         <source>监视结束 (%1): 轮询 %2 次, 无应答 %3 次, 应答错误 %4 次。</source>
         <translation>Watch ended (%1): %2 polls, %3 without reply, %4 with a bad reply.</translation>
     </message>
@@ -2724,6 +2728,10 @@ The trend and data keep the latest %1 polls only</translation>
 网络端口: 由网关设定，这里的选择不起作用</source>
         <translation>
 Network port: set by the gateway; the choice here does not apply</translation>
+    </message>
+    <message>
+        <source>%1 不接受 DTR/RTS 设置: 模块不用这两根线，照常通信</source>
+        <translation>%1 does not take the DTR/RTS setting: the module uses neither line, carrying on</translation>
     </message>
     <message>
         <source>模块应答比超时晚约 %1 ms，超时已加大到 %2 ms</source>

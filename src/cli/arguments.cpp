@@ -457,7 +457,8 @@ std::vector<int> calibrateChannels(const QString& text)
 
 QString helpText(const QCommandLineParser& parser)
 {
-    return parser.helpText() + QLatin1Char('\n') + QCoreApplication::translate("cli", "命令:") +
+    return vx16t::HelpText(parser) + QLatin1Char('\n') +
+           QCoreApplication::translate("cli", "命令:") +
            QStringLiteral(
                "\n"
                "  read temps|offsets|types|station|baud|stop|parity|id|module-temp|all\n"

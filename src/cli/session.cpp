@@ -105,6 +105,10 @@ int Session::open()
                          .arg(where(), reason));
         return kExitUsage;
     }
+    if (const QString refused = m_client.modemLinesRefused(); !refused.isEmpty())
+        complain(QCoreApplication::translate(
+                     "cli", "注意: %1 不接受 DTR/RTS 设置 (%2)，模块不用这两根线，照常通信。")
+                     .arg(where(), refused));
     // Whatever is on its way from before (a reply that another program waited for no longer) is
     // dropped; a line that never falls quiet is given the reply time-out, then used as it is.
     m_client.settleAfterOpen(milliseconds(m_options.timeoutMs));

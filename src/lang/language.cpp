@@ -1,6 +1,7 @@
 #include "language.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -135,6 +136,18 @@ QString ProtocolText(std::string_view text)
 {
     const std::string source(text);
     return QCoreApplication::translate("protocol", source.c_str());
+}
+
+QString HelpText(const QCommandLineParser& parser)
+{
+    QString text = parser.helpText();
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.isEmpty())
+        return text;
+    const QString& started = arguments.constFirst();
+    if (const qsizetype at = text.indexOf(started); at >= 0)
+        text.replace(at, started.size(), QFileInfo(started).completeBaseName());
+    return text;
 }
 
 } // namespace vx16t

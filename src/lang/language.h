@@ -4,6 +4,7 @@
 // window, the command-line tool and the simulated module alike.
 
 #include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -44,6 +45,10 @@ Language CurrentLanguage();
 
 // The --lang option, for a program's parser to accept it and list it in its help.
 QCommandLineOption LanguageOption();
+
+// The parser's help, its usage line naming the program ("vx16t-cli") rather than the path it was
+// started by, which on Windows is the whole path of the .exe.
+QString HelpText(const QCommandLineParser& parser);
 
 // A text of the protocol core (marked with VX16T_TRANSLATE_NOOP("protocol", ...)) in the
 // running language.

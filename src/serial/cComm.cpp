@@ -159,10 +159,13 @@ bool cComm::ConfigurePort()
     const std::int32_t flowMode = (m_HwFlow == 1 ? 3 : 0) + (m_SwFlow == 1 ? 12 : 0);
     if (m_library.sio_flowctrl(m_PortNo, flowMode) != kSioOk)
         return false;
-    if (m_library.sio_DTR(m_PortNo, m_DtrState) != kSioOk)
+    // The module uses neither modem line: a driver that refuses them fails no open
+    // (ModemLinesRefused tells it); only a port lost meanwhile does.
+    const std::int32_t dtr = m_library.sio_DTR(m_PortNo, m_DtrState);
+    const std::int32_t rts = m_HwFlow == 0 ? m_library.sio_RTS(m_PortNo, m_RtsState) : kSioOk;
+    if (dtr == kSioPortLost || rts == kSioPortLost)
         return false;
-    if (m_HwFlow == 0 && m_library.sio_RTS(m_PortNo, m_RtsState) != kSioOk)
-        return false;
+    m_ModemLinesRefused = dtr != kSioOk || rts != kSioOk;
     m_library.sio_SetWriteTimeouts(m_PortNo, standingWriteTimeout(m_library.sio_getbaud(m_PortNo)));
     return true;
 }

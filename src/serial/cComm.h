@@ -80,6 +80,9 @@ public:
     std::int32_t DataLen() const { return m_DataLen; }
     bool PortOpen() const { return m_PortOpen; }
     OpenError LastOpenError() const { return m_LastOpenError; }
+    // The open port's driver refused to set DTR or RTS. The port works all the same: the module
+    // needs neither line.
+    bool ModemLinesRefused() const { return m_PortOpen && m_ModemLinesRefused; }
     // The open port is a network line (tcp://HOST:PORT): the gateway keeps line settings of its
     // own, so the rate, stop bits and parity chosen here do not reach the module's line.
     bool NetworkLine() const { return m_PortOpen && m_library.isNetworkLine(m_PortNo); }
@@ -122,6 +125,7 @@ private:
     bool m_PortOpen = false;
     bool m_promptInput = false;
     OpenError m_LastOpenError = OpenError::None;
+    bool m_ModemLinesRefused = false;
 
     // Line settings; the constructor gives them their first values from the line tables.
     std::int32_t m_PortNo = 0;

@@ -1,6 +1,7 @@
 #include "line.h"
 
 #include "modbustcpchannel.h"
+#include "serialopen.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>
@@ -28,6 +29,16 @@ char parityLetter(QSerialPort::Parity parity)
 }
 
 constexpr int kKeep = -1; // a setting that driverKept does not look at
+
+// The system's own words for a failure, to be placed inside a sentence of ours: Windows ends
+// them with a full stop, which our sentence then doubled ("Access is denied..").
+QString systemText(QString text)
+{
+    while (!text.isEmpty() && (text.back() == QLatin1Char('.') || text.back() == QChar(0x3002) ||
+                               text.back().isSpace()))
+        text.chop(1);
+    return text;
+}
 
 } // namespace
 
@@ -75,18 +86,18 @@ Line::Opened Line::open(const QString& device)
         return result;
     }
 
-    line->m_serial = std::make_unique<QSerialPort>();
-    QSerialPort& serial = *line->m_serial;
-    serial.setPortName(device); // a path is taken as it is, a bare name is looked up under /dev
-    if (!serial.open(QIODevice::ReadWrite)) {
+    SerialOpened opened = openSerialPort(device);
+    if (!opened.port) {
         // We hold the device itself, so a refusal for lack of permission is a lock file of
-        // another program.
-        result.error = serial.error() == QSerialPort::PermissionError       ? LineError::Busy
-                       : serial.error() == QSerialPort::DeviceNotFoundError ? LineError::NoDevice
-                                                                            : LineError::Refused;
-        result.reason = serial.errorString();
+        // another program (on Windows: another program has the port open).
+        result.error = opened.error == QSerialPort::PermissionError       ? LineError::Busy
+                       : opened.error == QSerialPort::DeviceNotFoundError ? LineError::NoDevice
+                                                                          : LineError::Refused;
+        result.reason = systemText(opened.errorString);
         return result;
     }
+    line->m_serial = std::move(opened.port);
+    QSerialPort& serial = *line->m_serial;
     line->m_io = &serial;
     line->m_pseudoTerminal = vx16t::isPseudoTerminal(location);
     Line* raw = line.get();
@@ -132,7 +143,7 @@ Line::Opened Line::openNetwork(const QString& device)
         result.error = LineError::Unreachable;
         result.reason = socket.error() == QAbstractSocket::SocketTimeoutError
                             ? QStringLiteral("no answer within %1 s").arg(kConnectTimeoutMs / 1000)
-                            : socket.errorString();
+                            : systemText(socket.errorString());
         return result;
     }
     // A frame goes out as one segment, at once.
@@ -190,7 +201,7 @@ bool Line::setRate(qint32 bitsPerSecond)
         return true;
     }
     if (!m_serial->setBaudRate(bitsPerSecond))
-        return failed(m_serial->errorString());
+        return failed(systemText(m_serial->errorString()));
     if (!driverKept(bitsPerSecond, kKeep, kKeep, '\0'))
         return failed(QStringLiteral("the driver did not keep the rate %1").arg(bitsPerSecond));
     return true;
@@ -203,7 +214,7 @@ bool Line::setDataBits(QSerialPort::DataBits bits)
     if (isNetwork())
         return true; // the gateway has its own line settings
     if (!m_serial->setDataBits(bits))
-        return failed(m_serial->errorString());
+        return failed(systemText(m_serial->errorString()));
     if (!driverKept(kKeep, int(bits), kKeep, '\0'))
         return failed(QStringLiteral("the driver did not keep %1 data bits").arg(int(bits)));
     return true;
@@ -232,7 +243,7 @@ bool Line::setStopBits(QSerialPort::StopBits bits)
         return true; // the gateway has its own line settings
     const int count = bits == QSerialPort::TwoStop ? 2 : 1;
     if (!m_serial->setStopBits(bits))
-        return failed(m_serial->errorString());
+        return failed(systemText(m_serial->errorString()));
     if (bits != QSerialPort::OneAndHalfStop && !driverKept(kKeep, kKeep, count, '\0'))
         return failed(QStringLiteral("the driver did not keep %1 stop bits").arg(count));
     return true;
@@ -245,7 +256,7 @@ bool Line::setFlowControl(QSerialPort::FlowControl flow)
     if (isNetwork())
         return true; // the gateway has its own line settings
     if (!m_serial->setFlowControl(flow))
-        return failed(m_serial->errorString());
+        return failed(systemText(m_serial->errorString()));
     return true;
 }
 
@@ -257,7 +268,7 @@ bool Line::setDataTerminalReady(bool on)
         return true; // the gateway has its own line settings
     // A pseudo-terminal has no modem lines.
     if (!m_serial->setDataTerminalReady(on) && !m_pseudoTerminal)
-        return failed(m_serial->errorString());
+        return failed(systemText(m_serial->errorString()));
     m_serial->clearError();
     return true;
 }
@@ -269,17 +280,25 @@ bool Line::setRequestToSend(bool on)
     if (isNetwork())
         return true; // the gateway has its own line settings
     if (!m_serial->setRequestToSend(on) && !m_pseudoTerminal)
-        return failed(m_serial->errorString());
+        return failed(systemText(m_serial->errorString()));
     m_serial->clearError();
     return true;
 }
 
 bool Line::configure(const LineConfig& config)
 {
-    return setRate(config.rate) && setDataBits(config.dataBits) && setParity(config.parity) &&
-           setStopBits(config.stopBits) && setFlowControl(config.flow) &&
-           setDataTerminalReady(config.dataTerminalReady) &&
-           (config.flow == QSerialPort::HardwareControl || setRequestToSend(config.requestToSend));
+    m_modemLinesRefused.clear();
+    if (!(setRate(config.rate) && setDataBits(config.dataBits) && setParity(config.parity) &&
+          setStopBits(config.stopBits) && setFlowControl(config.flow)))
+        return false;
+    const bool modemLinesSet =
+        setDataTerminalReady(config.dataTerminalReady) &&
+        (config.flow == QSerialPort::HardwareControl || setRequestToSend(config.requestToSend));
+    if (m_lost)
+        return false;
+    if (!modemLinesSet)
+        m_modemLinesRefused = m_errorString;
+    return true;
 }
 
 qint32 Line::rate() const
@@ -318,7 +337,7 @@ Line::Written Line::write(const char* data, qint64 len, int timeoutMs)
         return Written::All;
     const QDeadlineTimer deadline(timeoutMs);
     if (m_io->write(data, len) != len) {
-        m_errorString = m_io->errorString();
+        m_errorString = systemText(m_io->errorString());
         clearOutput();
         return m_lost ? Written::Lost : Written::Failed;
     }
@@ -425,7 +444,8 @@ void Line::markLost()
     // A device that fails keeps failing (a hung-up pty is readable forever), so the port is closed
     // once, outside the transport's own call chain.
     m_lost = true;
-    m_errorString = m_socket ? m_socket->errorString() : m_io->errorString();
+    m_errorString =
+        m_socket ? systemText(m_socket->errorString()) : systemText(m_io->errorString());
     QMetaObject::invokeMethod(
         m_io, [this] { closeLost(); }, Qt::QueuedConnection);
 }

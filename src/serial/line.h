@@ -86,8 +86,12 @@ public:
     bool setFlowControl(QSerialPort::FlowControl flow);
     bool setDataTerminalReady(bool on);
     bool setRequestToSend(bool on);
-    // All of the above in that order, stopping at the first that fails.
+    // All of the above in that order, stopping at the first that fails. The modem lines are the
+    // exception: the module uses neither, so a driver that refuses them (a pseudo-terminal behind
+    // Wine's COM port, some adapters) fails no open; modemLinesRefused() then tells why.
     bool configure(const LineConfig& config);
+    // Why the last configure() could not set DTR or RTS; empty when it could.
+    const QString& modemLinesRefused() const { return m_modemLinesRefused; }
     qint32 rate() const;
 
     // Drops received bytes at every level: what we hold, Qt's buffer and the driver's queue.
@@ -147,6 +151,7 @@ private:
     bool m_lost = false;
     QByteArray m_leftover; // received before the loss, not yet read
     QString m_errorString;
+    QString m_modemLinesRefused;
     QMetaObject::Connection m_inputWatch;
 };
 

@@ -24,3 +24,5 @@ int firstNumberBeyondDefaults()
 {
     return 257;
 }
+
+} // namespace vx16t

@@ -69,6 +69,9 @@ public:
     bool setBaudRate(qint32 baud);
     void close();
     bool isOpen() const { return m_port != nullptr; }
+    // Why the open port's driver did not set DTR or RTS (the module needs neither, so the port is
+    // used all the same); empty when it did.
+    QString modemLinesRefused() const { return m_port ? m_port->modemLinesRefused() : QString(); }
     // A network line (tcp://HOST:PORT): the gateway keeps its own line settings, ours do not
     // reach the module's line.
     bool isNetwork() const { return m_port && m_port->isNetwork(); }

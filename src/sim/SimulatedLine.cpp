@@ -15,6 +15,7 @@
 #include <mutex>
 #include <numeric>
 #include <thread>
+#include <type_traits>
 
 namespace vx16t {
 
@@ -32,7 +33,7 @@ constexpr std::chrono::milliseconds kIdleWait = 1000ms;
 // A demo may run for days; the introspection lists keep the newest this many entries.
 constexpr qsizetype kMaxKept = 10'000;
 // Where Linux puts the slaves of /dev/ptmx.
-constexpr std::string_view kPtySlaveDirectory = "/dev/pts/";
+constexpr QLatin1String kPtySlaveDirectory("/dev/pts/");
 
 void keep(QList<QByteArray>& list, QByteArray entry)
 {
@@ -55,6 +56,15 @@ bool validChannel(int channel)
 std::filesystem::path fsPath(const QString& path)
 {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// A path as text. std::filesystem keeps it in wide characters on Windows, in bytes elsewhere.
+template <typename Char> QString pathText(const std::basic_string<Char>& native)
+{
+    if constexpr (std::is_same_v<Char, wchar_t>)
+        return QString::fromStdWString(native);
+    else
+        return QFile::decodeName(QByteArray::fromStdString(native));
 }
 
 // One write to the pty, due at a given time; modules may restart after it.
@@ -585,12 +595,12 @@ bool SimulatedLine::link(const QString& path, QString* error)
         const fs::path target = fs::read_symlink(link, ec);
         // A slave that is gone: the link of a simulated module that ended without removing it.
         std::error_code missing;
-        const bool stale = !ec && target.native().starts_with(kPtySlaveDirectory) &&
+        const bool stale = !ec && pathText(target.native()).startsWith(kPtySlaveDirectory) &&
                            !fs::exists(fs::symlink_status(target, missing));
         if (ec || (target != device && !stale))
             return fail(QStringLiteral("%1 is a link to %2, which is not ours (another simulated "
                                        "module?); remove it or choose another path")
-                            .arg(path, QFile::decodeName(target.native().c_str())));
+                            .arg(path, pathText(target.native())));
         if (target != device && !fs::remove(link, ec))
             return fail(QStringLiteral("cannot replace the stale link %1").arg(path));
     }

@@ -750,6 +750,8 @@ void frmMain::onOpenPort()
     // panel as it was, so that another rate or port can be chosen at once.
     if (m_oComm->PortOpen())
         setLineSettingsEnabled(false);
+    if (m_oComm->ModemLinesRefused())
+        AppendMonitor(tr("%1 不接受 DTR/RTS 设置: 模块不用这两根线，照常通信").arg(PortName(port)));
     if (m_oComm->NetworkLine())
         AppendMonitor(tr("%1 是网络端口 (%2): 波特率、停止位和校验由网关设定，这里的选择不起作用")
                           .arg(PortName(port), m_portMap.device(port)));

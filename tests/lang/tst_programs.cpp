@@ -59,6 +59,9 @@ void tst_Programs::language_data()
     QTest::newRow("cli help lists --lang")
         << cli << "en_US.UTF-8" << QStringList{"--help"} << 0 << "--lang <zh|en>"
         << "界面语言";
+    // Started by its whole path (as Windows starts every program), it names itself by its name.
+    QTest::newRow("cli help names the program") << cli << "en_US.UTF-8" << QStringList{"--help"}
+                                                << 0 << "Usage: vx16t-cli [options]" << cli;
     QTest::newRow("window help en") << window << "en_US.UTF-8" << QStringList{"--help"} << 0
                                     << "Use DEVICE as port n for this run"
                                     << "本次运行";

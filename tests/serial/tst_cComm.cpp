@@ -188,10 +188,6 @@ private slots:
                                        << "sio_ioctl" << cComm::OpenError::SettingRefused;
         QTest::newRow("flow control") << "flowctrl"
                                       << "sio_flowctrl" << cComm::OpenError::SettingRefused;
-        QTest::newRow("DTR") << "DTR"
-                             << "sio_DTR" << cComm::OpenError::SettingRefused;
-        QTest::newRow("RTS") << "RTS"
-                             << "sio_RTS" << cComm::OpenError::SettingRefused;
     }
     void openFails()
     {
@@ -207,8 +203,6 @@ private slots:
             m_sio->busyPorts = {3};
         m_sio->ioctlResult = failing == "ioctl" ? -1 : 0;
         m_sio->flowctrlResult = failing == "flowctrl" ? -1 : 0;
-        m_sio->dtrResult = failing == "DTR" ? -1 : 0;
-        m_sio->rtsResult = failing == "RTS" ? -1 : 0;
 
         QCOMPARE(m_comm->OpenComm(port, 9600, 0, 0), 1);
         QCOMPARE(m_comm->PortOpen(), false);
@@ -220,6 +214,45 @@ private slots:
         QCOMPARE(names.last(), QString("sio_close"));
         QCOMPARE(m_sio->lastArgs("sio_close"), (Args{port}));
         QVERIFY(m_sio->openPorts.empty());
+    }
+
+    // The module uses neither modem line: a driver that refuses them leaves the port open and
+    // says so; a port lost while they are set fails the open.
+    void modemLines_data()
+    {
+        QTest::addColumn<int>("dtr");
+        QTest::addColumn<int>("rts");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("both set") << 0 << 0 << true << false;
+        QTest::newRow("DTR refused") << -1 << 0 << true << true;
+        QTest::newRow("RTS refused") << 0 << -1 << true << true;
+        QTest::newRow("both refused") << -1 << -1 << true << true;
+        QTest::newRow("lost at DTR") << int(kSioPortLost) << 0 << false << false;
+        QTest::newRow("lost at RTS") << 0 << int(kSioPortLost) << false << false;
+    }
+    void modemLines()
+    {
+        QFETCH(int, dtr);
+        QFETCH(int, rts);
+        QFETCH(bool, opens);
+        QFETCH(bool, refused);
+        m_sio->dtrResult = dtr;
+        m_sio->rtsResult = rts;
+        QCOMPARE(m_comm->OpenComm(3, 9600, 0, 0), opens ? 0 : 1);
+        QCOMPARE(m_comm->PortOpen(), opens);
+        QCOMPARE(m_comm->LastOpenError(),
+                 opens ? cComm::OpenError::None : cComm::OpenError::SettingRefused);
+        QCOMPARE(m_comm->ModemLinesRefused(), refused);
+        QCOMPARE(m_timer->isActive(), opens);
+        if (opens) {
+            // The next open of a port that takes them forgets the refusal.
+            m_comm->CloseComm();
+            m_sio->dtrResult = 0;
+            m_sio->rtsResult = 0;
+            QCOMPARE(m_comm->OpenComm(3, 9600, 0, 0), 0);
+            QCOMPARE(m_comm->ModemLinesRefused(), false);
+        }
     }
 
     void standingWriteTimeout_data()
