@@ -24,6 +24,9 @@ inline constexpr auto kAllFunctionsKey = "AllFunctions";
 inline constexpr auto kMonitorTimestampsKey = "MonitorTimestamps";
 // [Ports]: COMn=DEVICE entries that say which device port n is.
 inline constexpr auto kPortsSection = "Ports";
+// [Files]: the folder a file was last saved in, where the next save dialog starts.
+inline constexpr auto kFilesSection = "Files";
+inline constexpr auto kLastFolderKey = "LastFolder";
 
 // "Config/ComPort" for a section and key.
 QString Key(const char* section, const char* key);
@@ -34,5 +37,9 @@ QSettings Open(const QString& application);
 // the application name from it), so that a copy under another name keeps its own; the desktop
 // tool's when no name is set.
 QSettings OpenOwn();
+
+// Whether the settings file can be read as it stands on disk. A file that cannot is left as it
+// is: writing would replace whatever the technician keeps there by the little that was read.
+bool Readable(const QSettings& settings);
 
 } // namespace vx16t::settings

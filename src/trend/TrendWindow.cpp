@@ -4,6 +4,7 @@
 #include "fonts.h"
 #include "language.h"
 #include "modbus.h"
+#include "savedialog.h"
 #include "savefile.h"
 
 #include <QChart>
@@ -12,7 +13,6 @@
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -617,7 +617,20 @@ void TrendWindow::showEvent(QShowEvent* event)
 QString TrendWindow::savePicture(const QString& path)
 {
     redrawNow();
+    // The picture says where it came from on its own: the chart's title while it is grabbed.
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    const QString range =
+        m_store.size() == 0
+            ? tr("无数据")
+            : tr("%1 至 %2").arg(m_axisX->min().toString(format), m_axisX->max().toString(format));
+    QStringList parts{tr("站号 %1").arg(m_station)};
+    if (!m_portText.isEmpty())
+        parts << m_portText;
+    parts << range;
+    m_chart->setTitleFont(SongtiFont(kWindowFontPt));
+    m_chart->setTitle(parts.join(QStringLiteral("  ")));
     const QPixmap picture = m_chartView->grab();
+    m_chart->setTitle({});
     return record::SaveFile(path,
                             [&picture](QIODevice& device) { return picture.save(&device, "PNG"); });
 }
@@ -629,8 +642,8 @@ QString TrendWindow::saveData(const QString& path)
 
 void TrendWindow::onSavePictureClicked()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("保存图片"), tr("实时曲线.png"),
-                                                      tr("PNG 图片 (*.png)"));
+    const QString path = AskSavePath(
+        this, {tr("保存图片"), QStringLiteral("trend"), m_station, {tr("PNG 图片 (*.png)")}});
     if (path.isEmpty())
         return;
     if (const QString failure = savePicture(path); !failure.isEmpty())
@@ -641,8 +654,8 @@ void TrendWindow::onSavePictureClicked()
 
 void TrendWindow::onSaveDataClicked()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("保存数据"), tr("实时曲线.csv"),
-                                                      tr("CSV 文件 (*.csv)"));
+    const QString path = AskSavePath(
+        this, {tr("保存数据"), QStringLiteral("trend"), m_station, {tr("CSV 文件 (*.csv)")}});
     if (path.isEmpty())
         return;
     if (const QString failure = saveData(path); !failure.isEmpty())

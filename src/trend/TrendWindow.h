@@ -75,13 +75,17 @@ public:
     int intervalIndex() const;
     void setSpanIndex(int index);
 
-    // The station the source polls, for the CSV's station column and the title.
+    // The station the source polls, for the CSV's station column, the title and the names the
+    // save dialogs suggest.
     void setStation(int station);
+    // The port and line it polls ("COM1 (/dev/ttyUSB0), 9600 8N1"), for the saved picture's title.
+    void setPortText(const QString& port) { m_portText = port; }
 
     const TrendStore& store() const { return m_store; }
 
-    // The chart as a PNG at `path`, saved the tool's one way (savefile.h): an empty text when
-    // written, else the refusal or what failed.
+    // The chart as a PNG at `path`, titled with the station, the port and the time range shown,
+    // saved the tool's one way (savefile.h): an empty text when written, else the refusal or what
+    // failed.
     QString savePicture(const QString& path);
     // The run as CSV at `path` in the recording's columns (see TrendCsv.h), written whole or
     // not at all; an empty text when written, else the refusal or what failed.
@@ -131,6 +135,7 @@ private:
     bool m_toldPolling = false; // what pollingChanged said last
     TrendStopReason m_stopReason = TrendStopReason::PortClosed;
     int m_station = 1;
+    QString m_portText;
 
     QComboBox* m_interval = nullptr;
     QComboBox* m_span = nullptr;

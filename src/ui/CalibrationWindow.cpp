@@ -3,13 +3,13 @@
 #include "ModuleReport.h"
 #include "RtuModuleLink.h"
 #include "decoder.h"
+#include "savedialog.h"
 #include "savefile.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -274,11 +274,11 @@ void CalibrationWindow::saveCertificate()
     if (m_chooser) {
         path = m_chooser();
     } else {
-        path = QFileDialog::getSaveFileName(
-            this, tr("保存校准证书"),
-            QDir::home().filePath(QStringLiteral("vx16t-calibration-%1.html")
-                                      .arg(m_run.certificate.time.toString("yyyyMMdd-HHmmss"))),
-            tr("HTML 文件 (*.html);;PDF 文件 (*.pdf);;JSON 文件 (*.json)"));
+        path = AskSavePath(
+            this, {tr("保存校准证书"),
+                   QStringLiteral("calibration"),
+                   m_target.address.station,
+                   {tr("HTML 文件 (*.html)"), tr("PDF 文件 (*.pdf)"), tr("JSON 文件 (*.json)")}});
     }
     if (path.isEmpty())
         return;

@@ -30,13 +30,13 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStyle>
-#include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTime>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace vx16t {
@@ -66,25 +66,6 @@ QString settingsKey(const char* key)
 QSettings toolSettings()
 {
     return settings::OpenOwn();
-}
-
-// Whether the settings file can be read as it stands on disk. Qt keeps the files it has read in
-// a cache of its own and reports a format error only to the first QSettings that read one (the
-// port map reads the file before the window), so the file is judged afresh through a copy.
-bool settingsReadable(const QSettings& settings)
-{
-    if (settings.status() != QSettings::NoError)
-        return false;
-    QFile file(settings.fileName());
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QTemporaryFile copy;
-    if (!copy.open() || copy.write(file.readAll()) != file.size())
-        return true; // nothing to judge by: the file itself read fine
-    copy.close();
-    return QSettings(copy.fileName(), QSettings::IniFormat).status() == QSettings::NoError;
 }
 
 // A settings file that cannot be read is left as it is: writing would replace whatever the
@@ -451,7 +432,7 @@ void frmMain::load()
     connect(m_ComboPort, &QComboBox::currentIndexChanged, this,
             &frmMain::showWhetherLineSettingsApply);
     const QSettings settings = toolSettings();
-    if (!settingsReadable(settings)) {
+    if (!settings::Readable(settings)) {
         m_settingsUnreadable = true;
         notify(unreadableSettingsNotice(settings));
     }
@@ -516,6 +497,14 @@ void frmMain::tellUnreadable(const UnreadableInput& unreadable)
                 tr("请输入 %1 之间的数。").arg(ProtocolText(unreadable.accepts)),
             {},
             QMessageBox::Information});
+}
+
+std::optional<int> frmMain::stationForNames() const
+{
+    const auto station = TargetStation(snapshot());
+    if (const auto* known = std::get_if<std::uint8_t>(&station))
+        return *known;
+    return std::nullopt;
 }
 
 std::optional<std::uint8_t> frmMain::targetStation()
@@ -735,7 +724,7 @@ void frmMain::onOpenPort()
     m_oComm->OpenComm(port, rate, m_StopBit->currentIndex(), m_Parity->currentIndex());
     SetButtonState();
     QSettings settings = toolSettings();
-    if (!m_settingsUnreadable && !settingsReadable(settings)) {
+    if (!m_settingsUnreadable && !settings::Readable(settings)) {
         m_settingsUnreadable = true;
         notify(unreadableSettingsNotice(settings));
     }
@@ -806,7 +795,10 @@ void frmMain::onPortLost()
     SetButtonState();
     setLineSettingsEnabled(true);
     AppendMonitor(tr("串口已断开: %1").arg(PortName(m_oComm->PortNo())));
-    notify({tr("串口已断开，请检查连接"), {}, QMessageBox::Information});
+    QString text = tr("串口已断开，请检查连接");
+    if (!m_lossNote.isEmpty())
+        text += QStringLiteral("\r\n") + std::exchange(m_lossNote, {});
+    notify({text, {}, QMessageBox::Information});
 }
 
 bool frmMain::chosenPortIsNetwork() const
@@ -823,6 +815,19 @@ void frmMain::showWhetherLineSettingsApply()
         lineList->setToolTip(network ? own + tr("\n网络端口: 由网关设定，这里的选择不起作用")
                                      : own);
     }
+}
+
+QString frmMain::PortChoice::text() const
+{
+    static constexpr char kParityLetters[] = "NOE"; // the panel's None, Odd, Even
+    const int parity = parityIndex >= 0 && parityIndex < 3 ? parityIndex : 0;
+    const QString line = QStringLiteral("%1 8%2%3")
+                             .arg(baud)
+                             .arg(QLatin1Char(kParityLetters[parity]))
+                             .arg(stopIndex == 1 ? 2 : 1);
+    const QString name = entry.section(QLatin1Char(' '), 0, 0); // "COM1" of its entry
+    return device.isEmpty() ? QStringLiteral("%1, %2").arg(name, line)
+                            : QStringLiteral("%1 (%2), %3").arg(name, device, line);
 }
 
 frmMain::PortChoice frmMain::portChoice() const

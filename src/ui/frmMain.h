@@ -128,8 +128,16 @@ public:
         int stopIndex = 0;
         int parityIndex = 0;
         bool open = false;
+        // "COM1 (/dev/ttyUSB0), 9600 8N1", as the port panel holds it.
+        QString text() const;
     };
     PortChoice portChoice() const;
+    // The target station for a file's suggested name: none when its field cannot be read (not
+    // told here; the reading that needs it tells).
+    std::optional<int> stationForNames() const;
+    // What a loss of the port would cut short ("模块报告未完成（已读取 3/9 项）"): the window's one
+    // message on the loss says it too, and clears it. Empty: nothing.
+    void setLossNote(const QString& note) { m_lossNote = note; }
     // Makes `station` the target station and `baud` the port panel's rate (when the port is
     // closed; an open port keeps the rate it runs at).
     void useStation(int station, std::int32_t baud);
@@ -236,6 +244,7 @@ private:
     std::unique_ptr<frmMainScan> m_scan; // borrows m_oComm: declared after it, so it goes first
     bool m_shownOnce = false;
     bool m_portLost = false;
+    QString m_lossNote;
     // Devices on which the bus search found several modules, and whether the monitor has said
     // since what that means for station 0.
     QHash<QString, bool> m_severalModulesTold;

@@ -10,6 +10,7 @@
 #include "maker.h"
 #include "portname.h"
 #include "profilefile.h"
+#include "savedialog.h"
 #include "savefile.h"
 #include "settingsfile.h"
 
@@ -121,11 +122,10 @@ QString frmMainMenu::saveMonitorTo(const QString& path) const
 
 void frmMainMenu::onSaveMonitor()
 {
-    const QString suggested = QDir::home().filePath(
-        QStringLiteral("vx16t-monitor-%1.txt")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    const QString path = QFileDialog::getSaveFileName(&m_window, tr("保存监视记录"), suggested,
-                                                      tr("文本文件 (*.txt)"));
+    const QString path = AskSavePath(&m_window, {tr("保存监视记录"),
+                                                 QStringLiteral("monitor"),
+                                                 m_window.stationForNames(),
+                                                 {tr("文本文件 (*.txt)")}});
     if (path.isEmpty())
         return;
     if (const QString failure = saveMonitorTo(path); !failure.isEmpty())
@@ -271,10 +271,10 @@ void frmMainMenu::onProfile(bool apply)
     const QString path =
         apply ? QFileDialog::getOpenFileName(&m_window, tr("应用配置文件"), QDir::homePath(),
                                              tr("配置文件 (*.json)"))
-              : QFileDialog::getSaveFileName(
-                    &m_window, tr("保存为配置文件"),
-                    QDir::home().filePath(QStringLiteral("vx16t-profile.json")),
-                    tr("配置文件 (*.json)"));
+              : AskSavePath(&m_window, {tr("保存为配置文件"),
+                                        QStringLiteral("profile"),
+                                        m_window.stationForNames(),
+                                        {tr("配置文件 (*.json)")}});
     if (!path.isEmpty())
         openProfileWindow(apply, path);
 }
@@ -354,11 +354,10 @@ void frmMainMenu::onRecord()
         m_trend->stopRecording();
         return;
     }
-    const QString suggested = QDir::home().filePath(
-        QStringLiteral("vx16t-trend-%1.csv")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    const QString path =
-        QFileDialog::getSaveFileName(&m_window, tr("开始记录"), suggested, tr("CSV 文件 (*.csv)"));
+    const QString path = AskSavePath(&m_window, {tr("开始记录"),
+                                                 QStringLiteral("record"),
+                                                 m_window.stationForNames(),
+                                                 {tr("CSV 文件 (*.csv)")}});
     if (!path.isEmpty())
         m_trend->startRecording(path); // says itself what kept it from starting
 }

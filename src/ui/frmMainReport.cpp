@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -19,28 +18,6 @@ namespace {
 QString title()
 {
     return frmMainReport::tr("保存模块报告");
-}
-
-// "COM1 (/dev/ttyUSB0), 9600 8N1", as the port panel holds it.
-QString portText(const frmMain::PortChoice& choice)
-{
-    static constexpr char kParityLetters[] = "NOE"; // the panel's None, Odd, Even
-    const int parity = choice.parityIndex >= 0 && choice.parityIndex < 3 ? choice.parityIndex : 0;
-    const QString line = QStringLiteral("%1 8%2%3")
-                             .arg(choice.baud)
-                             .arg(QLatin1Char(kParityLetters[parity]))
-                             .arg(choice.stopIndex == 1 ? 2 : 1);
-    const QString port = choice.entry.section(QLatin1Char(' '), 0, 0); // "COM1" of its entry
-    return choice.device.isEmpty() ? QStringLiteral("%1, %2").arg(port, line)
-                                   : QStringLiteral("%1 (%2), %3").arg(port, choice.device, line);
-}
-
-QString defaultChooser(QWidget* parent, const QString& suggested, QString* selectedFilter)
-{
-    return QFileDialog::getSaveFileName(parent, title(), suggested,
-                                        frmMainReport::HtmlFilter() + QStringLiteral(";;") +
-                                            frmMainReport::PdfFilter(),
-                                        selectedFilter);
 }
 
 } // namespace
@@ -55,7 +32,7 @@ QString frmMainReport::PdfFilter()
 }
 
 frmMainReport::frmMainReport(frmMain& window)
-    : QObject(&window), m_window(window), m_chooser(defaultChooser)
+    : QObject(&window), m_window(window), m_chooser(AskSavePath)
 {
 }
 
@@ -95,16 +72,45 @@ void frmMainReport::start()
         return;
     }
     m_station = *station;
-    m_header = {QDateTime::currentDateTime(), portText(choice), m_station,
-                QCoreApplication::applicationVersion()};
     m_registers = {};
     m_savedPath.clear();
     m_next = 0;
+
+    // The file first, as the command line checks it first: a declined or unwritable file costs
+    // no time on the line.
+    QString filter = HtmlFilter();
+    const QString chosen = m_chooser(
+        &m_window, {title(), QStringLiteral("report"), m_station, {HtmlFilter(), PdfFilter()}},
+        &filter);
+    if (chosen.isEmpty()) {
+        emit ended(End::NotSaved);
+        return;
+    }
+    m_target = TargetOf(chosen, filter);
+    if (const QString refusal = record::SaveRefusal(m_target.path); !refusal.isEmpty()) {
+        m_window.notify(
+            {tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(m_target.path), refusal), title(),
+             QMessageBox::Warning});
+        emit ended(End::NotSaved);
+        return;
+    }
+    // The port may have gone, or the panel changed, while the dialog was open.
+    const frmMain::PortChoice now = m_window.portChoice();
+    if (!now.open || !m_window.lineQueue()) {
+        m_window.notify({tr("串口未打开!"), {}, QMessageBox::Information});
+        emit ended(End::NotStarted);
+        return;
+    }
+    m_header = {QDateTime::currentDateTime(), now.text(), m_station,
+                QCoreApplication::applicationVersion()};
     m_client = new QObject(this);
 
     if (!m_progress) {
         m_progress = new QProgressDialog(&m_window);
         m_progress->setObjectName("reportProgress");
+        // The fields would take what the technician types while it reads (the station most of
+        // all, which the reads have already taken): the main window waits for it.
+        m_progress->setWindowModality(Qt::WindowModal);
         m_progress->setWindowTitle(title());
         m_progress->setCancelButtonText(tr("取消"));
         m_progress->setAutoClose(false);
@@ -184,35 +190,37 @@ void frmMainReport::stop(End end)
     // that a reading started next never gets this one's answers.
     delete m_client;
     m_client = nullptr;
+    // A lost port is told once, by the window, whose message says what it cut short; it comes
+    // after this (the loss reaches the line queue at once and the window through its queue).
+    if (end == End::PortClosed)
+        m_window.setLossNote(lostProgress());
     if (m_progress)
         m_progress->hide();
     // Out of the line queue's callback: the file dialog and message boxes run their own loops.
     QTimer::singleShot(0, this, [this, end] { conclude(end); });
 }
 
+QString frmMainReport::lostProgress() const
+{
+    return tr("模块报告未完成（已读取 %1/%2 项）。").arg(m_next).arg(report::Reads().size());
+}
+
 void frmMainReport::conclude(End end)
 {
     const QString done = tr("已读取 %1/%2 项").arg(m_next).arg(report::Reads().size());
     switch (end) {
-    case End::Saved: {
-        const QString failure = save();
-        if (m_savedPath.isEmpty()) {
-            if (!failure.isEmpty())
-                m_window.notify({failure, title(), QMessageBox::Warning});
+    case End::Saved:
+        if (const QString failure = save(); !failure.isEmpty()) {
+            m_window.notify({failure, title(), QMessageBox::Warning});
             end = End::NotSaved;
-        } else if (!m_registers.failures.empty()) {
-            QStringList lines;
-            for (const report::Failure& f : m_registers.failures)
-                lines << report::FailureText(f);
-            const QString newLine = QStringLiteral("\r\n");
-            m_window.notify(
-                {tr("模块报告已保存到 %1。").arg(QDir::toNativeSeparators(m_savedPath)) + newLine +
-                     tr("以下读取失败:") + newLine + lines.join(newLine),
-                 title(), QMessageBox::Warning});
+        } else {
+            confirm();
         }
         break;
-    }
     case End::PortClosed:
+        if (m_window.portLost())
+            break; // the window's message on the loss has said it
+        m_window.setLossNote({});
         m_window.notify({tr("串口已断开或已关闭，模块报告未完成（%1）。").arg(done), title(),
                          QMessageBox::Warning});
         break;
@@ -234,21 +242,30 @@ void frmMainReport::conclude(End end)
 
 QString frmMainReport::save()
 {
-    const QString suggested =
-        QDir::home().filePath(QStringLiteral("vx16t-report-%1.html")
-                                  .arg(m_header.taken.toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    QString filter = HtmlFilter();
-    const QString chosen = m_chooser(&m_window, suggested, &filter);
-    if (chosen.isEmpty())
-        return {};
-    const Target target = TargetOf(chosen, filter);
     const QString html = report::Html(m_header, m_registers);
-    const QString failure = target.pdf ? report::WritePdf(html, target.path)
-                                       : record::SaveFile(target.path, html.toUtf8());
+    const QString failure = m_target.pdf ? report::WritePdf(html, m_target.path)
+                                         : record::SaveFile(m_target.path, html.toUtf8());
     if (!failure.isEmpty())
-        return tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(target.path), failure);
-    m_savedPath = target.path;
+        return tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(m_target.path), failure);
+    m_savedPath = m_target.path;
     return {};
+}
+
+void frmMainReport::confirm()
+{
+    const QString newLine = QStringLiteral("\r\n");
+    QString text = tr("模块报告已保存到 %1。").arg(QDir::toNativeSeparators(m_savedPath));
+    if (!m_registers.failures.empty()) {
+        QStringList lines;
+        for (const report::Failure& f : m_registers.failures)
+            lines << report::FailureText(f);
+        text += newLine + tr("以下读取失败:") + newLine + lines.join(newLine);
+    } else {
+        text += newLine + QCoreApplication::translate("report", "所有读取均成功。");
+    }
+    m_window.notify({text, title(),
+                     m_registers.failures.empty() ? QMessageBox::Information : QMessageBox::Warning,
+                     m_savedPath});
 }
 
 } // namespace vx16t

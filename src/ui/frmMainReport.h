@@ -1,11 +1,14 @@
 #pragma once
-// "文件 → 保存模块报告...": reads everything the module at the window's port and target station
-// holds, one read after another through the window's line queue (a press is served between two
-// of them), with progress and a way to cancel; then asks for a file and writes the report as
-// HTML or PDF. A closed port sends nothing; a port lost or taken mid-way ends the reading with
-// the reason, and no report is written.
+// "文件 → 保存模块报告...": asks for the file first (a file that cannot be written is told before
+// anything is sent), then reads everything the module at the window's port and target station
+// holds, one read after another through the window's line queue, with progress and a way to
+// cancel; the progress keeps the main window's fields from taking input meanwhile (a press made
+// before still queues between two reads). The report is written as HTML or PDF and the
+// confirmation offers to open it. A closed port sends nothing; a port lost or taken mid-way ends
+// the reading with the reason in one message, and no report is written.
 
 #include "ModuleReport.h"
+#include "savedialog.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,7 +27,7 @@ public:
     // How a reading ended.
     enum class End : std::uint8_t {
         Saved,       // every read made and the report written (some reads may have failed)
-        NotSaved,    // every read made, but no file chosen or the file could not be written
+        NotSaved,    // no file chosen, or the file could not be written
         Cancelled,   // the technician cancelled the reading
         PortClosed,  // the port closed or was lost before the last read
         WriteFailed, // a request could not be written to the port
@@ -34,8 +37,8 @@ public:
     Q_ENUM(End)
 
     // Asks where to save: the path (empty: the technician declined) and the filter chosen.
-    using FileChooser =
-        std::function<QString(QWidget* parent, const QString& suggested, QString* selectedFilter)>;
+    using FileChooser = std::function<QString(QWidget* parent, const SaveQuestion& question,
+                                              QString* selectedFilter)>;
 
     // The file dialog's filters, in the running language: "HTML 文件 (*.html *.htm)", "PDF 文件
     // (*.pdf)".
@@ -49,7 +52,7 @@ public:
     void cancel();
     bool running() const { return m_client != nullptr; }
 
-    // The file dialog by default; tests choose the file themselves.
+    // The tool's save dialog (AskSavePath) by default; tests choose the file themselves.
     void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
 
     // What the last reading brought back, and where its report went.
@@ -73,6 +76,8 @@ private:
     void stop(End end);
     void conclude(End end);
     QString save();
+    void confirm();
+    QString lostProgress() const;
 
     frmMain& m_window;
     FileChooser m_chooser;
@@ -83,6 +88,7 @@ private:
     std::size_t m_next = 0;
     report::Header m_header;
     report::Registers m_registers;
+    Target m_target;
     QString m_savedPath;
 };
 

@@ -94,6 +94,7 @@ bool frmMainTrend::showTrend()
     m_source->setStation(*polled);
     m_recorder->setStation(*polled);
     m_trend->setStation(*polled);
+    m_trend->setPortText(m_window.portChoice().text());
     m_trend->show();
     m_trend->raise();
     m_trend->activateWindow();

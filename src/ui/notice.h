@@ -12,6 +12,8 @@ struct Notice {
     QString text;
     QString title; // empty: no title of its own
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    // A file just saved: the box offers "打开" beside OK, which opens it in the desktop's viewer.
+    QString openPath = {};
 };
 
 // Shows one notice; returns when it has been dismissed.

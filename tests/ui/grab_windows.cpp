@@ -164,14 +164,19 @@ int main(int argc, char* argv[])
         window.findChild<QPushButton*>("cmdOpenPort")->click();
     frmMainReport* report = menu->report();
     report->setFileChooser(
-        [](QWidget*, const QString&, QString*) { return g_out.filePath("report.html"); });
+        [](QWidget*, const SaveQuestion&, QString*) { return g_out.filePath("report.html"); });
     SimulatedLine::Misbehaviour slow;
     slow.lateBy = 200ms; // the report's progress stays long enough to be seen
     line.setMisbehaviour(slow);
+    // The confirmation is a modal box: grabbed and closed from within its own loop.
+    QTimer::singleShot(4900, &window, [] {
+        grab("report-saved", 0);
+        closeAll(nullptr);
+    });
     menu->saveReport()->trigger();
     QTest::qWait(900);
     grab("report", 0);
-    QTest::qWait(4000);
+    QTest::qWait(4500);
     closeAll(nullptr);
     return 0;
 }

@@ -90,7 +90,7 @@ int main(int argc, char* argv[])
 
     frmMainReport* report = menu->report();
     report->setFileChooser(
-        [&out](QWidget*, const QString&, QString*) { return out.filePath("report.html"); });
+        [&out](QWidget*, const SaveQuestion&, QString*) { return out.filePath("report.html"); });
     menu->saveReport()->trigger();
     QTest::qWait(700);
     report->progress()->grab().save(out.filePath("progress.png"));
@@ -102,7 +102,7 @@ int main(int argc, char* argv[])
     }
     module.setMisbehaviour({});
     report->setFileChooser(
-        [&out](QWidget*, const QString&, QString*) { return out.filePath("report.pdf"); });
+        [&out](QWidget*, const SaveQuestion&, QString*) { return out.filePath("report.pdf"); });
     menu->saveReport()->trigger();
     QTest::qWait(2000);
     return renderHtml(out.filePath("report.html"), out.filePath("report-html.png")) ? 0 : 1;

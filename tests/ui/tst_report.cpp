@@ -1,7 +1,9 @@
-// "文件 → 保存模块报告..." against the simulated module on a real pseudo-terminal: the report
-// lists what the module holds, names the reads that failed, shares the line with the presses,
-// and stops when cancelled, when the port is lost, and before anything is sent when it cannot
-// start; a file that cannot be written is told.
+// "文件 → 保存模块报告..." against the simulated module on a real pseudo-terminal: the file is
+// asked for first, the report lists what the module holds, names the reads that failed, shares
+// the line with the presses made before, keeps the window's fields from taking input while it
+// reads, confirms with the path and a way to open it, and stops when cancelled, when the port is
+// lost (one message) or closed, and before anything is sent when it cannot start; a file that
+// cannot be written is told before anything is sent.
 
 #include "SimulatedModule.h"
 #include "frmMainMenu.h"
@@ -9,6 +11,7 @@
 #include "uitest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QProcess>
 #include <QProgressDialog>
@@ -45,6 +48,7 @@ private slots:
     void pressesShareTheLine();
     void cancelStops();
     void portLostStopsWithTheReason();
+    void portClosedMidWayIsToldOnce();
     void closedPortSendsNothing();
     void unreadableStationSendsNothing();
     void scanUnderWaySendsNothing();
@@ -62,7 +66,8 @@ private:
     LineWindow m_ui;
     std::unique_ptr<QSignalSpy> m_ended;
     int m_chosen = 0; // how often a file was asked for
-    QString m_suggested;
+    SaveQuestion m_question;
+    qsizetype m_framesWhenChosen = -1; // what the module had received when the file was asked for
 };
 
 void TestReport::initTestCase()
@@ -105,9 +110,10 @@ void TestReport::cleanup()
 void TestReport::start(const QString& path, const QString& filter)
 {
     report().setFileChooser(
-        [this, path, filter](QWidget*, const QString& suggested, QString* selected) -> QString {
+        [this, path, filter](QWidget*, const SaveQuestion& question, QString* selected) -> QString {
             ++m_chosen;
-            m_suggested = suggested;
+            m_question = question;
+            m_framesWhenChosen = m_module->receivedFrames().size();
             *selected = filter;
             return path;
         });
@@ -164,13 +170,27 @@ void TestReport::reportListsWhatTheModuleHolds()
     QFETCH(bool, pdf);
     const QString path = m_ui.dir.filePath(file);
     start(path);
-    QVERIFY(report().progress()->isVisible());
-    QCOMPARE(waitForEnd(), std::optional(End::Saved));
+    // The file was asked for before anything went on the line, with the station in its name.
     QCOMPARE(m_chosen, 1);
-    QVERIFY2(m_suggested.endsWith(QStringLiteral(".html")), qPrintable(m_suggested));
+    QCOMPARE(m_framesWhenChosen, 0);
+    QCOMPARE(m_question.kind, QStringLiteral("report"));
+    QCOMPARE(m_question.station, std::optional(5));
+    QCOMPARE(m_question.filters,
+             QStringList({frmMainReport::HtmlFilter(), frmMainReport::PdfFilter()}));
+    // While it reads, the main window takes no input: the progress is modal to it.
+    QVERIFY(report().progress()->isVisible());
+    QCOMPARE(report().progress()->windowModality(), Qt::WindowModal);
+    QCOMPARE(QApplication::activeModalWidget(), report().progress());
+    QCOMPARE(waitForEnd(), std::optional(End::Saved));
     QVERIFY(!report().progress()->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QCOMPARE(report().savedPath(), path);
-    QCOMPARE(m_ui.log.notices.size(), 0); // nothing failed: nothing to tell
+    // Confirmed once, with the path and the file to open.
+    QCOMPARE(m_ui.log.notices.size(), 1);
+    QVERIFY2(m_ui.log.notices[0].text.contains(QDir::toNativeSeparators(path)),
+             qPrintable(m_ui.log.notices[0].text));
+    QCOMPARE(m_ui.log.notices[0].icon, QMessageBox::Information);
+    QCOMPARE(m_ui.log.notices[0].openPath, path);
 
     // The registers as the simulated module holds them.
     const report::Registers& r = report().registers();
@@ -273,7 +293,7 @@ void TestReport::cancelStops()
     // At most the request already on the line was answered; nothing more was asked.
     QCOMPARE(m_module->receivedFrames().size(), sent);
     QVERIFY(sent < qsizetype(report::Reads().size()));
-    QCOMPARE(m_chosen, 0);
+    QCOMPARE(m_chosen, 1);
     QCOMPARE(m_ui.log.notices.size(), 0);
     QVERIFY(!QFile::exists(m_ui.dir.filePath("cancelled.html")));
 
@@ -296,10 +316,30 @@ void TestReport::portLostStopsWithTheReason()
     QCOMPARE(waitForEnd(), std::optional(End::PortClosed));
     QTRY_VERIFY_WITH_TIMEOUT(m_ui.log.texts().join('\n').contains(QStringLiteral("模块报告未完成")),
                              kPatience);
-    QVERIFY2(m_ui.log.texts().join('\n').contains(QStringLiteral("已读取 0/9 项")),
-             qPrintable(m_ui.log.texts().join('\n')));
-    QCOMPARE(m_chosen, 0);
+    QTest::qWait(200); // time for a second message, were there one
+    // One message: the loss, and what it cut short.
+    QCOMPARE(m_ui.log.notices.size(), 1);
+    const QString told = m_ui.log.notices[0].text;
+    QVERIFY2(told.contains(QStringLiteral("串口已断开")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("已读取 0/9 项")), qPrintable(told));
+    QCOMPARE(m_chosen, 1);
     QVERIFY(!QFile::exists(m_ui.dir.filePath("lost.html")));
+}
+
+void TestReport::portClosedMidWayIsToldOnce()
+{
+    Misbehaviour silent;
+    silent.silent = true;
+    m_module->setMisbehaviour(silent);
+    start(m_ui.dir.filePath("closed-mid-way.html"));
+    QVERIFY(m_module->waitForFrames(1, std::chrono::milliseconds(kPatience)));
+    m_ui.window->findChild<QPushButton*>("cmdClosePort")->click();
+    QCOMPARE(waitForEnd(), std::optional(End::PortClosed));
+    QTest::qWait(200);
+    QCOMPARE(m_ui.log.notices.size(), 1);
+    QVERIFY2(m_ui.log.notices[0].text.contains(QStringLiteral("模块报告未完成")),
+             qPrintable(m_ui.log.notices[0].text));
+    QVERIFY(!QFile::exists(m_ui.dir.filePath("closed-mid-way.html")));
 }
 
 void TestReport::closedPortSendsNothing()
@@ -352,6 +392,9 @@ void TestReport::unwritablePathIsTold()
     QVERIFY(m_ui.log.notices[0].text.contains(QDir::toNativeSeparators(path)));
     QCOMPARE(m_ui.log.notices[0].icon, QMessageBox::Warning);
     QVERIFY(report().savedPath().isEmpty());
+    // Told before the module was read.
+    QTest::qWait(200);
+    QCOMPARE(m_module->receivedFrames().size(), 0);
 }
 
 void TestReport::declinedFileWritesNothing()
@@ -360,6 +403,8 @@ void TestReport::declinedFileWritesNothing()
     QCOMPARE(waitForEnd(), std::optional(End::NotSaved));
     QCOMPARE(m_chosen, 1);
     QCOMPARE(m_ui.log.notices.size(), 0);
+    QTest::qWait(200);
+    QCOMPARE(m_module->receivedFrames().size(), 0);
 }
 
 QTEST_MAIN(TestReport)
