@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>Notice</name>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+</context>
+<context>
     <name>calibration</name>
     <message>
         <source>断线, 不校准</source>
@@ -17,7 +24,7 @@
     </message>
     <message>
         <source>新的偏移值 %1 超出模块的设置范围 -12.8~12.7, 不校准</source>
-        <translation>new offset %1 outside the module's range -12.8~12.7, not calibrated</translation>
+        <translation>new offset %1 outside the module&apos;s range -12.8~12.7, not calibrated</translation>
     </message>
     <message>
         <source>可写入 (未写入)</source>
@@ -916,7 +923,7 @@
     </message>
     <message>
         <source>模块没有应答, 试过: %1。请检查接线和模块供电, 必要时用 scan-bus 查找模块。</source>
-        <translation>the module does not answer; tried: %1. Check the wiring and the module's power; scan-bus finds the module if need be.</translation>
+        <translation>the module does not answer; tried: %1. Check the wiring and the module&apos;s power; scan-bus finds the module if need be.</translation>
     </message>
     <message>
         <source>无法写入配置文件 %1: %2。</source>
@@ -928,7 +935,7 @@
     </message>
     <message>
         <source>已将模块的设置保存到 %1。</source>
-        <translation>the module's settings saved to %1.</translation>
+        <translation>the module&apos;s settings saved to %1.</translation>
     </message>
     <message>
         <source>模块与配置文件一致。</source>
@@ -1239,7 +1246,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>%1 = %2: 超出模块的设置范围 -12.8~12.7。</source>
-        <translation>%1 = %2: outside the module's range -12.8~12.7.</translation>
+        <translation>%1 = %2: outside the module&apos;s range -12.8~12.7.</translation>
     </message>
     <message>
         <source>%1: 应为 8 个通道的列表 (不修改的通道写 null)。</source>
@@ -1941,7 +1948,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>每个通道的温度 (°C), 例如冰水中的 0; 与 --drift 0 同用。</source>
-        <translation>every channel's temperature (°C), e.g. 0 for an ice bath; use with --drift 0.</translation>
+        <translation>every channel&apos;s temperature (°C), e.g. 0 for an ice bath; use with --drift 0.</translation>
     </message>
     <message>
         <source>每次读数在温度上下 &lt;celsius&gt; 之内随机变化。</source>
@@ -2148,21 +2155,6 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
 </context>
 <context>
-    <name>vx16t::ModbusTcpChannel</name>
-    <message>
-        <source>Modbus TCP 应答的协议标识为 %1，应为 0 (%2)</source>
-        <translation>the Modbus TCP reply has protocol id %1, not 0 (%2)</translation>
-    </message>
-    <message>
-        <source>Modbus TCP 应答的长度字段为 %1，应在 2~254 之间 (%2)</source>
-        <translation>the Modbus TCP reply has length %1, not 2 to 254 (%2)</translation>
-    </message>
-    <message>
-        <source>Modbus TCP 应答的长度不对: PDU %1 字节，此请求应为 %2 字节 (%3)</source>
-        <translation>the Modbus TCP reply has the wrong length: a PDU of %1 bytes where this request calls for %2 (%3)</translation>
-    </message>
-</context>
-<context>
     <name>vx16t::CalibrationWindow</name>
     <message>
         <source>没有读数</source>
@@ -2178,7 +2170,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>各通道所处的已知温度: 冰水为 0 °C, 或校准器、参考温度计的读数</source>
-        <translation>The known temperature of the channels: 0 °C for an ice bath, or a calibrator's or reference thermometer's reading</translation>
+        <translation>The known temperature of the channels: 0 °C for an ice bath, or a calibrator&apos;s or reference thermometer&apos;s reading</translation>
     </message>
     <message>
         <source>参考温度:</source>
@@ -2273,16 +2265,39 @@ The group of %1 may not read and write it either: an administrator must change t
         <translation>Save calibration certificate</translation>
     </message>
     <message>
-        <source>HTML 文件 (*.html);;PDF 文件 (*.pdf);;JSON 文件 (*.json)</source>
-        <translation>HTML files (*.html);;PDF files (*.pdf);;JSON files (*.json)</translation>
-    </message>
-    <message>
         <source>校准证书已保存到 %1。</source>
         <translation>Calibration certificate saved to %1.</translation>
     </message>
     <message>
         <source>无法写入 %1: %2</source>
         <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>HTML 文件 (*.html)</source>
+        <translation>HTML files (*.html)</translation>
+    </message>
+    <message>
+        <source>PDF 文件 (*.pdf)</source>
+        <translation>PDF files (*.pdf)</translation>
+    </message>
+    <message>
+        <source>JSON 文件 (*.json)</source>
+        <translation>JSON files (*.json)</translation>
+    </message>
+</context>
+<context>
+    <name>vx16t::ModbusTcpChannel</name>
+    <message>
+        <source>Modbus TCP 应答的协议标识为 %1，应为 0 (%2)</source>
+        <translation>the Modbus TCP reply has protocol id %1, not 0 (%2)</translation>
+    </message>
+    <message>
+        <source>Modbus TCP 应答的长度字段为 %1，应在 2~254 之间 (%2)</source>
+        <translation>the Modbus TCP reply has length %1, not 2 to 254 (%2)</translation>
+    </message>
+    <message>
+        <source>Modbus TCP 应答的长度不对: PDU %1 字节，此请求应为 %2 字节 (%3)</source>
+        <translation>the Modbus TCP reply has the wrong length: a PDU of %1 bytes where this request calls for %2 (%3)</translation>
     </message>
 </context>
 <context>
@@ -2325,7 +2340,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>已将模块的设置保存到 %1。</source>
-        <translation>The module's settings saved to %1.</translation>
+        <translation>The module&apos;s settings saved to %1.</translation>
     </message>
     <message>
         <source>无法写入 %1: %2</source>
@@ -2381,7 +2396,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>模块在试过的设置下都没有应答。请检查接线和模块供电, 必要时搜索总线上的模块。</source>
-        <translation>The module answers at none of the settings tried. Check the wiring and the module's power; search the bus for the module if need be.</translation>
+        <translation>The module answers at none of the settings tried. Check the wiring and the module&apos;s power; search the bus for the module if need be.</translation>
     </message>
 </context>
 <context>
@@ -2597,16 +2612,8 @@ Check failed: %4</translation>
 The trend and data keep the latest %1 polls only</translation>
     </message>
     <message>
-        <source>实时曲线.png</source>
-        <translation>trend.png</translation>
-    </message>
-    <message>
         <source>PNG 图片 (*.png)</source>
         <translation>PNG image (*.png)</translation>
-    </message>
-    <message>
-        <source>实时曲线.csv</source>
-        <translation>trend.csv</translation>
     </message>
     <message>
         <source>CSV 文件 (*.csv)</source>
@@ -2619,6 +2626,18 @@ The trend and data keep the latest %1 polls only</translation>
     <message>
         <source>数据无法写入 %1：%2</source>
         <translation>The data cannot be written to %1: %2</translation>
+    </message>
+    <message>
+        <source>无数据</source>
+        <translation>no data</translation>
+    </message>
+    <message>
+        <source>%1 至 %2</source>
+        <translation>%1 to %2</translation>
+    </message>
+    <message>
+        <source>站号 %1</source>
+        <translation>Station %1</translation>
     </message>
 </context>
 <context>
@@ -2952,6 +2971,10 @@ Network port: set by the gateway; the choice here does not apply</translation>
     <message>
         <source>无法写入 %1：%2</source>
         <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>模块报告未完成（已读取 %1/%2 项）。</source>
+        <translation>The module report is not complete (%1 of %2 items read).</translation>
     </message>
 </context>
 <context>
