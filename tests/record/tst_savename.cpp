@@ -170,7 +170,8 @@ void TestSaveName::unreadableSettingsAreLeftAsTheyAre()
     // A settings file the tool cannot read is not overwritten with the one key remembered here.
     const QString file = settings::OpenOwn().fileName();
     QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
-    const QByteArray broken("[Config\nComPort=\xff\xfe\x00 broken", 30);
+    static constexpr char kBroken[] = "[Config\nComPort=\xff\xfe\x00 broken";
+    const QByteArray broken(kBroken, sizeof kBroken - 1); // the NUL inside included
     {
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
