@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>新的偏移值 %1 超出模块的设置范围 -12.8~12.7, 不校准</source>
-        <translation>new offset %1 outside the module's range -12.8~12.7, not calibrated</translation>
+        <translation>new offset %1 outside the module&apos;s range -12.8~12.7, not calibrated</translation>
     </message>
     <message>
         <source>可写入 (未写入)</source>
@@ -851,60 +851,12 @@
         <translation>cannot write the commissioning log %1: %2.</translation>
     </message>
     <message>
-        <source>请连接第 %1 个新模块 (出厂设置: %2) ...</source>
-        <translation>please connect new module %1 (factory settings: %2) ...</translation>
-    </message>
-    <message>
-        <source>出厂站地址上有多个模块同时应答</source>
-        <translation>more than one module answers at the factory station</translation>
-    </message>
-    <message>
-        <source>第 %1 个模块: 冲突: 出厂站地址上有多个模块同时应答, 没有写入。请只连接一个新模块。</source>
-        <translation>module %1: collision: more than one module answers at the factory station; nothing written. Please connect one new module only.</translation>
-    </message>
-    <message>
-        <source>站 %1 已有模块应答, 跳过。</source>
-        <translation>station %1 already answers, skipped.</translation>
-    </message>
-    <message>
-        <source>没有空闲的站地址了 (最大 %1)。</source>
-        <translation>no free station left (highest %1).</translation>
-    </message>
-    <message>
-        <source>读回不符: %1</source>
-        <translation>read back otherwise: %1</translation>
-    </message>
-    <message>
-        <source>写入后无法读回: %1</source>
-        <translation>cannot read back after writing: %1</translation>
-    </message>
-    <message>
-        <source>无应答</source>
-        <translation>no reply</translation>
-    </message>
-    <message>
-        <source>第 %1 个模块: ID %2, %3: %4</source>
-        <translation>module %1: ID %2, %3: %4</translation>
-    </message>
-    <message>
-        <source>成功</source>
-        <translation>done</translation>
-    </message>
-    <message>
-        <source>请断开这个模块。</source>
-        <translation>please disconnect this module.</translation>
-    </message>
-    <message>
         <source>无法写入调试报告 %1: %2。</source>
         <translation>cannot write the commissioning report %1: %2.</translation>
     </message>
     <message>
         <source>调试报告已写入 %1。</source>
         <translation>commissioning report written to %1.</translation>
-    </message>
-    <message>
-        <source>调试完成: %1 个模块成功, %2 个失败。</source>
-        <translation>commissioning done: %1 modules set up, %2 failed.</translation>
     </message>
     <message>
         <source>模块 %1, 配置文件 %2</source>
@@ -916,7 +868,7 @@
     </message>
     <message>
         <source>模块没有应答, 试过: %1。请检查接线和模块供电, 必要时用 scan-bus 查找模块。</source>
-        <translation>the module does not answer; tried: %1. Check the wiring and the module's power; scan-bus finds the module if need be.</translation>
+        <translation>the module does not answer; tried: %1. Check the wiring and the module&apos;s power; scan-bus finds the module if need be.</translation>
     </message>
     <message>
         <source>无法写入配置文件 %1: %2。</source>
@@ -928,7 +880,7 @@
     </message>
     <message>
         <source>已将模块的设置保存到 %1。</source>
-        <translation>the module's settings saved to %1.</translation>
+        <translation>the module&apos;s settings saved to %1.</translation>
     </message>
     <message>
         <source>模块与配置文件一致。</source>
@@ -1016,6 +968,58 @@
     <message>
         <source>失败原因</source>
         <translation>What failed</translation>
+    </message>
+    <message>
+        <source>站 %1</source>
+        <translation>station %1</translation>
+    </message>
+    <message>
+        <source>读回不符: %1</source>
+        <translation>read back otherwise: %1</translation>
+    </message>
+    <message>
+        <source>写入后无法读回: %1</source>
+        <translation>cannot read back after writing: %1</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>no reply</translation>
+    </message>
+    <message>
+        <source>第 %1 个模块: ID %2, %3: %4</source>
+        <translation>module %1: ID %2, %3: %4</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>done</translation>
+    </message>
+    <message>
+        <source>请连接第 %1 个新模块 (出厂设置: %2) ...</source>
+        <translation>please connect new module %1 (factory settings: %2) ...</translation>
+    </message>
+    <message>
+        <source>出厂站地址上有多个模块同时应答</source>
+        <translation>more than one module answers at the factory station</translation>
+    </message>
+    <message>
+        <source>第 %1 个模块: 冲突: 出厂站地址上有多个模块同时应答, 没有写入。请只连接一个新模块。</source>
+        <translation>module %1: collision: more than one module answers at the factory station; nothing written. Please connect one new module only.</translation>
+    </message>
+    <message>
+        <source>站 %1 已有模块应答, 跳过。</source>
+        <translation>station %1 already answers, skipped.</translation>
+    </message>
+    <message>
+        <source>没有空闲的站地址了 (最大 %1)。</source>
+        <translation>no free station left (highest %1).</translation>
+    </message>
+    <message>
+        <source>请断开这个模块。</source>
+        <translation>please disconnect this module.</translation>
+    </message>
+    <message>
+        <source>调试完成: %1 个模块成功, %2 个失败。</source>
+        <translation>commissioning done: %1 modules set up, %2 failed.</translation>
     </message>
 </context>
 <context>
@@ -1239,7 +1243,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>%1 = %2: 超出模块的设置范围 -12.8~12.7。</source>
-        <translation>%1 = %2: outside the module's range -12.8~12.7.</translation>
+        <translation>%1 = %2: outside the module&apos;s range -12.8~12.7.</translation>
     </message>
     <message>
         <source>%1: 应为 8 个通道的列表 (不修改的通道写 null)。</source>
@@ -1941,7 +1945,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>每个通道的温度 (°C), 例如冰水中的 0; 与 --drift 0 同用。</source>
-        <translation>every channel's temperature (°C), e.g. 0 for an ice bath; use with --drift 0.</translation>
+        <translation>every channel&apos;s temperature (°C), e.g. 0 for an ice bath; use with --drift 0.</translation>
     </message>
     <message>
         <source>每次读数在温度上下 &lt;celsius&gt; 之内随机变化。</source>
@@ -2148,21 +2152,6 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
 </context>
 <context>
-    <name>vx16t::ModbusTcpChannel</name>
-    <message>
-        <source>Modbus TCP 应答的协议标识为 %1，应为 0 (%2)</source>
-        <translation>the Modbus TCP reply has protocol id %1, not 0 (%2)</translation>
-    </message>
-    <message>
-        <source>Modbus TCP 应答的长度字段为 %1，应在 2~254 之间 (%2)</source>
-        <translation>the Modbus TCP reply has length %1, not 2 to 254 (%2)</translation>
-    </message>
-    <message>
-        <source>Modbus TCP 应答的长度不对: PDU %1 字节，此请求应为 %2 字节 (%3)</source>
-        <translation>the Modbus TCP reply has the wrong length: a PDU of %1 bytes where this request calls for %2 (%3)</translation>
-    </message>
-</context>
-<context>
     <name>vx16t::CalibrationWindow</name>
     <message>
         <source>没有读数</source>
@@ -2178,7 +2167,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>各通道所处的已知温度: 冰水为 0 °C, 或校准器、参考温度计的读数</source>
-        <translation>The known temperature of the channels: 0 °C for an ice bath, or a calibrator's or reference thermometer's reading</translation>
+        <translation>The known temperature of the channels: 0 °C for an ice bath, or a calibrator&apos;s or reference thermometer&apos;s reading</translation>
     </message>
     <message>
         <source>参考温度:</source>
@@ -2286,6 +2275,172 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
 </context>
 <context>
+    <name>vx16t::CommissionWindow</name>
+    <message>
+        <source>成功</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>冲突</source>
+        <translation>Collision</translation>
+    </message>
+    <message>
+        <source>读回不符</source>
+        <translation>Read back otherwise</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>调试向导</source>
+        <translation>Commissioning</translation>
+    </message>
+    <message>
+        <source>每个模块一行, 追加写入; 留空则不写记录</source>
+        <translation>One row per module, appended; leave empty to keep no log</translation>
+    </message>
+    <message>
+        <source>浏览...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>配置文件:</source>
+        <translation>Profile:</translation>
+    </message>
+    <message>
+        <source>出厂设置:</source>
+        <translation>Factory settings:</translation>
+    </message>
+    <message>
+        <source>起始站地址:</source>
+        <translation>First station:</translation>
+    </message>
+    <message>
+        <source>模块数量:</source>
+        <translation>Modules:</translation>
+    </message>
+    <message>
+        <source>调试记录:</source>
+        <translation>Commissioning log:</translation>
+    </message>
+    <message>
+        <source>按 &quot;开始&quot; 后逐个连接新模块。</source>
+        <translation>Press &quot;Start&quot;, then connect the new modules one at a time.</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>随机 ID</source>
+        <translation>Random ID</translation>
+    </message>
+    <message>
+        <source>站地址</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>配置文件</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>失败原因</source>
+        <translation>What failed</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存报告...</source>
+        <translation>Save report...</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>调试记录</source>
+        <translation>Commissioning log</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV file (*.csv)</translation>
+    </message>
+    <message>
+        <source>正在取消 ...</source>
+        <translation>Cancelling ...</translation>
+    </message>
+    <message>
+        <source>无法写入调试记录 %1: %2。</source>
+        <translation>Cannot write the commissioning log %1: %2.</translation>
+    </message>
+    <message>
+        <source>请连接第 %1 个新模块 (共 %2 个), 出厂设置: %3 ...</source>
+        <translation>Please connect new module %1 (of %2), factory settings: %3 ...</translation>
+    </message>
+    <message>
+        <source>请断开这个模块。</source>
+        <translation>Please disconnect this module.</translation>
+    </message>
+    <message>
+        <source>已取消。</source>
+        <translation>Cancelled. </translation>
+    </message>
+    <message>
+        <source>串口无法使用: %1</source>
+        <translation>The port cannot be used: %1</translation>
+    </message>
+    <message>
+        <source>没有空闲的站地址了 (最大 %1)。</source>
+        <translation>No free station left (highest %1).</translation>
+    </message>
+    <message>
+        <source>保存调试报告</source>
+        <translation>Save commissioning report</translation>
+    </message>
+    <message>
+        <source>HTML 文件 (*.html);;PDF 文件 (*.pdf)</source>
+        <translation>HTML file (*.html);;PDF file (*.pdf)</translation>
+    </message>
+    <message>
+        <source>调试报告已保存到 %1。</source>
+        <translation>Commissioning report saved to %1.</translation>
+    </message>
+    <message>
+        <source>无法写入 %1: %2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>vx16t::ModbusTcpChannel</name>
+    <message>
+        <source>Modbus TCP 应答的协议标识为 %1，应为 0 (%2)</source>
+        <translation>the Modbus TCP reply has protocol id %1, not 0 (%2)</translation>
+    </message>
+    <message>
+        <source>Modbus TCP 应答的长度字段为 %1，应在 2~254 之间 (%2)</source>
+        <translation>the Modbus TCP reply has length %1, not 2 to 254 (%2)</translation>
+    </message>
+    <message>
+        <source>Modbus TCP 应答的长度不对: PDU %1 字节，此请求应为 %2 字节 (%3)</source>
+        <translation>the Modbus TCP reply has the wrong length: a PDU of %1 bytes where this request calls for %2 (%3)</translation>
+    </message>
+</context>
+<context>
     <name>vx16t::ProfileWindow</name>
     <message>
         <source>%1: 模块 %2, 配置文件 %3</source>
@@ -2325,7 +2480,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>已将模块的设置保存到 %1。</source>
-        <translation>The module's settings saved to %1.</translation>
+        <translation>The module&apos;s settings saved to %1.</translation>
     </message>
     <message>
         <source>无法写入 %1: %2</source>
@@ -2381,7 +2536,7 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>模块在试过的设置下都没有应答。请检查接线和模块供电, 必要时搜索总线上的模块。</source>
-        <translation>The module answers at none of the settings tried. Check the wiring and the module's power; search the bus for the module if need be.</translation>
+        <translation>The module answers at none of the settings tried. Check the wiring and the module&apos;s power; search the bus for the module if need be.</translation>
     </message>
 </context>
 <context>
@@ -2893,6 +3048,18 @@ Network port: set by the gateway; the choice here does not apply</translation>
     <message>
         <source>校准偏移</source>
         <translation>Calibrate offsets</translation>
+    </message>
+    <message>
+        <source>调试向导...</source>
+        <translation>Commissioning...</translation>
+    </message>
+    <message>
+        <source>调试向导: 选择配置文件</source>
+        <translation>Commissioning: choose the profile</translation>
+    </message>
+    <message>
+        <source>调试向导</source>
+        <translation>Commissioning</translation>
     </message>
 </context>
 <context>

@@ -15,11 +15,6 @@ namespace vx16t::profile {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("commission", text);
-}
-
 // The run's events with every empty member filled, so the loop need not ask.
 CommissionEvents complete(CommissionEvents events)
 {
@@ -93,23 +88,28 @@ void applyTo(ModuleLink& link, const CommissionPlan& plan, const CommissionEvent
         QStringList items;
         for (const Difference& d : result.notHeld)
             items << ItemKey(d.item, d.channel);
-        row.failed = tr("读回不符: %1").arg(items.join(QLatin1Char(' ')));
+        row.failed = QCoreApplication::translate("commission", "读回不符: %1")
+                         .arg(items.join(QLatin1Char(' ')));
         break;
     }
     case ApplyResult::Outcome::NoAnswer:
         row.result = QStringLiteral("failed");
-        row.failed = tr("写入后无法读回: %1").arg(events.lastFault());
+        row.failed =
+            QCoreApplication::translate("commission", "写入后无法读回: %1").arg(events.lastFault());
         break;
     default:
         row.result = QStringLiteral("failed");
         row.failed = events.lastFault();
         break;
     }
-    const QString where = result.answersAt ? events.where(*result.answersAt) : tr("无应答");
-    events.say(tr("第 %1 个模块: ID %2, %3: %4")
+    const QString where = result.answersAt ? events.where(*result.answersAt)
+                                           : QCoreApplication::translate("commission", "无应答");
+    events.say(QCoreApplication::translate("commission", "第 %1 个模块: ID %2, %3: %4")
                    .arg(module)
                    .arg(row.id ? QString::number(*row.id) : QStringLiteral("-"), where,
-                        row.result == QLatin1String("ok") ? tr("成功") : row.failed));
+                        row.result == QLatin1String("ok")
+                            ? QCoreApplication::translate("commission", "成功")
+                            : row.failed));
 }
 
 } // namespace
@@ -132,9 +132,10 @@ CommissionOutcome Commission(ModuleLink& link, const CommissionPlan& plan,
     int next = plan.firstStation;
     for (int module = 1; module <= plan.count; ++module) {
         events.asked(module, plan.count);
-        events.say(tr("请连接第 %1 个新模块 (出厂设置: %2) ...")
-                       .arg(module)
-                       .arg(events.where(plan.factory)));
+        events.say(
+            QCoreApplication::translate("commission", "请连接第 %1 个新模块 (出厂设置: %2) ...")
+                .arg(module)
+                .arg(events.where(plan.factory)));
         LinkStatus seen = LinkStatus::NoReply;
         std::vector<std::uint16_t> id;
         const Wait waited = waitUntil(plan, events, [&] {
@@ -160,9 +161,11 @@ CommissionOutcome Commission(ModuleLink& link, const CommissionPlan& plan,
         if (seen == LinkStatus::BadReply) {
             // Two modules answering at once garble each other: nothing is written to either.
             row.result = QStringLiteral("collision");
-            row.failed = tr("出厂站地址上有多个模块同时应答");
-            events.say(tr("第 %1 个模块: 冲突: 出厂站地址上有多个模块同时应答, "
-                          "没有写入。请只连接一个新模块。")
+            row.failed =
+                QCoreApplication::translate("commission", "出厂站地址上有多个模块同时应答");
+            events.say(QCoreApplication::translate(
+                           "commission", "第 %1 个模块: 冲突: 出厂站地址上有多个模块同时应答, "
+                                         "没有写入。请只连接一个新模块。")
                            .arg(module));
         } else {
             row.id = id.empty() ? std::nullopt : std::optional<int>(id.front());
@@ -172,11 +175,14 @@ CommissionOutcome Commission(ModuleLink& link, const CommissionPlan& plan,
                 candidate.station = next;
                 if (!answers(link, candidate))
                     break;
-                events.say(tr("站 %1 已有模块应答, 跳过。").arg(next));
+                events.say(QCoreApplication::translate("commission", "站 %1 已有模块应答, 跳过。")
+                               .arg(next));
                 ++next;
             }
             if (next > kHighestStation) {
-                events.say(tr("没有空闲的站地址了 (最大 %1)。").arg(kHighestStation));
+                events.say(
+                    QCoreApplication::translate("commission", "没有空闲的站地址了 (最大 %1)。")
+                        .arg(kHighestStation));
                 return end(CommissionOutcome::End::NoStationLeft);
             }
             applyTo(link, plan, events, module, next, row);
@@ -191,7 +197,7 @@ CommissionOutcome Commission(ModuleLink& link, const CommissionPlan& plan,
         }
         ++outcome.failures;
         // The module that failed is taken off before the next one comes.
-        events.say(tr("请断开这个模块。"));
+        events.say(QCoreApplication::translate("commission", "请断开这个模块。"));
         const Wait off = waitUntil(plan, events, [&] {
             return answers(link, plan.factory) ? Wait::Cancelled : Wait::Heard;
         });
@@ -203,7 +209,9 @@ CommissionOutcome Commission(ModuleLink& link, const CommissionPlan& plan,
 
 QString CommissionSummary(const CommissionOutcome& outcome)
 {
-    return tr("调试完成: %1 个模块成功, %2 个失败。").arg(outcome.done).arg(outcome.failures);
+    return QCoreApplication::translate("commission", "调试完成: %1 个模块成功, %2 个失败。")
+        .arg(outcome.done)
+        .arg(outcome.failures);
 }
 
 QString CommissionLog::open(const QString& path)
