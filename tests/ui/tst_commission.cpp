@@ -28,6 +28,7 @@ private slots:
 
     void modulesOneAfterAnother();
     void cancelWhileWaiting();
+    void unwritableLogStartsNothing();
     void refusedProfileTouchesNothing();
 
 private:
@@ -181,6 +182,21 @@ void TestCommissionWindow::cancelWhileWaiting()
     QCOMPARE(logRows(log).size(), 1); // the header only
     for (std::size_t i = 0; i < 3; ++i)
         QCOMPARE(m_line->module(i).thermocoupleType(8), std::uint16_t(0));
+    window->close();
+}
+
+void TestCommissionWindow::unwritableLogStartsNothing()
+{
+    CommissionWindow* window =
+        menu().openCommissionWindow(writeFile("plain.json", R"({"version":1})"));
+    QVERIFY(window);
+    m_line->clearReceivedFrames();
+    window->logPath()->setText(m_ui.dir.path()); // a folder
+    window->startButton()->click();
+    QVERIFY(!window->busy());
+    QVERIFY2(window->status().contains("无法写入调试记录"), qPrintable(window->status()));
+    QVERIFY(window->startButton()->isEnabled());
+    QVERIFY(m_line->receivedFrames().isEmpty());
     window->close();
 }
 
