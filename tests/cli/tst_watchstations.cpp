@@ -4,6 +4,7 @@
 
 #include "SimulatedLine.h"
 #include "cliprocess.h"
+#include "simprogram.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <map>
 #include <memory>
 #include <signal.h>
@@ -65,6 +67,8 @@ private slots:
     void csvRowsInTurn();
     void textAndJsonNameTheStation();
     void aStationThatStopsAnsweringHasRowsOfItsOwn();
+    void stationWithoutAModule_data();
+    void stationWithoutAModule();
 };
 
 void TestWatchStations::initTestCase()
@@ -196,6 +200,55 @@ void TestWatchStations::aStationThatStopsAnsweringHasRowsOfItsOwn()
                                 .arg(rowsOf[station])
                                 .arg(station == 5 ? silentRows : 0);
         QVERIFY2(err.contains(own), qPrintable(err));
+    }
+}
+
+void TestWatchStations::stationWithoutAModule_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("text") << "text";
+    QTest::newRow("json") << "json";
+}
+
+void TestWatchStations::stationWithoutAModule()
+{
+    // vx16t-sim --stations 1,5,17 as the technician runs it; station 20 has no module: in text
+    // and json too its silence is a row of its own, in its turn, and the others' rows go on.
+    QFETCH(QString, format);
+    vx16t::test::SimProgram sim;
+    QVERIFY(sim.start(QStringLiteral(VX16T_SIM_PROGRAM), {"--stations", "1,5,17"}));
+    QProcess process;
+    const Result r =
+        RunCli(process,
+               {"--port", sim.device(), "--timeout", "100", "--retries", "0", "--stations",
+                "1,5,17,20", "--format", format, "watch", "--interval", "0", "--count", "2"},
+               60000);
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(r.err.count(QStringLiteral("通讯超时: 站 20 ")), 2);
+    QStringList rows = r.out.split('\n', Qt::SkipEmptyParts);
+    if (format == QLatin1String("text"))
+        rows.removeFirst(); // the header
+    QCOMPARE(rows.size(), 8);
+    const std::array<int, 4> order{1, 5, 17, 20};
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const int station = order[std::size_t(i % 4)];
+        if (format == QLatin1String("json")) {
+            const QJsonObject row = QJsonDocument::fromJson(rows[i].toUtf8()).object();
+            QCOMPARE(row["station"].toInt(), station);
+            if (station == 20) {
+                QVERIFY(row["temps"].isNull());
+                QCOMPARE(row["error"].toString(), QStringLiteral("no-reply"));
+            } else {
+                QCOMPARE(row["temps"].toArray().size(), 8);
+                QVERIFY(!row.contains(QStringLiteral("error")));
+            }
+        } else {
+            QCOMPARE(rows[i].mid(24, 8), QString::number(station).rightJustified(8));
+            if (station == 20)
+                QCOMPARE(rows[i].mid(32), QStringLiteral("    无应答"));
+            else
+                QCOMPARE(rows[i].mid(32).split(' ', Qt::SkipEmptyParts).size(), 8);
+        }
     }
 }
 
