@@ -246,6 +246,11 @@ int runWatch(const Options& options, Session& session, Output& out)
             const int code = session.request(*read.op, {}, check);
             if (code == kExitUsage)
                 return code; // the port is gone
+            if (StopSignal() != 0 && code == StoppedExitCode()) {
+                // The signal came before the request went out: no poll, no row.
+                stopped = true;
+                break;
+            }
             PollTally& tally = tallies[i];
             ++tally.polls;
             record::TemperatureRow row{QDateTime::currentDateTime(),
