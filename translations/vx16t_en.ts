@@ -942,6 +942,10 @@
         <source>站 %1, %2</source>
         <translation>station %1, %2</translation>
     </message>
+    <message>
+        <source>无应答</source>
+        <translation>no reply</translation>
+    </message>
 </context>
 <context>
     <name>commission</name>
