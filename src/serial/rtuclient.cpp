@@ -160,7 +160,7 @@ bool RtuClient::settleAfterOpen(milliseconds limit)
     m_owedQuiet.reset();
     m_step.inStep();        // what comes now is dropped, not taken for a reply
     m_lastActivity.reset(); // the quiet counts from now: nothing is known of the line before
-    const bool quiet = waitForQuiet(InterFrameSilence(m_line.baud), limit);
+    const bool quiet = waitForQuiet(SilenceBeforeWrite(carrier(), m_line.baud), limit);
     if (m_port)
         m_port->clearInput();
     return quiet;
@@ -206,7 +206,7 @@ Exchange RtuClient::transact(const Bytes& request, microseconds askedTimeout)
 
     // A quiet line first. The quiet owed by a failed exchange at another rate is not waited: what
     // it waits for would come as noise at this rate, and the cleared input drops it.
-    microseconds quiet = InterFrameSilence(m_line.baud);
+    microseconds quiet = SilenceBeforeWrite(carrier(), m_line.baud);
     if (m_owedQuiet && m_owedQuiet->baud == m_line.baud)
         quiet = std::max<microseconds>(quiet, m_owedQuiet->quiet);
     m_owedQuiet.reset();
@@ -250,8 +250,8 @@ Exchange RtuClient::transact(const Bytes& request, microseconds askedTimeout)
 
     const qint64 deadlineNs =
         clock.nsecsElapsed() +
-        duration_cast<nanoseconds>(
-            ReplyDeadline(timeout, request.size(), ExpectedReplyLength(request), m_line.baud))
+        duration_cast<nanoseconds>(ReplyDeadline(carrier(), timeout, request.size(),
+                                                 ExpectedReplyLength(request), m_line.baud))
             .count();
 
     std::size_t needed = ReplyLengthSoFar(request, exchange.reply);
