@@ -129,9 +129,9 @@ bool RtuClient::gatherUntilQuiet(microseconds quiet, microseconds limit, Bytes& 
         if (now - start >= limit)
             break;
         const auto wait = std::min<nanoseconds>(quiet - silent, limit - (now - start));
-        // waitForInput takes whole milliseconds; round up so the quiet is never cut short.
-        const auto waitMs = duration_cast<milliseconds>(wait + nanoseconds(999'999)).count();
-        if (!m_port->waitForInput(int(std::max<std::int64_t>(1, waitMs))) && m_port->isLost())
+        // Rounded up to the microsecond, so the quiet is never cut short.
+        const auto waitUs = std::chrono::ceil<microseconds>(wait);
+        if (!m_port->waitForInput(std::max(microseconds{1}, waitUs)) && m_port->isLost())
             break; // the port is gone; the write that follows says so
     }
     return quietReached;
@@ -259,8 +259,8 @@ Exchange RtuClient::transact(const Bytes& request, microseconds askedTimeout)
         while (exchange.reply.size() < needed) {
             if (m_port->bytesAvailable() == 0) {
                 const qint64 leftNs = deadlineNs - clock.nsecsElapsed();
-                // waitForInput takes whole milliseconds; round up so the last part is waited for.
-                if (leftNs <= 0 || !m_port->waitForInput(int((leftNs + 999'999) / 1'000'000))) {
+                if (leftNs <= 0 ||
+                    !m_port->waitForInput(std::chrono::ceil<microseconds>(nanoseconds(leftNs)))) {
                     exchange.outcome = m_port->isLost() ? Exchange::Outcome::PortLost
                                                         : Exchange::Outcome::TimedOut;
                     if (m_port->bytesAvailable() == 0)
