@@ -119,6 +119,18 @@
 <context>
     <name>cli</name>
     <message>
+        <source>watch 轮流读取 --stations 中的各站, 不用 --station。</source>
+        <translation>watch polls each station of --stations in turn; --station is not used with it.</translation>
+    </message>
+    <message>
+        <source>应答错误</source>
+        <translation>bad reply</translation>
+    </message>
+    <message>
+        <source>  站 %1: 轮询 %2 次, 无应答 %3 次, 应答错误 %4 次。</source>
+        <translation>  station %1: %2 polls, %3 without reply, %4 with a bad reply.</translation>
+    </message>
+    <message>
         <source>--%1 %2: 应为 %3~%4 的整数。</source>
         <translation>--%1 %2: takes a whole number from %3 to %4.</translation>
     </message>
@@ -251,8 +263,8 @@
         <translation>watch: poll interval in ms, default 1000</translation>
     </message>
     <message>
-        <source>watch: 输出的行数, 0 为不停, 默认 0</source>
-        <translation>watch: rows to write, 0 for no end, default 0</translation>
+        <source>watch: 输出的行数 (用 --stations 时为每站的行数), 0 为不停, 默认 0</source>
+        <translation>watch: rows to write (with --stations: rows per station), 0 for no end, default 0</translation>
     </message>
     <message>
         <source>scan: 端口范围, 默认 1-16</source>
@@ -559,8 +571,8 @@
         <translation>scan, scan-bus: rates to try; scan-bus: by default --baud, all for every rate of the module</translation>
     </message>
     <message>
-        <source>scan-bus: 要询问的站地址, 默认 1-247</source>
-        <translation>scan-bus: stations to ask, default 1-247</translation>
+        <source>scan-bus: 要询问的站地址, 默认 1-247; watch: 轮流读取的各站, 每站每轮一行</source>
+        <translation>scan-bus: stations to ask, default 1-247; watch: stations to poll in turn, a row for each every round</translation>
     </message>
     <message>
         <source>--ports 只用于 scan。</source>
@@ -571,8 +583,8 @@
         <translation>--bauds is for scan and scan-bus only.</translation>
     </message>
     <message>
-        <source>--stations 只用于 scan-bus。</source>
-        <translation>--stations is for scan-bus only.</translation>
+        <source>--stations 只用于 scan-bus 和 watch。</source>
+        <translation>--stations is for scan-bus and watch only.</translation>
     </message>
     <message>
         <source>scan-bus 询问 --stations 中的每个站地址, 不用 --station。</source>
