@@ -126,6 +126,18 @@
 <context>
     <name>cli</name>
     <message>
+        <source>watch 轮流读取 --stations 中的各站, 不用 --station。</source>
+        <translation>watch polls each station of --stations in turn; --station is not used with it.</translation>
+    </message>
+    <message>
+        <source>应答错误</source>
+        <translation>bad reply</translation>
+    </message>
+    <message>
+        <source>  站 %1: 轮询 %2 次, 无应答 %3 次, 应答错误 %4 次。</source>
+        <translation>  station %1: %2 polls, %3 without reply, %4 with a bad reply.</translation>
+    </message>
+    <message>
         <source>--%1 %2: 应为 %3~%4 的整数。</source>
         <translation>--%1 %2: takes a whole number from %3 to %4.</translation>
     </message>
@@ -258,8 +270,8 @@
         <translation>watch: poll interval in ms, default 1000</translation>
     </message>
     <message>
-        <source>watch: 输出的行数, 0 为不停, 默认 0</source>
-        <translation>watch: rows to write, 0 for no end, default 0</translation>
+        <source>watch: 输出的行数 (用 --stations 时为每站的行数), 0 为不停, 默认 0</source>
+        <translation>watch: rows to write (with --stations: rows per station), 0 for no end, default 0</translation>
     </message>
     <message>
         <source>scan: 端口范围, 默认 1-16</source>
@@ -566,8 +578,8 @@
         <translation>scan, scan-bus: rates to try; scan-bus: by default --baud, all for every rate of the module</translation>
     </message>
     <message>
-        <source>scan-bus: 要询问的站地址, 默认 1-247</source>
-        <translation>scan-bus: stations to ask, default 1-247</translation>
+        <source>scan-bus: 要询问的站地址, 默认 1-247; watch: 轮流读取的各站, 每站每轮一行</source>
+        <translation>scan-bus: stations to ask, default 1-247; watch: stations to poll in turn, a row for each every round</translation>
     </message>
     <message>
         <source>--ports 只用于 scan。</source>
@@ -578,8 +590,8 @@
         <translation>--bauds is for scan and scan-bus only.</translation>
     </message>
     <message>
-        <source>--stations 只用于 scan-bus。</source>
-        <translation>--stations is for scan-bus only.</translation>
+        <source>--stations 只用于 scan-bus 和 watch。</source>
+        <translation>--stations is for scan-bus and watch only.</translation>
     </message>
     <message>
         <source>scan-bus 询问 --stations 中的每个站地址, 不用 --station。</source>
@@ -858,60 +870,12 @@
         <translation>cannot write the commissioning log %1: %2.</translation>
     </message>
     <message>
-        <source>请连接第 %1 个新模块 (出厂设置: %2) ...</source>
-        <translation>please connect new module %1 (factory settings: %2) ...</translation>
-    </message>
-    <message>
-        <source>出厂站地址上有多个模块同时应答</source>
-        <translation>more than one module answers at the factory station</translation>
-    </message>
-    <message>
-        <source>第 %1 个模块: 冲突: 出厂站地址上有多个模块同时应答, 没有写入。请只连接一个新模块。</source>
-        <translation>module %1: collision: more than one module answers at the factory station; nothing written. Please connect one new module only.</translation>
-    </message>
-    <message>
-        <source>站 %1 已有模块应答, 跳过。</source>
-        <translation>station %1 already answers, skipped.</translation>
-    </message>
-    <message>
-        <source>没有空闲的站地址了 (最大 %1)。</source>
-        <translation>no free station left (highest %1).</translation>
-    </message>
-    <message>
-        <source>读回不符: %1</source>
-        <translation>read back otherwise: %1</translation>
-    </message>
-    <message>
-        <source>写入后无法读回: %1</source>
-        <translation>cannot read back after writing: %1</translation>
-    </message>
-    <message>
-        <source>无应答</source>
-        <translation>no reply</translation>
-    </message>
-    <message>
-        <source>第 %1 个模块: ID %2, %3: %4</source>
-        <translation>module %1: ID %2, %3: %4</translation>
-    </message>
-    <message>
-        <source>成功</source>
-        <translation>done</translation>
-    </message>
-    <message>
-        <source>请断开这个模块。</source>
-        <translation>please disconnect this module.</translation>
-    </message>
-    <message>
         <source>无法写入调试报告 %1: %2。</source>
         <translation>cannot write the commissioning report %1: %2.</translation>
     </message>
     <message>
         <source>调试报告已写入 %1。</source>
         <translation>commissioning report written to %1.</translation>
-    </message>
-    <message>
-        <source>调试完成: %1 个模块成功, %2 个失败。</source>
-        <translation>commissioning done: %1 modules set up, %2 failed.</translation>
     </message>
     <message>
         <source>模块 %1, 配置文件 %2</source>
@@ -985,6 +949,10 @@
         <source>站 %1, %2</source>
         <translation>station %1, %2</translation>
     </message>
+    <message>
+        <source>无应答</source>
+        <translation>no reply</translation>
+    </message>
 </context>
 <context>
     <name>commission</name>
@@ -1023,6 +991,58 @@
     <message>
         <source>失败原因</source>
         <translation>What failed</translation>
+    </message>
+    <message>
+        <source>站 %1</source>
+        <translation>station %1</translation>
+    </message>
+    <message>
+        <source>读回不符: %1</source>
+        <translation>read back otherwise: %1</translation>
+    </message>
+    <message>
+        <source>写入后无法读回: %1</source>
+        <translation>cannot read back after writing: %1</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>no reply</translation>
+    </message>
+    <message>
+        <source>第 %1 个模块: ID %2, %3: %4</source>
+        <translation>module %1: ID %2, %3: %4</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>done</translation>
+    </message>
+    <message>
+        <source>请连接第 %1 个新模块 (出厂设置: %2) ...</source>
+        <translation>please connect new module %1 (factory settings: %2) ...</translation>
+    </message>
+    <message>
+        <source>出厂站地址上有多个模块同时应答</source>
+        <translation>more than one module answers at the factory station</translation>
+    </message>
+    <message>
+        <source>第 %1 个模块: 冲突: 出厂站地址上有多个模块同时应答, 没有写入。请只连接一个新模块。</source>
+        <translation>module %1: collision: more than one module answers at the factory station; nothing written. Please connect one new module only.</translation>
+    </message>
+    <message>
+        <source>站 %1 已有模块应答, 跳过。</source>
+        <translation>station %1 already answers, skipped.</translation>
+    </message>
+    <message>
+        <source>没有空闲的站地址了 (最大 %1)。</source>
+        <translation>no free station left (highest %1).</translation>
+    </message>
+    <message>
+        <source>请断开这个模块。</source>
+        <translation>please disconnect this module.</translation>
+    </message>
+    <message>
+        <source>调试完成: %1 个模块成功, %2 个失败。</source>
+        <translation>commissioning done: %1 modules set up, %2 failed.</translation>
     </message>
 </context>
 <context>
@@ -2301,6 +2321,172 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
 </context>
 <context>
+    <name>vx16t::CommissionWindow</name>
+    <message>
+        <source>成功</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>冲突</source>
+        <translation>Collision</translation>
+    </message>
+    <message>
+        <source>读回不符</source>
+        <translation>Read back otherwise</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>调试向导</source>
+        <translation>Commissioning</translation>
+    </message>
+    <message>
+        <source>每个模块一行, 追加写入; 留空则不写记录</source>
+        <translation>One row per module, appended; leave empty to keep no log</translation>
+    </message>
+    <message>
+        <source>浏览...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>配置文件:</source>
+        <translation>Profile:</translation>
+    </message>
+    <message>
+        <source>出厂设置:</source>
+        <translation>Factory settings:</translation>
+    </message>
+    <message>
+        <source>起始站地址:</source>
+        <translation>First station:</translation>
+    </message>
+    <message>
+        <source>模块数量:</source>
+        <translation>Modules:</translation>
+    </message>
+    <message>
+        <source>调试记录:</source>
+        <translation>Commissioning log:</translation>
+    </message>
+    <message>
+        <source>按 &quot;开始&quot; 后逐个连接新模块。</source>
+        <translation>Press &quot;Start&quot;, then connect the new modules one at a time.</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>随机 ID</source>
+        <translation>Random ID</translation>
+    </message>
+    <message>
+        <source>站地址</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>配置文件</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>失败原因</source>
+        <translation>What failed</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存报告...</source>
+        <translation>Save report...</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>调试记录</source>
+        <translation>Commissioning log</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV file (*.csv)</translation>
+    </message>
+    <message>
+        <source>正在取消 ...</source>
+        <translation>Cancelling ...</translation>
+    </message>
+    <message>
+        <source>无法写入调试记录 %1: %2。</source>
+        <translation>Cannot write the commissioning log %1: %2.</translation>
+    </message>
+    <message>
+        <source>请连接第 %1 个新模块 (共 %2 个), 出厂设置: %3 ...</source>
+        <translation>Please connect new module %1 (of %2), factory settings: %3 ...</translation>
+    </message>
+    <message>
+        <source>请断开这个模块。</source>
+        <translation>Please disconnect this module.</translation>
+    </message>
+    <message>
+        <source>已取消。</source>
+        <translation>Cancelled. </translation>
+    </message>
+    <message>
+        <source>串口无法使用: %1</source>
+        <translation>The port cannot be used: %1</translation>
+    </message>
+    <message>
+        <source>没有空闲的站地址了 (最大 %1)。</source>
+        <translation>No free station left (highest %1).</translation>
+    </message>
+    <message>
+        <source>保存调试报告</source>
+        <translation>Save commissioning report</translation>
+    </message>
+    <message>
+        <source>HTML 文件 (*.html);;PDF 文件 (*.pdf)</source>
+        <translation>HTML file (*.html);;PDF file (*.pdf)</translation>
+    </message>
+    <message>
+        <source>调试报告已保存到 %1。</source>
+        <translation>Commissioning report saved to %1.</translation>
+    </message>
+    <message>
+        <source>无法写入 %1: %2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>vx16t::ModbusTcpChannel</name>
+    <message>
+        <source>Modbus TCP 应答的协议标识为 %1，应为 0 (%2)</source>
+        <translation>the Modbus TCP reply has protocol id %1, not 0 (%2)</translation>
+    </message>
+    <message>
+        <source>Modbus TCP 应答的长度字段为 %1，应在 2~254 之间 (%2)</source>
+        <translation>the Modbus TCP reply has length %1, not 2 to 254 (%2)</translation>
+    </message>
+    <message>
+        <source>Modbus TCP 应答的长度不对: PDU %1 字节，此请求应为 %2 字节 (%3)</source>
+        <translation>the Modbus TCP reply has the wrong length: a PDU of %1 bytes where this request calls for %2 (%3)</translation>
+    </message>
+</context>
+<context>
     <name>vx16t::ProfileWindow</name>
     <message>
         <source>%1: 模块 %2, 配置文件 %3</source>
@@ -2912,6 +3098,18 @@ Network port: set by the gateway; the choice here does not apply</translation>
     <message>
         <source>校准偏移</source>
         <translation>Calibrate offsets</translation>
+    </message>
+    <message>
+        <source>调试向导...</source>
+        <translation>Commissioning...</translation>
+    </message>
+    <message>
+        <source>调试向导: 选择配置文件</source>
+        <translation>Commissioning: choose the profile</translation>
+    </message>
+    <message>
+        <source>调试向导</source>
+        <translation>Commissioning</translation>
     </message>
 </context>
 <context>

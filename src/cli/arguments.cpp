@@ -303,7 +303,7 @@ Command planCommand(const QStringList& words, bool force)
         command.verb = Command::Verb::Set;
         command.set.write = &operation(kFunctionWriteSingle, reg::kRestart, 1);
     } else if (verb == QLatin1String("watch")) {
-        expectArgs(words, 1, QStringLiteral("watch [--interval MS] [--count N]"));
+        expectArgs(words, 1, QStringLiteral("watch [--interval MS] [--count N] [--stations LIST]"));
         command.verb = Command::Verb::Watch;
         command.reads = plannedReads(ReadSpecsFor(QStringLiteral("temps")));
     } else if (verb == QLatin1String("report")) {
@@ -467,7 +467,7 @@ QString helpText(const QCommandLineParser& parser)
                "  set station N                set baud RATE\n"
                "  set stop 1|1.5|2             set parity none|odd|even\n"
                "  restart\n"
-               "  watch [--interval MS] [--count N]\n"
+               "  watch [--interval MS] [--count N] [--stations 1,5,17]\n"
                "  scan [--ports 1-16] [--bauds 300,600,...]\n"
                "  scan-bus [--stations 1-247] [--bauds 9600,...|all] [--reply-timeout MS]\n"
                "                               ") +
@@ -597,7 +597,8 @@ ParseResult ParseArguments(const QStringList& arguments)
          QCoreApplication::translate("cli", "watch: 读取间隔毫秒, 默认 1000"), QStringLiteral("MS"),
          QStringLiteral("1000")},
         {QStringLiteral("count"),
-         QCoreApplication::translate("cli", "watch: 输出的行数, 0 为不停, 默认 0"),
+         QCoreApplication::translate(
+             "cli", "watch: 输出的行数 (用 --stations 时为每站的行数), 0 为不停, 默认 0"),
          QStringLiteral("N"), QStringLiteral("0")},
         {QStringLiteral("ports"), QCoreApplication::translate("cli", "scan: 端口范围, 默认 1-16"),
          QStringLiteral("LIST"), QStringLiteral("1-16")},
@@ -606,7 +607,8 @@ ParseResult ParseArguments(const QStringList& arguments)
              "cli", "scan, scan-bus: 波特率列表; scan-bus 默认 --baud, all 为模块的所有波特率"),
          QStringLiteral("LIST")},
         {QStringLiteral("stations"),
-         QCoreApplication::translate("cli", "scan-bus: 要询问的站地址, 默认 1-247"),
+         QCoreApplication::translate(
+             "cli", "scan-bus: 要询问的站地址, 默认 1-247; watch: 轮流读取的各站, 每站每轮一行"),
          QStringLiteral("LIST"), QStringLiteral("1-247")},
         {QStringLiteral("reply-timeout"),
          QCoreApplication::translate(
@@ -742,14 +744,19 @@ ParseResult ParseArguments(const QStringList& arguments)
         if (!scanning && !searchingBus && parser.isSet(QStringLiteral("bauds")))
             throw UsageError{
                 QCoreApplication::translate("cli", "--bauds 只用于 scan 和 scan-bus。")};
-        if (!searchingBus && parser.isSet(QStringLiteral("stations")))
-            throw UsageError{QCoreApplication::translate("cli", "--stations 只用于 scan-bus。")};
+        if (!searchingBus && !watching && parser.isSet(QStringLiteral("stations")))
+            throw UsageError{
+                QCoreApplication::translate("cli", "--stations 只用于 scan-bus 和 watch。")};
         if (!searchingBus && parser.isSet(QStringLiteral("reply-timeout")))
             throw UsageError{
                 QCoreApplication::translate("cli", "--reply-timeout 只用于 scan-bus。")};
         if (searchingBus && parser.isSet(QStringLiteral("station")))
             throw UsageError{QCoreApplication::translate(
                 "cli", "scan-bus 询问 --stations 中的每个站地址, 不用 --station。")};
+        if (watching && parser.isSet(QStringLiteral("stations")) &&
+            parser.isSet(QStringLiteral("station")))
+            throw UsageError{QCoreApplication::translate(
+                "cli", "watch 轮流读取 --stations 中的各站, 不用 --station。")};
 
         const QString baud = restored(parser.value(QStringLiteral("baud")));
         const auto rate = lineRate(baud);
@@ -847,6 +854,10 @@ ParseResult ParseArguments(const QStringList& arguments)
                 throw UsageError{QCoreApplication::translate(
                     "cli", "请用 --port 指定串口，如 --port COM1 或 --port /dev/ttyUSB0。")};
             options.device = ResolvePort(options.port);
+        }
+        if (watching && parser.isSet(QStringLiteral("stations"))) {
+            options.busStationsText = parser.value(QStringLiteral("stations")).trimmed();
+            options.busStations = busStations(options.busStationsText);
         }
         if (searchingBus) {
             options.busStationsText = parser.value(QStringLiteral("stations")).trimmed();

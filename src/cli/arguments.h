@@ -82,7 +82,7 @@ struct Options {
     Format format = Format::Text;
     bool verbose = false;
     int intervalMs = 1000;
-    int count = 0; // watch: rows to write, 0 until stopped
+    int count = 0; // watch: rows to write (with --stations: rows per station), 0 until stopped
     // report: the file and its kind.
     enum class ReportFormat { Html, Json, Pdf } reportFormat = ReportFormat::Html;
     QString output;
@@ -99,7 +99,8 @@ struct Options {
     QString logPath;
     QList<ScanTarget> scanTargets;
     QList<qint32> scanBauds; // scan and scan-bus
-    QString busStationsText; // scan-bus: the stations as given, "1-247"
+    // scan-bus: the stations to ask; watch: the stations it polls in turn (empty: --station).
+    QString busStationsText; // as given, "1-247"
     std::vector<std::uint8_t> busStations;
     // scan-bus: each station's reply time-out from --reply-timeout (or --timeout), else the
     // search's own, which lets a module answer 100 ms after the request.

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 
 namespace vx16t::cli {
 
@@ -140,20 +141,27 @@ int runSet(const Options& options, Session& session, Output& out)
 }
 
 // One row of watch in text or json (time in UTC); csv rows are the recording's temperature rows.
+// `station` is set when watch takes turns over several stations: the row names it, after the
+// time. A single station's rows stay as scripts have read them, without it.
 void writeWatchRow(Output& out, Format format, const QDateTime& when,
-                   const std::vector<std::uint16_t>& temps)
+                   std::optional<std::uint8_t> station, const std::vector<std::uint16_t>& temps)
 {
     const QString time = when.toUTC().toString(Qt::ISODateWithMs);
     if (format == Format::Json) {
         QJsonArray values;
         for (std::uint16_t raw : temps)
             values.append(ShowValue(ValueKind::Temperature, raw).json);
-        out.json({{QStringLiteral("time"), time}, {QStringLiteral("temps"), values}});
+        QJsonObject row{{QStringLiteral("time"), time}, {QStringLiteral("temps"), values}};
+        if (station)
+            row.insert(QStringLiteral("station"), int(*station));
+        out.json(row);
         return;
     }
     // A row per line: an open channel shows as the window's "错误", set right by the columns
     // it takes on a terminal (a Chinese character takes two).
     QString row = time;
+    if (station)
+        row += QString::number(*station).rightJustified(8);
     for (std::uint16_t raw : temps) {
         const bool open = static_cast<std::int16_t>(raw) == kNoReading;
         row += open ? rightInColumns(ProtocolText(TemperatureText(kNoReading)), 8)
@@ -162,14 +170,50 @@ void writeWatchRow(Output& out, Format format, const QDateTime& when,
     out.text(row + '\n');
 }
 
+// The row of a station that gave no reading this round, in text or json; the fault itself is told
+// on stderr. The others' rows go on around it.
+void writeWatchFault(Output& out, Format format, const QDateTime& when, std::uint8_t station,
+                     int code)
+{
+    const QString time = when.toUTC().toString(Qt::ISODateWithMs);
+    const bool silent = code == kExitNoReply;
+    if (format == Format::Json) {
+        out.json({{QStringLiteral("time"), time},
+                  {QStringLiteral("station"), int(station)},
+                  {QStringLiteral("temps"), QJsonValue::Null},
+                  {QStringLiteral("error"),
+                   silent ? QStringLiteral("no-reply") : QStringLiteral("bad-reply")}});
+        return;
+    }
+    out.text(time + QString::number(station).rightJustified(8) + QStringLiteral("    ") +
+             (silent ? QCoreApplication::translate("cli", "无应答")
+                     : QCoreApplication::translate("cli", "应答错误")) +
+             '\n');
+}
+
+// What one station's polls came to, for the summary when a signal ends the watch: polls answered
+// by nothing and by a wrong reply (an exception reply among them).
+struct PollTally {
+    int polls = 0;
+    int noReplies = 0;
+    int badReplies = 0;
+};
+
 int runWatch(const Options& options, Session& session, Output& out)
 {
     const PlannedRead& read = options.command.reads.front();
     const ReadBlock& block = read.block;
+    // With --stations each round asks every station once, one request at a time on the line, and
+    // each station's answer (or its silence) is a row of its own.
+    const bool turns = !options.busStations.empty();
+    const std::vector<std::uint8_t> stations =
+        turns ? options.busStations : std::vector<std::uint8_t>{options.station};
     if (options.format == Format::Csv) {
         out.csvRow(record::TemperatureHeader());
     } else if (options.format == Format::Text) {
         QString header = QStringLiteral("time").leftJustified(24);
+        if (turns)
+            header += QStringLiteral("station").rightJustified(8);
         for (int i = 0; i < block.count; ++i)
             header += ColumnName(block, i).rightJustified(8);
         out.text(header + '\n');
@@ -178,58 +222,91 @@ int runWatch(const Options& options, Session& session, Output& out)
     int result = kExitOk;
     const auto start = steady_clock::now();
     auto slot = start;
-    int rows = 0;
-    // For the summary when a signal ends the watch: polls answered by nothing and by a wrong
-    // reply (an exception reply among them).
-    int polls = 0;
-    int noReplies = 0;
-    int badReplies = 0;
-    for (int poll = 0; !out.failed() && (options.count == 0 || rows < options.count); ++poll) {
-        if (poll > 0 && options.intervalMs > 0) {
-            // The next poll one interval after the last; polls missed while the module was silent
+    // --count: rows of the one station (a poll without a reading writes none in text and json),
+    // or rounds, each a row per station.
+    int written = 0;
+    std::vector<PollTally> tallies(stations.size());
+    bool stopped = false;
+    for (int round = 0;
+         !stopped && !out.failed() && (options.count == 0 || written < options.count); ++round) {
+        if (round > 0 && options.intervalMs > 0) {
+            // The next round one interval after the last; rounds missed while a module was silent
             // are not made up for in a burst.
             slot = std::max(slot + milliseconds(options.intervalMs), steady_clock::now());
             WaitUnlessStopped(duration_cast<milliseconds>(slot - steady_clock::now()));
         }
-        if (StopSignal() != 0)
-            break;
-        ReplyCheck check;
-        const int code = session.request(*read.op, {}, check);
-        if (code == kExitUsage)
-            return code; // the port is gone
-        ++polls;
-        record::TemperatureRow row{QDateTime::currentDateTime(),
-                                   duration_cast<milliseconds>(steady_clock::now() - start),
-                                   options.station,
-                                   {}};
-        if (code != kExitOk) {
-            result = code;
-            (code == kExitNoReply ? noReplies : badReplies) += 1;
-            // The recording shows the poll that got no reading as a row without values.
-            if (options.format == Format::Csv) {
-                out.csvRow(record::TemperatureFields(row));
-                ++rows;
+        bool wroteRow = false;
+        for (std::size_t i = 0; i < stations.size() && !out.failed(); ++i) {
+            if (StopSignal() != 0) {
+                stopped = true;
+                break;
             }
-            continue;
+            session.setStation(stations[i]);
+            ReplyCheck check;
+            const int code = session.request(*read.op, {}, check);
+            if (code == kExitUsage)
+                return code; // the port is gone
+            if (StopSignal() != 0 && code == StoppedExitCode()) {
+                // The signal came before the request went out: no poll, no row.
+                stopped = true;
+                break;
+            }
+            PollTally& tally = tallies[i];
+            ++tally.polls;
+            record::TemperatureRow row{QDateTime::currentDateTime(),
+                                       duration_cast<milliseconds>(steady_clock::now() - start),
+                                       stations[i],
+                                       {}};
+            if (code != kExitOk) {
+                result = code;
+                (code == kExitNoReply ? tally.noReplies : tally.badReplies) += 1;
+                // The recording shows the poll that got no reading as a row without values.
+                if (options.format == Format::Csv) {
+                    out.csvRow(record::TemperatureFields(row));
+                    wroteRow = true;
+                } else if (turns) {
+                    writeWatchFault(out, options.format, row.time, stations[i], code);
+                }
+                continue;
+            }
+            if (options.format == Format::Csv) {
+                for (std::size_t ch = 0; ch < row.channels.size() && ch < check.registers.size();
+                     ++ch)
+                    row.channels[ch] = static_cast<std::int16_t>(check.registers[ch]);
+                out.csvRow(record::TemperatureFields(row));
+            } else {
+                writeWatchRow(out, options.format, row.time,
+                              turns ? std::optional(stations[i]) : std::nullopt, check.registers);
+            }
+            wroteRow = true;
         }
-        if (options.format == Format::Csv) {
-            for (std::size_t i = 0; i < row.channels.size() && i < check.registers.size(); ++i)
-                row.channels[i] = static_cast<std::int16_t>(check.registers[i]);
-            out.csvRow(record::TemperatureFields(row));
-        } else {
-            writeWatchRow(out, options.format, row.time, check.registers);
-        }
-        ++rows;
+        if (turns ? !stopped : wroteRow)
+            ++written;
     }
     // Ctrl-C is how a watch without --count ends: its code is the one the polls gave, and the
-    // summary goes to stderr, which leaves csv and json on stdout whole.
-    if (StopSignal() != 0)
+    // summary goes to stderr, which leaves csv and json on stdout whole. Over several stations
+    // the total comes first, then each station's own.
+    if (StopSignal() != 0) {
+        PollTally total;
+        for (const PollTally& tally : tallies) {
+            total.polls += tally.polls;
+            total.noReplies += tally.noReplies;
+            total.badReplies += tally.badReplies;
+        }
         session.complain(QCoreApplication::translate(
                              "cli", "监视结束 (%1): 轮询 %2 次, 无应答 %3 次, 应答错误 %4 次。")
                              .arg(QLatin1String(StopSignalName()))
-                             .arg(polls)
-                             .arg(noReplies)
-                             .arg(badReplies));
+                             .arg(total.polls)
+                             .arg(total.noReplies)
+                             .arg(total.badReplies));
+        for (std::size_t i = 0; turns && i < stations.size(); ++i)
+            session.complain(QCoreApplication::translate(
+                                 "cli", "  站 %1: 轮询 %2 次, 无应答 %3 次, 应答错误 %4 次。")
+                                 .arg(stations[i])
+                                 .arg(tallies[i].polls)
+                                 .arg(tallies[i].noReplies)
+                                 .arg(tallies[i].badReplies));
+    }
     return result;
 }
 

@@ -61,7 +61,8 @@ std::optional<Bytes> RequestFrame(const Operation& op, FieldValues fields, std::
     return FrameToStation(op, std::move(fields), station);
 }
 
-Session::Session(const Options& options, QTextStream& err) : m_options(options), m_err(err)
+Session::Session(const Options& options, QTextStream& err)
+    : m_options(options), m_err(err), m_station(options.station)
 {
     m_client.setGuardLateReplies(true); // every reply here is a value someone trusts
     if (options.verbose) {
@@ -121,7 +122,7 @@ int Session::request(const Operation& op, const FieldValues& fields, ReplyCheck&
     if (StopSignal() != 0)
         return StoppedExitCode();
     // The command line was checked against the same rules, so the catalogue builds every request.
-    const auto frame = RequestFrame(op, fields, m_options.station);
+    const auto frame = RequestFrame(op, fields, m_station);
     if (!frame) {
         complain(QCoreApplication::translate("cli", "内部错误: 无法生成请求 %1。")
                      .arg(fromView(op.button)));
@@ -178,7 +179,7 @@ int Session::exchange(const Bytes& frame, ReplyCheck& check)
                     QCoreApplication::translate(
                         "cli", "站 %1 在 %2 ms 内收到 %3 个应答，早于本次请求所能得到的时间，"
                                "已丢弃 (%4 次请求)，%5。请检查线上是否有其他主站或重复的站地址。")
-                        .arg(m_options.station)
+                        .arg(m_station)
                         .arg(waitedMs(waited))
                         .arg(earlyReplies)
                         .arg(attempts)
@@ -186,7 +187,7 @@ int Session::exchange(const Bytes& frame, ReplyCheck& check)
             else
                 message = QCoreApplication::translate(
                               "cli", "通讯超时: 站 %1 在 %2 ms 内没有应答 (%3 次请求)，%4。%5。")
-                              .arg(m_options.station)
+                              .arg(m_station)
                               .arg(waitedMs(waited))
                               .arg(attempts)
                               .arg(where(), advice);
@@ -231,7 +232,7 @@ int Session::judge(const Bytes& frame, const Exchange& exchange, ReplyCheck& che
                    QString& message)
 {
     check = {};
-    const int station = m_options.station;
+    const int station = m_station;
     switch (exchange.outcome) {
     case Exchange::Outcome::PortLost:
         // A network port has no cable or adapter of ours: its gateway or the network went away.

@@ -35,6 +35,11 @@ public:
     // StoppedExitCode(), untold.
     int request(const Operation& op, const FieldValues& fields, ReplyCheck& check);
 
+    // The station the requests go to, and that messages name: --station until watch takes its
+    // turns over the stations of --stations.
+    std::uint8_t station() const { return m_station; }
+    void setStation(std::uint8_t station) { m_station = station; }
+
     void complain(const QString& message);
 
     // "COM3 (/dev/ttyUSB2, 9600 8N1)", or "/dev/ttyUSB2 (9600 8N1)" for a port given as a path.
@@ -51,6 +56,7 @@ private:
     const Options& m_options;
     QTextStream& m_err;
     RtuClient m_client;
+    std::uint8_t m_station;
     bool m_lastDoubtful = false;
     bool m_toldLate = false; // the longer time-out for a late module is said once a run
 };

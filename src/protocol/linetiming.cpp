@@ -34,6 +34,11 @@ microseconds InterFrameSilence(std::int32_t baud)
     return CharacterTime(baud) * 7 / 2;
 }
 
+microseconds SilenceBeforeWrite(Carrier carrier, std::int32_t baud)
+{
+    return carrier == Carrier::Network ? microseconds{0} : InterFrameSilence(baud);
+}
+
 std::int64_t WireTimeMicros(std::size_t bytes, std::int32_t baud)
 {
     if (baud <= 0)
@@ -55,9 +60,11 @@ milliseconds QueueReplyTimeout(std::size_t requestBytes, std::size_t replyBytes,
     return milliseconds{ceilMs(characters * character.count())} + kAnswerAllowance + noticeDelay;
 }
 
-microseconds ReplyDeadline(microseconds timeout, std::size_t requestBytes, std::size_t replyBytes,
-                           std::int32_t baud)
+microseconds ReplyDeadline(Carrier carrier, microseconds timeout, std::size_t requestBytes,
+                           std::size_t replyBytes, std::int32_t baud)
 {
+    if (carrier == Carrier::Network)
+        return timeout;
     return timeout + microseconds{WireTimeMicros(requestBytes, baud)} +
            microseconds{WireTimeMicros(replyBytes, baud)};
 }

@@ -31,6 +31,16 @@ std::chrono::microseconds CharacterTime(std::int32_t baud,
 // 1146 * 7 / 2 = 4011 us.
 std::chrono::microseconds InterFrameSilence(std::int32_t baud);
 
+// What carries the frames to the module. A serial line (a device, or a pseudo-terminal standing in
+// for one) is timed at its rate. A network line (tcp://, mbtcp://) reaches a gateway that keeps the
+// module's line and its timing itself: the rate given for it times nothing of ours.
+enum class Carrier { SerialLine, Network };
+
+// The silence a client keeps before each write: InterFrameSilence on a serial line; none on a
+// network line, where a Modbus TCP gateway frames by the connection and a transparent server keeps
+// the silence on its own line.
+std::chrono::microseconds SilenceBeforeWrite(Carrier carrier, std::int32_t baud);
+
 // The time that `bytes` bytes take on the line at `baud`, 10 bits each (start, 8 data, stop), in
 // microseconds; 0 for a rate of 0 or less.
 std::int64_t WireTimeMicros(std::size_t bytes, std::int32_t baud);
@@ -53,11 +63,13 @@ std::chrono::milliseconds QueueReplyTimeout(std::size_t requestBytes, std::size_
                                             std::int32_t baud,
                                             std::chrono::milliseconds noticeDelay);
 
-// The command line's wait for a reply, from the write: its time-out (--timeout) plus the time
-// request and reply take on the line, so that a slow rate does not cut a reply short. 1200 baud,
-// 8 + 21 bytes, 500 ms: 500 + 241.7 = 741.7 ms.
-std::chrono::microseconds ReplyDeadline(std::chrono::microseconds timeout, std::size_t requestBytes,
-                                        std::size_t replyBytes, std::int32_t baud);
+// The command line's wait for a reply, from the write: its time-out (--timeout) plus, on a serial
+// line, the time request and reply take on it, so that a slow rate does not cut a reply short.
+// 1200 baud, 8 + 21 bytes, 500 ms: 500 + 241.7 = 741.7 ms. On a network line the time-out alone:
+// the gateway's line is not ours to reckon.
+std::chrono::microseconds ReplyDeadline(Carrier carrier, std::chrono::microseconds timeout,
+                                        std::size_t requestBytes, std::size_t replyBytes,
+                                        std::int32_t baud);
 
 // The scan's reply time-out for a probe of `probeBytes` bytes: 4.5 times its time on the line
 // (10 bits a byte) in ms, a half to even, at least kMinScanReplyTimeoutMs. 300 baud, 8 bytes:

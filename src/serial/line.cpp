@@ -8,6 +8,10 @@
 #include <QUrl>
 #include <algorithm>
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 namespace vx16t {
 
 namespace {
@@ -405,16 +409,39 @@ int Line::droppedReplies() const
     return m_channel ? m_channel->strayReplies() : 0;
 }
 
-bool Line::waitForInput(int timeoutMs)
+bool Line::waitForInput(std::chrono::microseconds timeout)
 {
-    const QDeadlineTimer deadline(timeoutMs);
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + timeout;
     while (bytesAvailable() == 0 && !hasReplyFault()) {
-        const auto remaining = static_cast<int>(deadline.remainingTime());
-        if (m_lost || remaining <= 0 || !m_io->isOpen())
+        const auto remaining = duration_cast<microseconds>(deadline - steady_clock::now());
+        if (m_lost || remaining <= microseconds{0} || !m_io->isOpen())
             return false;
-        m_io->waitForReadyRead(remaining);
+        // Whole milliseconds through Qt, the rest on the descriptor: never rounded up.
+        const auto wholeMs = duration_cast<milliseconds>(remaining);
+        if (wholeMs.count() > 0)
+            m_io->waitForReadyRead(static_cast<int>(wholeMs.count()));
+        else
+            waitBelowMillisecond(remaining);
     }
     return true;
+}
+
+void Line::waitBelowMillisecond(std::chrono::microseconds wait)
+{
+#ifdef Q_OS_UNIX
+    const qintptr descriptor =
+        m_serial ? qintptr(m_serial->handle()) : m_socket->socketDescriptor();
+    if (descriptor >= 0) {
+        pollfd readable{static_cast<int>(descriptor), POLLIN, 0};
+        const timespec limit{0, static_cast<long>(wait.count()) * 1000};
+        if (ppoll(&readable, 1, &limit, nullptr) > 0)
+            m_io->waitForReadyRead(0); // takes what came; a hang-up is noticed here too
+        return;
+    }
+#endif
+    // No descriptor to wait on: Qt's shortest wait.
+    m_io->waitForReadyRead(1);
 }
 
 void Line::watchInput(std::function<void()> arrived)

@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QSerialPort>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -112,8 +113,10 @@ public:
     QByteArray read(qint64 maxLen);
     qint64 bytesAvailable() const;
     // Waits until bytes are there (true), the time is up or the line is lost (false). An empty
-    // read caused by another reader of the device does not end the wait.
-    bool waitForInput(int timeoutMs);
+    // read caused by another reader of the device does not end the wait. The time is kept to the
+    // microsecond, not rounded up to whole milliseconds: at 115200 baud a millisecond is eleven
+    // characters.
+    bool waitForInput(std::chrono::microseconds timeout);
     // `arrived` runs each time bytes reach the line (also from within a read that finds them);
     // empty: none. Replaces the one before.
     void watchInput(std::function<void()> arrived);
@@ -136,6 +139,9 @@ private:
     void onSerialError(QSerialPort::SerialPortError error);
     void markLost();
     void closeLost();
+    // Waits less than a millisecond for the transport to become readable, then lets it take what
+    // came (Qt's own waits take whole milliseconds).
+    void waitBelowMillisecond(std::chrono::microseconds wait);
     bool driverKept(qint32 rate, int dataBits, int stopBits, char parity) const;
     bool failed(const QString& reason);
 

@@ -129,9 +129,9 @@ bool RtuClient::gatherUntilQuiet(microseconds quiet, microseconds limit, Bytes& 
         if (now - start >= limit)
             break;
         const auto wait = std::min<nanoseconds>(quiet - silent, limit - (now - start));
-        // waitForInput takes whole milliseconds; round up so the quiet is never cut short.
-        const auto waitMs = duration_cast<milliseconds>(wait + nanoseconds(999'999)).count();
-        if (!m_port->waitForInput(int(std::max<std::int64_t>(1, waitMs))) && m_port->isLost())
+        // Rounded up to the microsecond, so the quiet is never cut short.
+        const auto waitUs = std::chrono::ceil<microseconds>(wait);
+        if (!m_port->waitForInput(std::max(microseconds{1}, waitUs)) && m_port->isLost())
             break; // the port is gone; the write that follows says so
     }
     return quietReached;
@@ -160,7 +160,7 @@ bool RtuClient::settleAfterOpen(milliseconds limit)
     m_owedQuiet.reset();
     m_step.inStep();        // what comes now is dropped, not taken for a reply
     m_lastActivity.reset(); // the quiet counts from now: nothing is known of the line before
-    const bool quiet = waitForQuiet(InterFrameSilence(m_line.baud), limit);
+    const bool quiet = waitForQuiet(SilenceBeforeWrite(carrier(), m_line.baud), limit);
     if (m_port)
         m_port->clearInput();
     return quiet;
@@ -206,7 +206,7 @@ Exchange RtuClient::transact(const Bytes& request, microseconds askedTimeout)
 
     // A quiet line first. The quiet owed by a failed exchange at another rate is not waited: what
     // it waits for would come as noise at this rate, and the cleared input drops it.
-    microseconds quiet = InterFrameSilence(m_line.baud);
+    microseconds quiet = SilenceBeforeWrite(carrier(), m_line.baud);
     if (m_owedQuiet && m_owedQuiet->baud == m_line.baud)
         quiet = std::max<microseconds>(quiet, m_owedQuiet->quiet);
     m_owedQuiet.reset();
@@ -250,8 +250,8 @@ Exchange RtuClient::transact(const Bytes& request, microseconds askedTimeout)
 
     const qint64 deadlineNs =
         clock.nsecsElapsed() +
-        duration_cast<nanoseconds>(
-            ReplyDeadline(timeout, request.size(), ExpectedReplyLength(request), m_line.baud))
+        duration_cast<nanoseconds>(ReplyDeadline(carrier(), timeout, request.size(),
+                                                 ExpectedReplyLength(request), m_line.baud))
             .count();
 
     std::size_t needed = ReplyLengthSoFar(request, exchange.reply);
@@ -259,8 +259,8 @@ Exchange RtuClient::transact(const Bytes& request, microseconds askedTimeout)
         while (exchange.reply.size() < needed) {
             if (m_port->bytesAvailable() == 0) {
                 const qint64 leftNs = deadlineNs - clock.nsecsElapsed();
-                // waitForInput takes whole milliseconds; round up so the last part is waited for.
-                if (leftNs <= 0 || !m_port->waitForInput(int((leftNs + 999'999) / 1'000'000))) {
+                if (leftNs <= 0 ||
+                    !m_port->waitForInput(std::chrono::ceil<microseconds>(nanoseconds(leftNs)))) {
                     exchange.outcome = m_port->isLost() ? Exchange::Outcome::PortLost
                                                         : Exchange::Outcome::TimedOut;
                     if (m_port->bytesAvailable() == 0)

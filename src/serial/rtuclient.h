@@ -2,9 +2,9 @@
 // The expected-length client of a line, for the command-line tool and the bus search: one request,
 // then its reply, as fast as the line allows.
 // A reply is complete when it has the length that its request calls for (or an exception reply's
-// five bytes). A request goes out only on a quiet line (the inter-frame silence, and after a failed
-// exchange the whole reply time-out), on input cleared at every level. A reply that passes its
-// checks is the request's own, unless an earlier request may still be answered and the line has
+// five bytes). A request goes out only on a quiet line (the silence before a write, and after a
+// failed exchange the whole reply time-out), on input cleared at every level. A reply that passes
+// its checks is the request's own, unless an earlier request may still be answered and the line has
 // wire time: then one complete sooner than the line could carry request and reply is an older
 // request's and is dropped (IsStaleReply).
 
@@ -85,18 +85,19 @@ public:
 
     void setFrameLog(FrameLog log) { m_log = std::move(log); }
 
-    // Waits, once the port is open, for the line to be quiet for the inter-frame silence, and
+    // Waits, once the port is open, for the line to be quiet for the silence before a write, and
     // drops what came before; gives up after `limit` on a line that never falls quiet. False
     // then, or when the port is lost.
     bool settleAfterOpen(std::chrono::milliseconds limit);
 
-    // Waits for the line to be quiet for the inter-frame silence, and for the reply time-out
-    // after a failed exchange, so that a reply still on its way is dropped and not taken for the
-    // next request's. Then writes the request on cleared input and collects its reply until it is
-    // complete or the time-out has passed. The time-out starts once the request is written and
-    // is extended by the time request and reply take on the line, so slow rates do not cut a
-    // reply short. Bytes while waiting, and a complete reply that IsStaleReply finds an older
-    // request's, are logged as stray and never decoded.
+    // Waits for the line to be quiet for the silence before a write (SilenceBeforeWrite: none on a
+    // network line), and for the reply time-out after a failed exchange, so that a reply still on
+    // its way is dropped and not taken for the next request's. Then writes the request on cleared
+    // input and collects its reply until it is complete or the time-out has passed. The time-out
+    // starts once the request is written and, on a serial line, is extended by the time request and
+    // reply take on it, so slow rates do not cut a reply short (ReplyDeadline). Bytes while
+    // waiting, and a complete reply that IsStaleReply finds an older request's, are logged as stray
+    // and never decoded.
     Exchange transact(const Bytes& request, std::chrono::microseconds timeout);
 
     // Reads what else comes after a complete reply (a second answer to the same request) until
@@ -132,6 +133,10 @@ private:
     // The same, dropping what came as stray.
     bool waitForQuiet(std::chrono::microseconds quiet, std::chrono::microseconds limit);
     void noteActivity();
+    Carrier carrier() const
+    {
+        return m_port && m_port->isNetwork() ? Carrier::Network : Carrier::SerialLine;
+    }
     // Bytes that came at `at` prove the module late by `late`: the time-out grows to cover it.
     void provedLate(std::chrono::microseconds late, std::chrono::microseconds timeout,
                     Exchange& exchange);

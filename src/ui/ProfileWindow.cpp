@@ -96,11 +96,11 @@ void ProfileWindow::addLine(const QString& line)
     m_text->appendPlainText(line);
 }
 
-QString ProfileWindow::where(const profile::Address& address) const
+QString ProfileWindow::where(const Target& target, const profile::Address& address)
 {
     return tr("站 %1, %2 %3")
         .arg(address.station)
-        .arg(m_target.label, LineSettingsText(profile::LineOf(address)));
+        .arg(target.label, LineSettingsText(profile::LineOf(address)));
 }
 
 void ProfileWindow::run(std::function<void(profile::ModuleLink&, QString& fault)> work,
@@ -133,7 +133,7 @@ void ProfileWindow::run(std::function<void(profile::ModuleLink&, QString& fault)
 
 void ProfileWindow::start()
 {
-    m_status->setText(tr("正在读取 %1 ...").arg(where(m_target.address)));
+    m_status->setText(tr("正在读取 %1 ...").arg(where(m_target, m_target.address)));
     auto held = std::make_shared<profile::Settings>();
     auto status = std::make_shared<LinkStatus>(LinkStatus::Lost);
     run([held, status](profile::ModuleLink& link,
@@ -215,7 +215,7 @@ void ProfileWindow::onApplied(const ApplyResult& result, const QString& fault)
     }
     m_status->setText(status);
     if (result.answersAt) {
-        addLine(tr("模块现在应答于: %1。").arg(where(*result.answersAt)));
+        addLine(tr("模块现在应答于: %1。").arg(where(m_target, *result.answersAt)));
         const std::size_t code = std::size_t(result.answersAt->baudCode);
         if (code < kBaudCodeEntries.size())
             emit moved(result.answersAt->station, kBaudCodeEntries[code].rate);

@@ -39,6 +39,8 @@ public:
     bool busy() const { return m_thread != nullptr; }
     QString text() const;
     QPushButton* writeButton() const { return m_write; }
+    // "站 5, COM1 (/dev/ttyUSB0) 19200 8E1": the address on the target's port.
+    static QString where(const Target& target, const profile::Address& address);
 
 signals:
     // The module now answers at this station and rate (after an apply).
@@ -55,7 +57,6 @@ private:
     void onRead(profile::LinkStatus status, const profile::Settings& held, const QString& fault);
     void onApplied(const profile::ApplyResult& result, const QString& fault);
     void addLine(const QString& line);
-    QString where(const profile::Address& address) const;
 
     Mode m_mode;
     Target m_target;

@@ -2,6 +2,7 @@
 
 #include "BusSearchWindow.h"
 #include "CalibrationWindow.h"
+#include "CommissionWindow.h"
 #include "ProfileWindow.h"
 #include "RtuSearchLine.h"
 #include "frmMain.h"
@@ -72,6 +73,13 @@ frmMainMenu::frmMainMenu(frmMain& window) : QObject(&window), m_window(window)
     m_busSearch->setObjectName("actBusSearch");
     m_calibrate = m_tools->addAction(tr("校准偏移..."), this, [this] { openCalibrationWindow(); });
     m_calibrate->setObjectName("actCalibrate");
+    m_commission = m_tools->addAction(tr("调试向导..."), this, [this] {
+        const QString path = QFileDialog::getOpenFileName(
+            &m_window, tr("调试向导: 选择配置文件"), QDir::homePath(), tr("配置文件 (*.json)"));
+        if (!path.isEmpty())
+            openCommissionWindow(path);
+    });
+    m_commission->setObjectName("actCommission");
 
     m_help = bar->addMenu(tr("帮助(&H)"));
     m_help->setObjectName("menuHelp");
@@ -343,6 +351,24 @@ CalibrationWindow* frmMainMenu::openCalibrationWindow()
     if (!target)
         return nullptr;
     auto* window = new CalibrationWindow(*target, &m_window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return window;
+}
+
+CommissionWindow* frmMainMenu::openCommissionWindow(const QString& path)
+{
+    const QString title = tr("调试向导");
+    const profile::ParsedProfile parsed = profile::ReadProfile(path);
+    if (!parsed.settings) {
+        m_window.notify({parsed.error, title, QMessageBox::Warning});
+        return nullptr;
+    }
+    // The main window's station and line settings are where the new modules answer.
+    const auto factory = moduleTarget(title);
+    if (!factory)
+        return nullptr;
+    auto* window = new CommissionWindow(*factory, path, *parsed.settings, &m_window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     return window;

@@ -21,6 +21,7 @@ namespace vx16t {
 
 class BusSearchWindow;
 class CalibrationWindow;
+class CommissionWindow;
 class ProfileWindow;
 class frmMain;
 class frmMainReport;
@@ -49,8 +50,11 @@ public:
     // null when there is no port to work on or the profile is refused (told).
     ProfileWindow* openProfileWindow(bool apply, const QString& path);
     QAction* calibrate() const { return m_calibrate; }
+    QAction* commission() const { return m_commission; }
     // Opens "校准偏移" on the window's port and target station; null when there is none (told).
     CalibrationWindow* openCalibrationWindow();
+    // The commissioning window for the profile at `path`; null when refused (said why).
+    CommissionWindow* openCommissionWindow(const QString& path);
     frmMainReport* report() const { return m_report; }
     QAction* showTrend() const { return m_showTrend; }
     QAction* record() const { return m_record; }
@@ -96,6 +100,7 @@ private:
     QAction* m_saveProfile = nullptr;
     QAction* m_applyProfile = nullptr;
     QAction* m_calibrate = nullptr;
+    QAction* m_commission = nullptr;
     frmMainReport* m_report = nullptr; // a child of the window
     QAction* m_allFunctions = nullptr;
     QAction* m_monitorTimestamps = nullptr;

@@ -39,6 +39,8 @@ private slots:
     void usageErrors();
     void lineOptions();
     void defaults();
+    void watchStations_data();
+    void watchStations();
     void writeFrames_data();
     void writeFrames();
     void readFrames_data();
@@ -160,6 +162,11 @@ void TestArguments::usageErrors_data()
                                                << "scan-bus";
     QTest::newRow("--stations outside scan-bus") << "--port /dev/null --stations 1-3 read temps"
                                                  << "scan-bus";
+    QTest::newRow("--station with watch --stations")
+        << "--port /dev/null --station 3 --stations 1,5 watch"
+        << "--stations";
+    QTest::newRow("watch never polls station 0") << "--port /dev/null --stations 0,5 watch"
+                                                 << "--stations";
     QTest::newRow("scan-bus without a port") << "scan-bus"
                                              << "--port";
     QTest::newRow("scan-bus never asks station 0") << "--port /dev/null --stations 0-5 scan-bus"
@@ -218,6 +225,27 @@ void TestArguments::defaults()
     QCOMPARE(o.intervalMs, 1000);
     QCOMPARE(o.count, 0);
     QVERIFY(!o.verbose);
+}
+
+void TestArguments::watchStations_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<std::vector<std::uint8_t>>("stations");
+    QTest::newRow("one station, no turns")
+        << "--port /dev/null --station 5 watch" << std::vector<std::uint8_t>{};
+    QTest::newRow("a list") << "--port /dev/null --stations 1,5,17 watch"
+                            << std::vector<std::uint8_t>{1, 5, 17};
+    QTest::newRow("a range and a station")
+        << "--port /dev/null --stations 1-4,9 watch" << std::vector<std::uint8_t>{1, 2, 3, 4, 9};
+}
+
+void TestArguments::watchStations()
+{
+    QFETCH(QString, line);
+    QFETCH(std::vector<std::uint8_t>, stations);
+    const ParseResult result = parse(line);
+    QVERIFY2(result.options, qPrintable(result.error));
+    QCOMPARE(result.options->busStations, stations);
 }
 
 void TestArguments::writeFrames_data()

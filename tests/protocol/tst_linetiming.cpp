@@ -15,6 +15,8 @@ private slots:
     void queueReplyTimeout_data();
     void queueReplyTimeout();
     void replyDeadlineAddsTheWire();
+    void networkLineFollowsNoRate_data();
+    void networkLineFollowsNoRate();
     void scanReplyTimeout_data();
     void scanReplyTimeout();
     void quietOwedIsTheReplyTimeout();
@@ -76,9 +78,28 @@ void TestLineTiming::queueReplyTimeout()
 void TestLineTiming::replyDeadlineAddsTheWire()
 {
     // 1200 baud, 8 + 21 bytes at 10 bits: 66666 + 175000 us on the line.
-    QCOMPARE(ReplyDeadline(500ms, 8, 21, 1200).count(), 500000 + 66666 + 175000);
-    // A network line's nominal rate of 0 adds nothing.
-    QCOMPARE(ReplyDeadline(500ms, 8, 21, 0), microseconds(500ms));
+    QCOMPARE(ReplyDeadline(Carrier::SerialLine, 500ms, 8, 21, 1200).count(),
+             500000 + 66666 + 175000);
+    // A rate of 0 adds nothing.
+    QCOMPARE(ReplyDeadline(Carrier::SerialLine, 500ms, 8, 21, 0), microseconds(500ms));
+}
+
+void TestLineTiming::networkLineFollowsNoRate_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::newRow("1200") << 1200;
+    QTest::newRow("9600") << 9600;
+    QTest::newRow("115200") << 115200;
+}
+
+void TestLineTiming::networkLineFollowsNoRate()
+{
+    // The gateway keeps the module's line: no silence before a write, the time-out as it is.
+    QFETCH(int, baud);
+    QCOMPARE(SilenceBeforeWrite(Carrier::Network, baud), microseconds(0));
+    QCOMPARE(ReplyDeadline(Carrier::Network, 500ms, 8, 21, baud), microseconds(500ms));
+    // A serial line keeps the inter-frame silence, whatever stands behind it.
+    QCOMPARE(SilenceBeforeWrite(Carrier::SerialLine, baud), InterFrameSilence(baud));
 }
 
 void TestLineTiming::scanReplyTimeout_data()

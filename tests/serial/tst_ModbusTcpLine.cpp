@@ -170,12 +170,12 @@ private slots:
         replies.insert(replies.end(), reply.begin(), reply.end());
         gateway->write(reinterpret_cast<const char*>(replies.data()), qint64(replies.size()));
         QVERIFY(gateway->waitForBytesWritten(3000));
-        QVERIFY(line.waitForInput(3000));
+        QVERIFY(line.waitForInput(3s));
         QTest::qWait(50);
         QCOMPARE(bytesOf(line.read(256)), request("07 03 02 00 FD"));
         gateway->write(reinterpret_cast<const char*>(reply.data()), qint64(reply.size()));
         QVERIFY(gateway->waitForBytesWritten(3000));
-        QVERIFY(!line.waitForInput(300));
+        QVERIFY(!line.waitForInput(300ms));
         QVERIFY(!line.isLost());
     }
 

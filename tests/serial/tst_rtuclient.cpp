@@ -86,6 +86,7 @@ private slots:
     void bytesBetweenExchangesAreDropped();
     void settleAfterOpenDropsWhatCameBefore();
     void secondAnswerIsCollected();
+    void waitsBelowAMillisecondAreNotRoundedUp();
 
 private:
     void open(qint32 baud);
@@ -290,4 +291,27 @@ void TestRtuClient::secondAnswerIsCollected()
 }
 
 QTEST_GUILESS_MAIN(TestRtuClient)
+void TestRtuClient::waitsBelowAMillisecondAreNotRoundedUp()
+{
+    // At 115200 baud a millisecond is eleven characters: a wait of 200 us on a quiet line must
+    // not become one of 1 ms. Rounded up, 100 such waits would take at least 100 ms; kept, about
+    // 20 ms. The bound leaves room for a loaded machine.
+    vx16t::Line::Opened opened = vx16t::Line::open(m_pty->slavePath());
+    QVERIFY2(opened.line, qPrintable(opened.reason));
+    constexpr int kWaits = 100;
+    const auto start = steady_clock::now();
+    for (int i = 0; i < kWaits; ++i)
+        QVERIFY(!opened.line->waitForInput(200us));
+    const auto took = duration_cast<milliseconds>(steady_clock::now() - start);
+    QVERIFY2(took < 70ms, qPrintable(QString::number(took.count())));
+
+    // Bytes that come are still seen within such a wait's loop.
+    Peer peer(*m_pty);
+    peer.write(kOwnReply);
+    bool seen = false;
+    for (int i = 0; i < 5000 && !seen; ++i)
+        seen = opened.line->waitForInput(200us);
+    QVERIFY(seen);
+}
+
 #include "tst_rtuclient.moc"

@@ -1,0 +1,346 @@
+#include "CommissionWindow.h"
+
+#include "ModuleReport.h"
+#include "RtuModuleLink.h"
+#include "modbus.h"
+#include "savefile.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace vx16t {
+
+namespace {
+
+using profile::CommissionOutcome;
+using profile::CommissionRow;
+using profile::LinkStatus;
+
+constexpr std::chrono::milliseconds kTimeout{500};
+
+QString resultText(const QString& result)
+{
+    if (result == QLatin1String("ok"))
+        return CommissionWindow::tr("成功");
+    if (result == QLatin1String("collision"))
+        return CommissionWindow::tr("冲突");
+    if (result == QLatin1String("not-held"))
+        return CommissionWindow::tr("读回不符");
+    return CommissionWindow::tr("失败");
+}
+
+} // namespace
+
+CommissionWindow::CommissionWindow(ProfileWindow::Target factory, QString profilePath,
+                                   profile::Settings wanted, QWidget* parent)
+    : QDialog(parent), m_factory(std::move(factory)), m_profilePath(std::move(profilePath)),
+      m_wanted(std::move(wanted))
+{
+    setObjectName("commissionWindow");
+    setWindowTitle(tr("调试向导"));
+    m_first = new QSpinBox(this);
+    m_first->setObjectName("commissionFirstStation");
+    m_first->setRange(1, kHighestStation);
+    m_first->setValue(m_wanted.station.value_or(1));
+    m_count = new QSpinBox(this);
+    m_count->setObjectName("commissionCount");
+    m_count->setRange(1, kHighestStation);
+    m_count->setValue(1);
+    m_log = new QLineEdit(this);
+    m_log->setObjectName("commissionLog");
+    m_log->setText(QDir::toNativeSeparators(QDir::home().filePath(
+        QStringLiteral("vx16t-commission-%1.csv")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd"))))));
+    m_log->setToolTip(tr("每个模块一行, 追加写入; 留空则不写记录"));
+    auto* browse = new QPushButton(tr("浏览..."), this);
+    browse->setObjectName("commissionBrowse");
+    auto* logRow = new QHBoxLayout;
+    logRow->addWidget(m_log);
+    logRow->addWidget(browse);
+    auto* form = new QFormLayout;
+    form->addRow(tr("配置文件:"), new QLabel(QDir::toNativeSeparators(m_profilePath), this));
+    form->addRow(tr("出厂设置:"),
+                 new QLabel(ProfileWindow::where(m_factory, m_factory.address), this));
+    form->addRow(tr("起始站地址:"), m_first);
+    form->addRow(tr("模块数量:"), m_count);
+    form->addRow(tr("调试记录:"), logRow);
+
+    m_status = new QLabel(tr("按 \"开始\" 后逐个连接新模块。"), this);
+    m_status->setObjectName("commissionStatus");
+    m_status->setWordWrap(true);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName("commissionProgress");
+    m_progress->setValue(0);
+    m_table = new QTableWidget(0, 7, this);
+    m_table->setObjectName("commissionTable");
+    m_table->setHorizontalHeaderLabels({tr("时间"), tr("随机 ID"), tr("站地址"), tr("波特率"),
+                                        tr("配置文件"), tr("结果"), tr("失败原因")});
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->verticalHeader()->setVisible(false);
+    m_text = new QPlainTextEdit(this);
+    m_text->setObjectName("commissionText");
+    m_text->setReadOnly(true);
+    m_text->setMaximumBlockCount(2000);
+
+    m_start = new QPushButton(tr("开始"), this);
+    m_start->setObjectName("commissionStart");
+    m_cancel = new QPushButton(tr("取消"), this);
+    m_cancel->setObjectName("commissionCancel");
+    m_cancel->setEnabled(false);
+    m_report = new QPushButton(tr("保存报告..."), this);
+    m_report->setObjectName("commissionReport");
+    m_report->setEnabled(false);
+    m_close = new QPushButton(tr("关闭"), this);
+    m_close->setObjectName("commissionClose");
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {m_start, m_cancel, m_report})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(m_close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_status);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_table, 3);
+    layout->addWidget(m_text, 1);
+    layout->addLayout(buttons);
+    resize(820, 560);
+
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(
+            this, tr("调试记录"), m_log->text(), tr("CSV 文件 (*.csv)"), nullptr,
+            QFileDialog::DontConfirmOverwrite); // appended to, never replaced
+        if (!path.isEmpty())
+            m_log->setText(QDir::toNativeSeparators(path));
+    });
+    connect(m_start, &QPushButton::clicked, this, &CommissionWindow::begin);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        *m_cancelled = true;
+        m_status->setText(tr("正在取消 ..."));
+    });
+    connect(m_report, &QPushButton::clicked, this, &CommissionWindow::saveReport);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::close);
+}
+
+CommissionWindow::~CommissionWindow()
+{
+    if (m_thread) {
+        *m_cancelled = true;
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+QString CommissionWindow::status() const
+{
+    return m_status->text();
+}
+
+QString CommissionWindow::text() const
+{
+    return m_status->text() + QLatin1Char('\n') + m_text->toPlainText();
+}
+
+void CommissionWindow::setBusy(bool busy)
+{
+    m_start->setEnabled(!busy);
+    m_first->setEnabled(!busy);
+    m_count->setEnabled(!busy);
+    m_log->setEnabled(!busy);
+    m_cancel->setEnabled(busy);
+    m_report->setEnabled(!busy && !m_outcome.rows.empty());
+    m_close->setEnabled(!busy);
+}
+
+void CommissionWindow::begin()
+{
+    const QString logPath = QDir::fromNativeSeparators(m_log->text().trimmed());
+    m_logFile.close();
+    if (!logPath.isEmpty()) {
+        if (const QString refusal = m_logFile.open(logPath); !refusal.isEmpty()) {
+            m_status->setText(
+                tr("无法写入调试记录 %1: %2。").arg(QDir::toNativeSeparators(logPath), refusal));
+            return;
+        }
+    }
+    m_outcome = {};
+    m_table->setRowCount(0);
+    m_text->clear();
+    *m_cancelled = false;
+    m_progress->setRange(0, m_count->value());
+    m_progress->setValue(0);
+    setBusy(true);
+
+    profile::CommissionPlan plan;
+    plan.factory = m_factory.address;
+    plan.wanted = m_wanted;
+    plan.profileName = QFileInfo(m_profilePath).fileName();
+    plan.firstStation = m_first->value();
+    plan.count = m_count->value();
+    plan.lookInterval = m_lookInterval;
+
+    QPointer<CommissionWindow> self(this);
+    auto cancelled = m_cancelled;
+    // Every event is handed to the window's thread; the run only waits on the line.
+    const auto post = [self](auto call) {
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, call] {
+                if (self)
+                    call(*self);
+            },
+            Qt::QueuedConnection);
+    };
+    m_thread = QThread::create([post, cancelled, plan, target = m_factory] {
+        profile::RtuModuleLink link(target.device, kTimeout);
+        profile::CommissionOutcome outcome;
+        outcome.end = CommissionOutcome::End::LineLost;
+        if (link.moveTo(target.address) != LinkStatus::Lost) {
+            profile::CommissionEvents events;
+            events.say = [post](const QString& line) {
+                post([line](CommissionWindow& w) { w.m_text->appendPlainText(line); });
+            };
+            events.asked = [post](int module, int count) {
+                post([module, count](CommissionWindow& w) { w.onAsked(module, count); });
+            };
+            events.recorded = [post](const CommissionRow& row) {
+                post([row](CommissionWindow& w) { w.onRecorded(row); });
+            };
+            events.cancelled = [cancelled] {
+                return bool(*cancelled);
+            };
+            events.where = [target](const profile::Address& at) {
+                return ProfileWindow::where(target, at);
+            };
+            events.lastFault = [&link] {
+                return link.lastFault();
+            };
+            outcome = profile::Commission(link, plan, events);
+        }
+        const QString fault = link.lastFault();
+        post([outcome, fault](CommissionWindow& w) { w.onEnded(outcome, fault); });
+    });
+    m_thread->start();
+}
+
+void CommissionWindow::onAsked(int module, int count)
+{
+    m_status->setText(tr("请连接第 %1 个新模块 (共 %2 个), 出厂设置: %3 ...")
+                          .arg(module)
+                          .arg(count)
+                          .arg(ProfileWindow::where(m_factory, m_factory.address)));
+    emit asked(module, count);
+}
+
+void CommissionWindow::onRecorded(const CommissionRow& row)
+{
+    m_outcome.rows.push_back(row);
+    const int at = m_table->rowCount();
+    m_table->insertRow(at);
+    const QStringList fields{row.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                             row.id ? QString::number(*row.id) : QString(),
+                             row.station ? QString::number(*row.station) : QString(),
+                             QString::number(row.baud),
+                             row.profile,
+                             resultText(row.result),
+                             row.failed};
+    for (int column = 0; column < fields.size(); ++column)
+        m_table->setItem(at, column, new QTableWidgetItem(fields[column]));
+    m_table->scrollToBottom();
+    m_progress->setValue(at + 1);
+    if (m_logFile.isOpen()) {
+        if (const QString failure = m_logFile.append(row); !failure.isEmpty())
+            m_text->appendPlainText(tr("无法写入调试记录 %1: %2。").arg(m_log->text(), failure));
+    }
+    if (row.result != QLatin1String("ok"))
+        m_status->setText(tr("请断开这个模块。"));
+    emit recorded(row.result);
+}
+
+void CommissionWindow::onEnded(const CommissionOutcome& outcome, const QString& fault)
+{
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_logFile.close();
+    // The rows came one by one as they were recorded; the totals are the run's.
+    m_outcome.end = outcome.end;
+    m_outcome.done = outcome.done;
+    m_outcome.failures = outcome.failures;
+    const QString summary = profile::CommissionSummary(outcome);
+    switch (outcome.end) {
+    case CommissionOutcome::End::Done:
+        m_status->setText(summary);
+        break;
+    case CommissionOutcome::End::Cancelled:
+        m_status->setText(tr("已取消。") + summary);
+        break;
+    case CommissionOutcome::End::LineLost:
+        m_status->setText(tr("串口无法使用: %1").arg(fault));
+        break;
+    case CommissionOutcome::End::NoStationLeft:
+        m_status->setText(tr("没有空闲的站地址了 (最大 %1)。").arg(kHighestStation));
+        break;
+    }
+    m_text->appendPlainText(m_status->text());
+    setBusy(false);
+    emit finished();
+}
+
+void CommissionWindow::saveReport()
+{
+    QString path;
+    if (m_chooser) {
+        path = m_chooser();
+    } else {
+        path = QFileDialog::getSaveFileName(
+            this, tr("保存调试报告"),
+            QDir::home().filePath(
+                QStringLiteral("vx16t-commission-%1.html")
+                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))),
+            tr("HTML 文件 (*.html);;PDF 文件 (*.pdf)"));
+    }
+    if (path.isEmpty())
+        return;
+    const QString html = profile::CommissionHtml(m_factory.label, m_outcome.rows);
+    const QString failure =
+        QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0
+            ? report::WritePdf(html, path)
+            : record::SaveFile(path, html.toUtf8());
+    m_status->setText(failure.isEmpty()
+                          ? tr("调试报告已保存到 %1。").arg(QDir::toNativeSeparators(path))
+                          : tr("无法写入 %1: %2").arg(QDir::toNativeSeparators(path), failure));
+    emit finished();
+}
+
+void CommissionWindow::closeEvent(QCloseEvent* event)
+{
+    // A module being written is not left half done: cancel first, close once the run has ended.
+    if (m_thread) {
+        *m_cancelled = true;
+        m_status->setText(tr("正在取消 ..."));
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+} // namespace vx16t
