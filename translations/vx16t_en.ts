@@ -2459,8 +2459,12 @@ The group of %1 may not read and write it either: an administrator must change t
         <translation>Save commissioning report</translation>
     </message>
     <message>
-        <source>HTML 文件 (*.html);;PDF 文件 (*.pdf)</source>
-        <translation>HTML file (*.html);;PDF file (*.pdf)</translation>
+        <source>HTML 文件 (*.html)</source>
+        <translation>HTML file (*.html)</translation>
+    </message>
+    <message>
+        <source>PDF 文件 (*.pdf)</source>
+        <translation>PDF file (*.pdf)</translation>
     </message>
     <message>
         <source>调试报告已保存到 %1。</source>

@@ -3,6 +3,7 @@
 #include "ModuleReport.h"
 #include "RtuModuleLink.h"
 #include "modbus.h"
+#include "savedialog.h"
 #include "savefile.h"
 
 #include <QCloseEvent>
@@ -311,12 +312,11 @@ void CommissionWindow::saveReport()
     if (m_chooser) {
         path = m_chooser();
     } else {
-        path = QFileDialog::getSaveFileName(
-            this, tr("保存调试报告"),
-            QDir::home().filePath(
-                QStringLiteral("vx16t-commission-%1.html")
-                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))),
-            tr("HTML 文件 (*.html);;PDF 文件 (*.pdf)"));
+        // A report of the whole line: no one station goes into its name.
+        path = AskSavePath(this, SaveQuestion{tr("保存调试报告"),
+                                              QStringLiteral("commission"),
+                                              std::nullopt,
+                                              {tr("HTML 文件 (*.html)"), tr("PDF 文件 (*.pdf)")}});
     }
     if (path.isEmpty())
         return;
