@@ -66,21 +66,4 @@ bool WaitUnlessStopped(milliseconds wait)
     return true;
 }
 
-const char* StopSignalName()
-{
-    switch (StopSignal()) {
-    case SIGINT:
-        return "SIGINT";
-    case SIGTERM:
-        return "SIGTERM";
-    default:
-        return "";
-    }
-}
-
-int StoppedExitCode()
-{
-    return 128 + StopSignal();
-}
-
 } // namespace vx16t::cli
