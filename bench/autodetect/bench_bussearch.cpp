@@ -8,11 +8,11 @@
 // beyond their wire time, through the same client the search uses.
 //   build/<dir>/bench/autodetect/bench_bussearch [runs]   (3 runs unless given)
 
-#include "BusSearchEngine.h"
-#include "RtuSearchLine.h"
-#include "SimulatedLine.h"
-#include "modbus.h"
-#include "rtu.h"
+#include "autodetect/BusSearchEngine.h"
+#include "autodetect/RtuSearchLine.h"
+#include "protocol/modbus.h"
+#include "protocol/rtu.h"
+#include "sim/SimulatedLine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

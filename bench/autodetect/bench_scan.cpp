@@ -7,14 +7,14 @@
 // most 1.1.
 //   build/<dir>/bench/autodetect/bench_scan [runs]   (3 runs unless given)
 
-#include "QtSioLibrary.h"
-#include "SimulatedModule.h"
-#include "cAutoComm.h"
-#include "cComm.h"
-#include "portmap.h"
-#include "probe.h"
-#include "registers.h"
-#include "ticks.h"
+#include "autodetect/cAutoComm.h"
+#include "protocol/probe.h"
+#include "protocol/registers.h"
+#include "serial/QtSioLibrary.h"
+#include "serial/cComm.h"
+#include "serial/portmap.h"
+#include "serial/ticks.h"
+#include "sim/SimulatedModule.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

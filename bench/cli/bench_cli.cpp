@@ -2,8 +2,8 @@
 // vx16t-cli and mbpoll as whole processes, side by side, and vx16t-cli watch per request, each
 // beside the time the bytes take on the wire; watch also against the least a poll can take.
 
-#include "SimulatedModule.h"
-#include "modbus.h"
+#include "protocol/modbus.h"
+#include "sim/SimulatedModule.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

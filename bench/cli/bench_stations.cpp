@@ -3,8 +3,8 @@
 // poll's request and reply on the wire, the module's turnaround and the inter-frame silence kept
 // before each request.
 
-#include "SimulatedLine.h"
-#include "linetiming.h"
+#include "protocol/linetiming.h"
+#include "sim/SimulatedLine.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

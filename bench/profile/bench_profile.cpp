@@ -6,8 +6,8 @@
 // the ratio of the median run to that sum against the limit of 1.3.
 // Usage: bench_profile [--runs N]
 
-#include "SimulatedModule.h"
-#include "modbus.h"
+#include "protocol/modbus.h"
+#include "sim/SimulatedModule.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

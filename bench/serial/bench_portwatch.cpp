@@ -5,8 +5,8 @@
 //    directory for 10 s with nothing changing; it must stay below 1 % of one core.
 // Prints each figure, its limit and their ratio (below 1 passes); exits 1 when one fails.
 
-#include "portlist.h"
-#include "portwatcher.h"
+#include "serial/portlist.h"
+#include "serial/portwatcher.h"
 
 #include <QCoreApplication>
 #include <QDir>

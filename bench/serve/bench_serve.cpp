@@ -5,8 +5,8 @@
 // round is within 1.1 times the lone line's and the CPU per poll at 16 lines is within 1.3 times
 // that at 1.
 
-#include "modbus.h"
 #include "plant.h"
+#include "protocol/modbus.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -4,13 +4,13 @@
 // for vx16t-cli watch --interval 0 on the same module in the same run.
 //   QT_QPA_PLATFORM=offscreen build/<dir>/bench/trend/bench_line [--polls N] [--grab PNG]
 
-#include "LinePollSource.h"
-#include "LineQueue.h"
-#include "QtSioLibrary.h"
-#include "SimulatedModule.h"
-#include "TrendWindow.h"
-#include "cComm.h"
-#include "modbus.h"
+#include "protocol/modbus.h"
+#include "serial/LineQueue.h"
+#include "serial/QtSioLibrary.h"
+#include "serial/cComm.h"
+#include "sim/SimulatedModule.h"
+#include "trend/LinePollSource.h"
+#include "trend/TrendWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -7,8 +7,8 @@
 // as they are.
 //   QT_QPA_PLATFORM=offscreen bench_trend [ROUNDS]
 
-#include "TrendWindow.h"
 #include "faketrendsource.h"
+#include "trend/TrendWindow.h"
 
 #include <QApplication>
 #include <QChart>

@@ -8,10 +8,10 @@
 // the field: up to one 50 ms poll that takes it, the quiet gap's poll 150 ms later, and Timer1's
 // 300 ms. Behind another read: twice that, plus 3.5 characters of silence (4.0 ms).
 
-#include "QtSioLibrary.h"
-#include "SimulatedModule.h"
-#include "frmMain.h"
-#include "modbus.h"
+#include "protocol/modbus.h"
+#include "serial/QtSioLibrary.h"
+#include "sim/SimulatedModule.h"
+#include "ui/frmMain.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "BusSearchEngine.h"
+#include "autodetect/BusSearchEngine.h"
 
-#include "modbus.h"
+#include "protocol/modbus.h"
 
 #include <map>
 #include <set>

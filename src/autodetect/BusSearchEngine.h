@@ -4,8 +4,8 @@
 // it comes, and its progress. Runs to the end or until cancelled; blocking, so callers run it
 // on a thread of its own. The line it talks on ends each reply at its expected length.
 
-#include "bussearch.h"
-#include "frame.h"
+#include "protocol/bussearch.h"
+#include "protocol/frame.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
-#include "RtuSearchLine.h"
+#include "autodetect/RtuSearchLine.h"
 
-#include "modbus.h"
-#include "rtu.h"
+#include "protocol/modbus.h"
+#include "protocol/rtu.h"
 
 namespace vx16t {
 

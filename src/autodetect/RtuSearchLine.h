@@ -3,8 +3,8 @@
 // at the chosen line settings. A reply ends at its length; then the line is listened to for the
 // 3.5-character silence, so that a second module answering the same station is heard too.
 
-#include "BusSearchEngine.h"
-#include "rtuclient.h"
+#include "autodetect/BusSearchEngine.h"
+#include "serial/rtuclient.h"
 
 #include <QString>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "ScanReporter.h"
+#include "autodetect/ScanReporter.h"
 
-#include "probe.h"
-#include "scanlog.h"
+#include "autodetect/scanlog.h"
+#include "protocol/probe.h"
 
 namespace vx16t {
 

@@ -4,8 +4,8 @@
 // found port, rate and station, stops it on request and unlocks the panel at the end. The window
 // owns one and tells it what it needs through ScanWindow.
 
-#include "cAutoComm.h"
-#include "catalogue.h"
+#include "autodetect/cAutoComm.h"
+#include "protocol/catalogue.h"
 
 #include <QObject>
 #include <QStringList>

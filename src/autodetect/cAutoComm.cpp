@@ -1,6 +1,6 @@
-#include "cAutoComm.h"
+#include "autodetect/cAutoComm.h"
 
-#include "modbus.h"
+#include "protocol/modbus.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -5,9 +5,9 @@
 // line settings of its own) is tried once, at the first rate. It borrows the port object
 // and the timer for the length of one scan and reports by events.
 
-#include "cComm.h"
-#include "frame.h"
-#include "probe.h"
+#include "protocol/frame.h"
+#include "protocol/probe.h"
+#include "serial/cComm.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "scanlog.h"
+#include "autodetect/scanlog.h"
 
-#include "modbus.h"
-#include "portname.h"
+#include "protocol/modbus.h"
+#include "serial/portname.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 // The monitor lines of a scan and the rules by which the window picks the found port and rate
 // in its port panel. The one place for these texts.
 
-#include "frame.h"
+#include "protocol/frame.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,15 +1,15 @@
-#include "arguments.h"
+#include "cli/arguments.h"
 
-#include "Global.h"
-#include "bussearch.h"
-#include "language.h"
-#include "modbus.h"
-#include "portlist.h"
-#include "portmap.h"
-#include "portname.h"
-#include "probe.h"
-#include "registers.h"
-#include "settingsfile.h"
+#include "lang/language.h"
+#include "protocol/bussearch.h"
+#include "protocol/modbus.h"
+#include "protocol/probe.h"
+#include "protocol/registers.h"
+#include "serial/Global.h"
+#include "serial/portlist.h"
+#include "serial/portmap.h"
+#include "serial/portname.h"
+#include "serial/settingsfile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 // is opened. Every request a command will make is looked up in the catalogue here, so a command
 // that parses has all its operations.
 
-#include "catalogue.h"
-#include "fields.h"
-#include "readings.h"
-#include "rtuclient.h"
+#include "cli/readings.h"
+#include "protocol/catalogue.h"
+#include "protocol/fields.h"
+#include "serial/rtuclient.h"
 
 #include <QList>
 #include <QString>

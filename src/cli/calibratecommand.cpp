@@ -1,14 +1,14 @@
-#include "calibratecommand.h"
+#include "cli/calibratecommand.h"
 
-#include "CalibrationRun.h"
-#include "Certificate.h"
-#include "ModuleReport.h"
-#include "commands.h"
-#include "decoder.h"
-#include "profile.h"
-#include "profilecommands.h"
-#include "registers.h"
-#include "savefile.h"
+#include "cli/commands.h"
+#include "cli/profilecommands.h"
+#include "profile/CalibrationRun.h"
+#include "profile/Certificate.h"
+#include "profile/profile.h"
+#include "protocol/decoder.h"
+#include "protocol/registers.h"
+#include "record/savefile.h"
+#include "report/ModuleReport.h"
 
 #include <QCoreApplication>
 #include <QDir>

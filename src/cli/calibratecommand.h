@@ -3,8 +3,8 @@
 // worked out and, with --apply, written, read back and checked by sampling again; a certificate
 // with --output.
 
-#include "arguments.h"
-#include "output.h"
+#include "cli/arguments.h"
+#include "cli/output.h"
 
 #include <QTextStream>
 

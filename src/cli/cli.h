@@ -4,6 +4,6 @@
 // The parts: arguments.h (the command line), session.h (the line and the replies), commands.h
 // (each command), output.h and readings.h (the results in text, json and csv).
 
-#include "arguments.h"
-#include "commands.h"
-#include "session.h"
+#include "cli/arguments.h"
+#include "cli/commands.h"
+#include "cli/session.h"

@@ -2,9 +2,9 @@
 // The commands of vx16t-cli: read, set (restart included), watch, scan and scan-bus, each over a
 // session and writing its results in the chosen format.
 
-#include "arguments.h"
-#include "frame.h"
-#include "rowfile.h"
+#include "cli/arguments.h"
+#include "protocol/frame.h"
+#include "record/rowfile.h"
 
 #include <QTextStream>
 #include <chrono>

@@ -1,10 +1,10 @@
-#include "commissioncommand.h"
+#include "cli/commissioncommand.h"
 
-#include "CommissionRun.h"
-#include "ModuleReport.h"
-#include "profilecommands.h"
-#include "profilefile.h"
-#include "savefile.h"
+#include "cli/profilecommands.h"
+#include "profile/CommissionRun.h"
+#include "profile/profilefile.h"
+#include "record/savefile.h"
+#include "report/ModuleReport.h"
 
 #include <QCoreApplication>
 #include <QDir>

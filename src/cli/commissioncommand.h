@@ -3,8 +3,8 @@
 // one at a time at the factory station and line settings; each gets the profile and the next free
 // station, is read back, and is a row of the commissioning log.
 
-#include "arguments.h"
-#include "output.h"
+#include "cli/arguments.h"
+#include "cli/output.h"
 
 #include <QTextStream>
 

@@ -1,9 +1,9 @@
 // vx16t-cli: the VX16-T's operations from the command line.
 
-#include "cli.h"
-#include "language.h"
-#include "rowfile.h"
-#include "stopsignals.h"
+#include "cli/cli.h"
+#include "cli/stopsignals.h"
+#include "lang/language.h"
+#include "record/rowfile.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

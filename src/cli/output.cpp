@@ -1,6 +1,6 @@
-#include "output.h"
+#include "cli/output.h"
 
-#include "csvwriter.h"
+#include "record/csvwriter.h"
 
 #include <QJsonDocument>
 

@@ -5,7 +5,7 @@
 // output that went nowhere; a row the system took only part of is cut back where the output is a
 // file (rowfile.h), so the file ends on a whole row.
 
-#include "rowfile.h"
+#include "record/rowfile.h"
 
 #include <QJsonObject>
 #include <QString>

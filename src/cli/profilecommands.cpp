@@ -1,15 +1,15 @@
-#include "profilecommands.h"
+#include "cli/profilecommands.h"
 
-#include "ModuleReport.h"
-#include "RtuModuleLink.h"
-#include "catalogue.h"
-#include "commands.h"
-#include "decoder.h"
-#include "modbus.h"
-#include "profilefile.h"
-#include "registers.h"
-#include "savefile.h"
-#include "session.h"
+#include "cli/commands.h"
+#include "cli/session.h"
+#include "profile/RtuModuleLink.h"
+#include "profile/profilefile.h"
+#include "protocol/catalogue.h"
+#include "protocol/decoder.h"
+#include "protocol/modbus.h"
+#include "protocol/registers.h"
+#include "record/savefile.h"
+#include "report/ModuleReport.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,9 +2,9 @@
 // `profile save|check|apply FILE`: a module read into a profile, compared with one, or brought to
 // one over the line, the module followed to its new station and line settings.
 
-#include "arguments.h"
-#include "output.h"
-#include "profile.h"
+#include "cli/arguments.h"
+#include "cli/output.h"
+#include "profile/profile.h"
 
 #include <QTextStream>
 #include <memory>

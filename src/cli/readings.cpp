@@ -1,9 +1,9 @@
-#include "readings.h"
+#include "cli/readings.h"
 
-#include "csvwriter.h"
-#include "decoder.h"
-#include "language.h"
-#include "registers.h"
+#include "lang/language.h"
+#include "protocol/decoder.h"
+#include "protocol/registers.h"
+#include "record/csvwriter.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

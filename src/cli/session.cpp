@@ -1,10 +1,10 @@
-#include "session.h"
+#include "cli/session.h"
 
-#include "exchange.h"
-#include "language.h"
-#include "modbus.h"
-#include "settingsfile.h"
-#include "stopsignals.h"
+#include "cli/stopsignals.h"
+#include "lang/language.h"
+#include "protocol/exchange.h"
+#include "protocol/modbus.h"
+#include "serial/settingsfile.h"
 
 #include <QCoreApplication>
 #include <chrono>

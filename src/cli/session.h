@@ -2,10 +2,10 @@
 // One run's use of the line: the port opened at the options' settings, each request sent with its
 // retries, each reply judged in full, and every fault told once on stderr in the tool's words.
 
-#include "arguments.h"
-#include "frame.h"
-#include "rtu.h"
-#include "rtuclient.h"
+#include "cli/arguments.h"
+#include "protocol/frame.h"
+#include "protocol/rtu.h"
+#include "serial/rtuclient.h"
 
 #include <QString>
 #include <QTextStream>

@@ -1,6 +1,6 @@
 // What a stop signal is called and the exit code it gives, the same whichever way it was caught.
 
-#include "stopsignals.h"
+#include "cli/stopsignals.h"
 
 #include <csignal>
 

@@ -1,4 +1,4 @@
-#include "CalibrationRun.h"
+#include "profile/CalibrationRun.h"
 
 #include <thread>
 

@@ -3,8 +3,8 @@
 // window's "工具 → 校准偏移...": measure (the module's identifier, station and offsets, then the
 // samples) and, once confirmed, write the new offsets, read them back and sample again.
 
-#include "Certificate.h"
-#include "profile.h"
+#include "profile/Certificate.h"
+#include "profile/profile.h"
 
 #include <chrono>
 #include <functional>

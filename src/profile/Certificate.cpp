@@ -1,6 +1,6 @@
-#include "Certificate.h"
+#include "profile/Certificate.h"
 
-#include "decoder.h"
+#include "protocol/decoder.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

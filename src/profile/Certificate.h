@@ -3,7 +3,7 @@
 // channel the offset, mean and spread before and after, the samples, the time and the result;
 // as JSON (keys never translated) and as HTML (for the screen, the file and the PDF).
 
-#include "calibration.h"
+#include "profile/calibration.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "CommissionReport.h"
+#include "profile/CommissionReport.h"
 
 #include <QCoreApplication>
 

@@ -1,11 +1,11 @@
-#include "CommissionRun.h"
+#include "profile/CommissionRun.h"
 
-#include "RtuModuleLink.h"
-#include "csvwriter.h"
-#include "modbus.h"
-#include "profilefile.h"
-#include "registers.h"
-#include "savefile.h"
+#include "profile/RtuModuleLink.h"
+#include "profile/profilefile.h"
+#include "protocol/modbus.h"
+#include "protocol/registers.h"
+#include "record/csvwriter.h"
+#include "record/savefile.h"
 
 #include <QCoreApplication>
 #include <QDir>

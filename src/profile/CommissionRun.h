@@ -6,8 +6,8 @@
 // station at once are a collision: nothing is written. A module that failed is asked to be taken
 // off before the next one is asked for.
 
-#include "CommissionReport.h"
-#include "profile.h"
+#include "profile/CommissionReport.h"
+#include "profile/profile.h"
 
 #include <QFile>
 #include <chrono>

@@ -1,7 +1,7 @@
-#include "RtuModuleLink.h"
+#include "profile/RtuModuleLink.h"
 
-#include "exchange.h"
-#include "rtu.h"
+#include "protocol/exchange.h"
+#include "protocol/rtu.h"
 
 #include <QCoreApplication>
 

@@ -3,8 +3,8 @@
 // line to itself (on a thread of its own: the client blocks). Each request is the catalogue's,
 // tried twice when nothing or a damaged reply came; every reply is checked in full.
 
-#include "profile.h"
-#include "rtuclient.h"
+#include "profile/profile.h"
+#include "serial/rtuclient.h"
 
 #include <QString>
 #include <chrono>

@@ -1,7 +1,7 @@
-#include "calibration.h"
+#include "profile/calibration.h"
 
-#include "profile.h"
-#include "registers.h"
+#include "profile/profile.h"
+#include "protocol/registers.h"
 
 #include <algorithm>
 #include <cmath>

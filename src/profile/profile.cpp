@@ -1,7 +1,7 @@
-#include "profile.h"
+#include "profile/profile.h"
 
-#include "decoder.h"
-#include "modbus.h"
+#include "protocol/decoder.h"
+#include "protocol/modbus.h"
 
 #include <string>
 

@@ -3,9 +3,9 @@
 // order in which writing them keeps the module reachable. No Qt: the line is reached through
 // ModuleLink, which the command-line tool and the window each implement over their own line.
 
-#include "catalogue.h"
-#include "fields.h"
-#include "registers.h"
+#include "protocol/catalogue.h"
+#include "protocol/fields.h"
+#include "protocol/registers.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "profilefile.h"
+#include "profile/profilefile.h"
 
-#include "decoder.h"
+#include "protocol/decoder.h"
 
 #include <QCoreApplication>
 #include <QFile>

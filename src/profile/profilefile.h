@@ -6,7 +6,7 @@
 // A null channel is left as it is. Unknown keys, another version and values outside the module's
 // lists are refused with what is wrong.
 
-#include "profile.h"
+#include "profile/profile.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "bussearch.h"
+#include "protocol/bussearch.h"
 
-#include "catalogue.h"
-#include "exchange.h"
-#include "modbus.h"
-#include "registers.h"
-#include "rtu.h"
+#include "protocol/catalogue.h"
+#include "protocol/exchange.h"
+#include "protocol/modbus.h"
+#include "protocol/registers.h"
+#include "protocol/rtu.h"
 
 #include <algorithm>
 #include <array>

@@ -3,8 +3,8 @@
 // identifier with one short read; a module that answers is then asked for its first
 // temperature. Station 0 is never asked: every module answers it, all at once.
 
-#include "frame.h"
-#include "modbus.h"
+#include "protocol/frame.h"
+#include "protocol/modbus.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "catalogue.h"
+#include "protocol/catalogue.h"
 
-#include "modbus.h"
-#include "registers.h"
-#include "texts.h"
+#include "protocol/modbus.h"
+#include "protocol/registers.h"
+#include "protocol/texts.h"
 
 #include <array>
 #include <charconv>

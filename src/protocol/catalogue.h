@@ -2,7 +2,7 @@
 // The request catalogue: every button that talks to the module, as one table, and the handler
 // steps that turn an operation plus the current field values into a command text.
 
-#include "fields.h"
+#include "protocol/fields.h"
 
 #include <cstdint>
 #include <span>

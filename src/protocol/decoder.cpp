@@ -1,8 +1,8 @@
-#include "decoder.h"
+#include "protocol/decoder.h"
 
-#include "modbus.h"
-#include "registers.h"
-#include "texts.h"
+#include "protocol/modbus.h"
+#include "protocol/registers.h"
+#include "protocol/texts.h"
 
 #include <algorithm>
 

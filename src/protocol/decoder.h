@@ -1,8 +1,8 @@
 #pragma once
 // The reply decoder: a reply frame and the kind of the last request give the field updates.
 
-#include "fields.h"
-#include "frame.h"
+#include "protocol/fields.h"
+#include "protocol/frame.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "exchange.h"
+#include "protocol/exchange.h"
 
-#include "rtu.h"
+#include "protocol/rtu.h"
 
 namespace vx16t {
 

@@ -1,10 +1,10 @@
 #pragma once
 // The decisions of the exchange of one request and its reply, apart from any port or window.
 
-#include "catalogue.h"
-#include "decoder.h"
-#include "frame.h"
-#include "modbus.h"
+#include "protocol/catalogue.h"
+#include "protocol/decoder.h"
+#include "protocol/frame.h"
+#include "protocol/modbus.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "fields.h"
+#include "protocol/fields.h"
 
-#include "registers.h"
+#include "protocol/registers.h"
 
 namespace vx16t {
 

@@ -1,4 +1,4 @@
-#include "frame.h"
+#include "protocol/frame.h"
 
 #include <algorithm>
 #include <limits>

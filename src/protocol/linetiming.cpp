@@ -1,4 +1,4 @@
-#include "linetiming.h"
+#include "protocol/linetiming.h"
 
 #include <algorithm>
 #include <cmath>

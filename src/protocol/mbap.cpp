@@ -1,6 +1,6 @@
-#include "mbap.h"
+#include "protocol/mbap.h"
 
-#include "modbus.h"
+#include "protocol/modbus.h"
 
 namespace vx16t {
 

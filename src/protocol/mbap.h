@@ -3,7 +3,7 @@
 // unit id) in front of a PDU without CRC, and its RTU counterpart (station, PDU, CRC-16). The
 // same frame carries requests and replies. Pure functions; no sockets.
 
-#include "frame.h"
+#include "protocol/frame.h"
 
 #include <cstddef>
 #include <cstdint>

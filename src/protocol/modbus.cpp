@@ -1,6 +1,6 @@
-#include "modbus.h"
+#include "protocol/modbus.h"
 
-#include "texts.h"
+#include "protocol/texts.h"
 
 namespace vx16t {
 

@@ -3,8 +3,8 @@
 // names and the CRC append; the line's timing at a rate is in linetiming.h. One definition each;
 // no Qt.
 
-#include "frame.h"
-#include "linetiming.h"
+#include "protocol/frame.h"
+#include "protocol/linetiming.h"
 
 #include <chrono>
 #include <cstddef>

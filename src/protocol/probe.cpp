@@ -1,8 +1,8 @@
-#include "probe.h"
+#include "protocol/probe.h"
 
-#include "frame.h"
-#include "modbus.h"
-#include "registers.h"
+#include "protocol/frame.h"
+#include "protocol/modbus.h"
+#include "protocol/registers.h"
 
 namespace vx16t {
 

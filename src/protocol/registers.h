@@ -2,7 +2,7 @@
 // The VX16-T's holding registers and the code lists behind its list fields. One table per fact:
 // the window's list entries, the decoder's list sizes and the simulated module all read these.
 
-#include "texts.h"
+#include "protocol/texts.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "rtu.h"
+#include "protocol/rtu.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // when a reply being received is complete, and whether a complete reply answers its request.
 // Pure functions; no Qt.
 
-#include "frame.h"
-#include "modbus.h"
+#include "protocol/frame.h"
+#include "protocol/modbus.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "temperatures.h"
+#include "protocol/temperatures.h"
 
-#include "catalogue.h"
-#include "exchange.h"
-#include "modbus.h"
+#include "protocol/catalogue.h"
+#include "protocol/exchange.h"
+#include "protocol/modbus.h"
 
 #include <variant>
 

@@ -3,9 +3,9 @@
 // addressed to any station, and what its reply holds. For callers that poll them again and again
 // (the live trend); pure functions, no Qt.
 
-#include "frame.h"
-#include "registers.h"
-#include "rtu.h"
+#include "protocol/frame.h"
+#include "protocol/registers.h"
+#include "protocol/rtu.h"
 
 #include <array>
 #include <cstdint>

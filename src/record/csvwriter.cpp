@@ -1,4 +1,4 @@
-#include "csvwriter.h"
+#include "record/csvwriter.h"
 
 #include <QCoreApplication>
 #include <QFileDevice>

@@ -1,6 +1,6 @@
-#include "rowfile.h"
+#include "record/rowfile.h"
 
-#include "savefile.h"
+#include "record/savefile.h"
 
 #include <QFile>
 #include <cerrno>

@@ -5,7 +5,7 @@
 // system's own reason ("No space left on device", in the user's language where the system has
 // it) is given back.
 
-#include "csvwriter.h"
+#include "record/csvwriter.h"
 
 #include <QByteArray>
 #include <QString>

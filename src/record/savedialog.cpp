@@ -1,7 +1,7 @@
-#include "savedialog.h"
+#include "record/savedialog.h"
 
-#include "savename.h"
-#include "settingsfile.h"
+#include "record/savename.h"
+#include "serial/settingsfile.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "savefile.h"
+#include "record/savefile.h"
 
 #include <QCoreApplication>
 #include <QDir>

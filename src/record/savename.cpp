@@ -1,4 +1,4 @@
-#include "savename.h"
+#include "record/savename.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

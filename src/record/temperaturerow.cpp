@@ -1,7 +1,7 @@
-#include "temperaturerow.h"
+#include "record/temperaturerow.h"
 
-#include "decoder.h"
-#include "registers.h"
+#include "protocol/decoder.h"
+#include "protocol/registers.h"
 
 #include <algorithm>
 #include <cstdlib>

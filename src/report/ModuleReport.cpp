@@ -1,12 +1,12 @@
-#include "ModuleReport.h"
+#include "report/ModuleReport.h"
 
-#include "catalogue.h"
-#include "decoder.h"
-#include "exchange.h"
-#include "fonts.h"
-#include "language.h"
-#include "modbus.h"
-#include "savefile.h"
+#include "lang/language.h"
+#include "protocol/catalogue.h"
+#include "protocol/decoder.h"
+#include "protocol/exchange.h"
+#include "protocol/modbus.h"
+#include "record/savefile.h"
+#include "report/fonts.h"
 
 #include <QCoreApplication>
 #include <QFont>

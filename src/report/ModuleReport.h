@@ -4,9 +4,9 @@
 // requests (RequestFrame), each over its own transport, and hand what came back here; the
 // report's texts and layout are one.
 
-#include "frame.h"
-#include "registers.h"
-#include "rtu.h"
+#include "protocol/frame.h"
+#include "protocol/registers.h"
+#include "protocol/rtu.h"
 
 #include <QDateTime>
 #include <QJsonObject>

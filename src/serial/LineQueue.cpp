@@ -1,8 +1,8 @@
-#include "LineQueue.h"
+#include "serial/LineQueue.h"
 
-#include "Global.h"
-#include "modbus.h"
-#include "rtu.h"
+#include "protocol/modbus.h"
+#include "protocol/rtu.h"
+#include "serial/Global.h"
 
 #include <algorithm>
 #include <thread>

@@ -22,10 +22,10 @@
 // then make it Doubtful. Those bytes, or bytes in the quiet after a failure, prove the module
 // late: from then every request waits at least TimeoutCoveringLateness (moduleLate tells it).
 
-#include "cComm.h"
-#include "frame.h"
-#include "linetiming.h"
-#include "ticks.h"
+#include "protocol/frame.h"
+#include "protocol/linetiming.h"
+#include "serial/cComm.h"
+#include "serial/ticks.h"
 
 #include <QObject>
 #include <QPointer>

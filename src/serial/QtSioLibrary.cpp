@@ -1,7 +1,7 @@
-#include "QtSioLibrary.h"
+#include "serial/QtSioLibrary.h"
 
-#include "Global.h"
-#include "line.h"
+#include "serial/Global.h"
+#include "serial/line.h"
 
 #include <QSerialPort>
 #include <algorithm>

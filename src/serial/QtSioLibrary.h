@@ -6,8 +6,8 @@
 // tcp://HOST:PORT is a network line to a transparent gateway; a gateway that does not answer is
 // kSioUnreachable.
 
-#include "portmap.h"
-#include "sio.h"
+#include "serial/portmap.h"
+#include "serial/sio.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
-#include "cComm.h"
+#include "serial/cComm.h"
 
-#include "Global.h"
+#include "serial/Global.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 // with line settings, writes frames, polls for received bytes on a borrowed timer and raises
 // OnComm once the line has been quiet for more than QuietGap ms after a reception.
 
-#include "frame.h"
-#include "sio.h"
-#include "ticks.h"
+#include "protocol/frame.h"
+#include "serial/sio.h"
+#include "serial/ticks.h"
 
 #include <QObject>
 #include <QPointer>

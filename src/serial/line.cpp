@@ -1,7 +1,7 @@
-#include "line.h"
+#include "serial/line.h"
 
-#include "modbustcpchannel.h"
-#include "serialopen.h"
+#include "serial/modbustcpchannel.h"
+#include "serial/serialopen.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>

@@ -12,7 +12,7 @@
 // accepted and only the rate is kept, for the time-outs worked out from it. How a reply is framed
 // (the window's quiet gap, the command line's expected length) is left to the caller.
 
-#include "ttydevice.h"
+#include "serial/ttydevice.h"
 
 #include <QByteArray>
 #include <QSerialPort>

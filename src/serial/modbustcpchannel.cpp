@@ -1,8 +1,8 @@
-#include "modbustcpchannel.h"
+#include "serial/modbustcpchannel.h"
 
-#include "mbap.h"
-#include "modbus.h"
-#include "rtu.h"
+#include "protocol/mbap.h"
+#include "protocol/modbus.h"
+#include "protocol/rtu.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>

@@ -10,7 +10,7 @@
 // station byte is the unit id the gateway gives back: for a request to station 0 that is 0, as
 // Modbus TCP does not say which module answered.
 
-#include "frame.h"
+#include "protocol/frame.h"
 
 #include <QIODevice>
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "portlist.h"
+#include "serial/portlist.h"
 
-#include "line.h"
-#include "portmap_defaults.h"
-#include "portname.h"
-#include "portnumbering.h"
-#include "portprobe.h"
+#include "serial/line.h"
+#include "serial/portmap_defaults.h"
+#include "serial/portname.h"
+#include "serial/portnumbering.h"
+#include "serial/portprobe.h"
 
 #include <QCoreApplication>
 #include <QDir>

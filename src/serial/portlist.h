@@ -10,7 +10,7 @@
 // points at; a device outside the defaults, or whose default number a [Ports] entry took, takes
 // the first free number from COM65 (and keeps it while it stays, for as long as the map lives).
 
-#include "portmap.h"
+#include "serial/portmap.h"
 
 #include <QList>
 #include <QString>

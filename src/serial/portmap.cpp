@@ -1,8 +1,8 @@
-#include "portmap.h"
+#include "serial/portmap.h"
 
-#include "portmap_defaults.h"
-#include "portname.h"
-#include "settingsfile.h"
+#include "serial/portmap_defaults.h"
+#include "serial/portname.h"
+#include "serial/settingsfile.h"
 
 #include <QScopeGuard>
 #include <QSettings>

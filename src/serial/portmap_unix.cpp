@@ -1,4 +1,4 @@
-#include "portmap_defaults.h"
+#include "serial/portmap_defaults.h"
 
 #include <iterator>
 

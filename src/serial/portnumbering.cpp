@@ -1,6 +1,6 @@
-#include "portnumbering.h"
+#include "serial/portnumbering.h"
 
-#include "portmap_defaults.h"
+#include "serial/portmap_defaults.h"
 
 #include <algorithm>
 

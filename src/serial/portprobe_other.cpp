@@ -1,4 +1,4 @@
-#include "portprobe.h"
+#include "serial/portprobe.h"
 
 namespace vx16t {
 

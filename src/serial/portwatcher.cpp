@@ -1,4 +1,4 @@
-#include "portwatcher.h"
+#include "serial/portwatcher.h"
 
 #include <QDir>
 #include <QFileInfo>

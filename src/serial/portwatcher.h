@@ -5,7 +5,7 @@
 // opens nothing, so the poll costs next to nothing at idle; the port list itself (which probes each
 // device) is made again only after a change.
 
-#include "portlist.h"
+#include "serial/portlist.h"
 
 #include <QObject>
 #include <QStringList>

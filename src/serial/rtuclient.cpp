@@ -1,8 +1,8 @@
-#include "rtuclient.h"
+#include "serial/rtuclient.h"
 
-#include "modbus.h"
-#include "portprobe.h"
-#include "rtu.h"
+#include "protocol/modbus.h"
+#include "protocol/rtu.h"
+#include "serial/portprobe.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

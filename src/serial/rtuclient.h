@@ -8,9 +8,9 @@
 // wire time: then one complete sooner than the line could carry request and reply is an older
 // request's and is dropped (IsStaleReply).
 
-#include "frame.h"
-#include "line.h"
-#include "linetiming.h"
+#include "protocol/frame.h"
+#include "protocol/linetiming.h"
+#include "serial/line.h"
 
 #include <QSerialPort>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "serialopen.h"
+#include "serial/serialopen.h"
 
 namespace vx16t {
 

@@ -1,4 +1,4 @@
-#include "settingsfile.h"
+#include "serial/settingsfile.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ticks.h"
+#include "serial/ticks.h"
 
 #include <chrono>
 

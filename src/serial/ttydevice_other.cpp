@@ -1,4 +1,4 @@
-#include "ttydevice.h"
+#include "serial/ttydevice.h"
 
 // Systems without terminal devices: the serial driver opens a port for one program only, and a
 // failing port is taken as lost.

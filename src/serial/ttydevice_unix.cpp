@@ -1,5 +1,5 @@
-#include "portprobe.h"
-#include "ttydevice.h"
+#include "serial/portprobe.h"
+#include "serial/ttydevice.h"
 
 #include <QFile>
 #include <QFileInfo>

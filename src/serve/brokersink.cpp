@@ -1,6 +1,6 @@
-#include "brokersink.h"
+#include "serve/brokersink.h"
 
-#include "messages.h"
+#include "serve/messages.h"
 
 #include <QDateTime>
 

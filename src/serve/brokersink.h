@@ -2,9 +2,9 @@
 // What the lines' polls become on the broker: each poll's messages, and a module's retained
 // status when its state or its open channels change (and when its line goes down).
 
-#include "config.h"
-#include "mqttpublisher.h"
-#include "poll.h"
+#include "serve/config.h"
+#include "serve/mqttpublisher.h"
+#include "serve/poll.h"
 
 #include <map>
 #include <optional>

@@ -1,9 +1,9 @@
-#include "config.h"
+#include "serve/config.h"
 
-#include "portlist.h"
-#include "portmap.h"
-#include "portname.h"
-#include "settingsfile.h"
+#include "serial/portlist.h"
+#include "serial/portmap.h"
+#include "serial/portname.h"
+#include "serial/settingsfile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 // broker it publishes to. JSON, so that a mistake is reported with its place in the file.
 // Secrets live here or in a file named here, never on the command line.
 
-#include "rtuclient.h"
+#include "serial/rtuclient.h"
 
 #include <QString>
 #include <chrono>

@@ -1,8 +1,8 @@
 // vx16t-serve: every line of a plant polled by one service, published to the plant's MQTT broker
 // and served to Prometheus.
 
-#include "language.h"
-#include "service.h"
+#include "lang/language.h"
+#include "serve/service.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

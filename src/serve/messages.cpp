@@ -1,4 +1,4 @@
-#include "messages.h"
+#include "serve/messages.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -8,7 +8,7 @@
 //   <prefix>/service/<client id>      retained: online while the service runs, offline when it
 //                                     stopped or (the broker's last will) died
 
-#include "poll.h"
+#include "serve/poll.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,7 +3,7 @@
 // channel's temperature, each module's state, the counts of polls, no replies and bad replies,
 // each line's round, and the service's own link to the broker.
 
-#include "poll.h"
+#include "serve/poll.h"
 
 #include <QString>
 #include <map>

@@ -1,4 +1,4 @@
-#include "mqttpublisher.h"
+#include "serve/mqttpublisher.h"
 
 #include <QCoreApplication>
 #include <algorithm>

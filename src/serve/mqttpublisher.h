@@ -5,9 +5,9 @@
 // that each line's rows reach a subscriber in order after a reconnect. The broker holds a last
 // will, "offline" retained on the service topic, for a service that dies.
 
-#include "config.h"
-#include "messages.h"
-#include "poller.h"
+#include "serve/config.h"
+#include "serve/messages.h"
+#include "serve/poller.h"
 
 #include <atomic>
 #include <chrono>

@@ -2,7 +2,7 @@
 // What one poll of a module found, and who is told of it: the MQTT side and the metrics, from the
 // thread of the line that polled.
 
-#include "registers.h"
+#include "protocol/registers.h"
 
 #include <QString>
 #include <array>

@@ -1,7 +1,7 @@
-#include "poller.h"
+#include "serve/poller.h"
 
-#include "rtuclient.h"
-#include "temperatures.h"
+#include "protocol/temperatures.h"
+#include "serial/rtuclient.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

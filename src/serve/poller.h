@@ -5,8 +5,8 @@
 // opened or is lost is tried again with a growing pause (said once, and once when it is back);
 // a module that stops answering is said once, and once when it answers again.
 
-#include "config.h"
-#include "poll.h"
+#include "serve/config.h"
+#include "serve/poll.h"
 
 #include <QThread>
 #include <atomic>

@@ -1,11 +1,11 @@
-#include "service.h"
+#include "serve/service.h"
 
-#include "brokersink.h"
-#include "config.h"
-#include "language.h"
-#include "metrics.h"
-#include "mqttpublisher.h"
-#include "poller.h"
+#include "lang/language.h"
+#include "serve/brokersink.h"
+#include "serve/config.h"
+#include "serve/metrics.h"
+#include "serve/mqttpublisher.h"
+#include "serve/poller.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "Collision.h"
+#include "sim/Collision.h"
 
-#include "modbus.h"
+#include "protocol/modbus.h"
 
 #include <algorithm>
 #include <bit>

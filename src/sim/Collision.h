@@ -14,7 +14,7 @@
 // The bytes that overlapped come out garbled, and with them the CRC: also when the replies are
 // identical, as two modules at one station reading the same register give.
 
-#include "frame.h"
+#include "protocol/frame.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "FrameSplitter.h"
+#include "sim/FrameSplitter.h"
 
-#include "modbus.h"
+#include "protocol/modbus.h"
 
 namespace vx16t::sim {
 

@@ -4,7 +4,7 @@
 // that stay incomplete when the line falls silent are garbage and are dropped, which puts the
 // splitter back in step; a frame of any other function ends at the silence.
 
-#include "ModuleState.h"
+#include "sim/ModuleState.h"
 
 #include <vector>
 

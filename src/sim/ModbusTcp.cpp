@@ -1,6 +1,6 @@
-#include "ModbusTcp.h"
+#include "sim/ModbusTcp.h"
 
-#include "modbus.h"
+#include "protocol/modbus.h"
 
 namespace vx16t::sim {
 

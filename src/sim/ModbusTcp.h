@@ -9,8 +9,8 @@
 // unavailable). A request the line gives no usable reply to (nobody at that station, a collision,
 // a bad CRC, another station answering) gets exception 0x0B (gateway target failed to respond).
 
-#include "frame.h"
-#include "mbap.h"
+#include "protocol/frame.h"
+#include "protocol/mbap.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,9 +2,9 @@
 // What the simulated VX16-T holds and how it answers one request frame. No thread, no I/O and no
 // clock of its own: the caller passes the time, so drift and replies can be tested exactly.
 
-#include "frame.h"
-#include "modbus.h"
-#include "registers.h"
+#include "protocol/frame.h"
+#include "protocol/modbus.h"
+#include "protocol/registers.h"
 
 #include <array>
 #include <chrono>

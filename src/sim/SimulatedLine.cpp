@@ -1,9 +1,9 @@
-#include "SimulatedLine.h"
+#include "sim/SimulatedLine.h"
 
-#include "Collision.h"
-#include "FrameSplitter.h"
-#include "TcpServer.h"
-#include "modbus.h"
+#include "protocol/modbus.h"
+#include "sim/Collision.h"
+#include "sim/FrameSplitter.h"
+#include "sim/TcpServer.h"
 
 #include <QFile>
 #include <algorithm>

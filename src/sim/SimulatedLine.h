@@ -41,8 +41,8 @@
 // (a QSignalSpy straight on the line is filled from another thread and races with its wait()).
 // Do not call stop() or the destructor from a slot that runs on one of the line's threads.
 
-#include "ModuleState.h"
-#include "PtyMaster.h"
+#include "sim/ModuleState.h"
+#include "sim/PtyMaster.h"
 
 #include <QByteArray>
 #include <QList>

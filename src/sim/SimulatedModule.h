@@ -3,7 +3,7 @@
 // SimulatedLine with a single module at station 1 (setConfig() changes it), whose registers are
 // reached on the object itself. SimulatedLine.h describes how it answers and misbehaves.
 
-#include "SimulatedLine.h"
+#include "sim/SimulatedLine.h"
 
 namespace vx16t {
 

@@ -5,7 +5,7 @@
 // handler as an RTU frame, and the handler's answer is written back when due. Linux builds
 // tcpserver_posix.cpp; other systems get tcpserver_none.cpp, whose listen() always fails.
 
-#include "ModuleState.h"
+#include "sim/ModuleState.h"
 
 #include <chrono>
 #include <cstdint>

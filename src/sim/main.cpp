@@ -1,7 +1,7 @@
 // vx16t-sim: simulated VX16-T modules on a pseudo-terminal, and over TCP if asked. Prints the
 // slave device (first line), then each TCP address it serves, and answers until SIGINT or SIGTERM.
-#include "SimulatedLine.h"
-#include "language.h"
+#include "lang/language.h"
+#include "sim/SimulatedLine.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // Line rate and stop bits through the termios2 ioctls. Kept apart from <termios.h>, whose
 // struct termios clashes with the kernel's in <asm/termbits.h>.
-#include "PtyMaster.h"
+#include "sim/PtyMaster.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>

@@ -1,5 +1,5 @@
 // Systems without the Linux pty line ioctl: the simulated module builds but cannot start.
-#include "PtyMaster.h"
+#include "sim/PtyMaster.h"
 
 namespace vx16t::sim {
 

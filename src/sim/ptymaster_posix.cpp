@@ -1,6 +1,6 @@
 // The simulated line's pty master on POSIX systems: posix_openpt, grantpt, unlockpt; the slave
 // held open in raw mode.
-#include "PtyMaster.h"
+#include "sim/PtyMaster.h"
 
 #include <algorithm>
 #include <cerrno>

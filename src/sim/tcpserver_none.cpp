@@ -1,5 +1,5 @@
 // Systems without the POSIX socket calls used here: the simulated line serves no TCP.
-#include "TcpServer.h"
+#include "sim/TcpServer.h"
 
 namespace vx16t::sim {
 

@@ -1,10 +1,10 @@
 // The simulated line's TCP server on POSIX sockets: one listening socket on 127.0.0.1, its
 // connections non-blocking, all waited on with ppoll in one thread.
-#include "FrameSplitter.h"
-#include "ModbusTcp.h"
-#include "TcpServer.h"
-#include "frame.h"
-#include "modbus.h"
+#include "protocol/frame.h"
+#include "protocol/modbus.h"
+#include "sim/FrameSplitter.h"
+#include "sim/ModbusTcp.h"
+#include "sim/TcpServer.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -1,6 +1,6 @@
-#include "LinePollSource.h"
+#include "trend/LinePollSource.h"
 
-#include "temperatures.h"
+#include "protocol/temperatures.h"
 
 #include <QDateTime>
 

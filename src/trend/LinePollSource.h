@@ -3,9 +3,9 @@
 // queued on the line's LineQueue among the other clients' requests and ended at the reply's
 // expected length. The source stops when the port is closed or lost.
 
-#include "LineQueue.h"
-#include "TrendSource.h"
-#include "cComm.h"
+#include "serial/LineQueue.h"
+#include "serial/cComm.h"
+#include "trend/TrendSource.h"
 
 #include <QPointer>
 #include <cstdint>

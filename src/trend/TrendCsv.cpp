@@ -1,6 +1,6 @@
-#include "TrendCsv.h"
+#include "trend/TrendCsv.h"
 
-#include "csvwriter.h"
+#include "record/csvwriter.h"
 
 namespace vx16t {
 

@@ -2,8 +2,8 @@
 // The trend's run as a temperature recording, in the record's columns (temperaturerow.h): one
 // row per poll that the store holds, oldest first.
 
-#include "TrendStore.h"
-#include "temperaturerow.h"
+#include "record/temperaturerow.h"
+#include "trend/TrendStore.h"
 
 #include <QByteArray>
 

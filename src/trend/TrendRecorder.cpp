@@ -1,8 +1,8 @@
-#include "TrendRecorder.h"
+#include "trend/TrendRecorder.h"
 
-#include "TrendCsv.h"
-#include "csvwriter.h"
-#include "temperaturerow.h"
+#include "record/csvwriter.h"
+#include "record/temperaturerow.h"
+#include "trend/TrendCsv.h"
 
 #include <QDateTime>
 

@@ -7,8 +7,8 @@
 // closed, lost or taken), the recording ends too, and a later poll never appends to it. A pause
 // asks for no polls, so it shows in the file as a gap in the time column.
 
-#include "TrendSource.h"
-#include "rowfile.h"
+#include "record/rowfile.h"
+#include "trend/TrendSource.h"
 
 #include <QObject>
 #include <QString>

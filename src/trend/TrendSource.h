@@ -3,7 +3,7 @@
 // asks with requestPoll() and waits for pollResult() before it asks again; the source says with
 // stopped() that it can poll no more (its port closed or was lost).
 
-#include "TrendStore.h"
+#include "trend/TrendStore.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "TrendStore.h"
+#include "trend/TrendStore.h"
 
-#include "modbus.h"
+#include "protocol/modbus.h"
 
 #include <algorithm>
 

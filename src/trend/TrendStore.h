@@ -4,7 +4,7 @@
 // stretch of the run down-samples to one min/max per pixel column at a cost that grows with the
 // number of columns, not with the number of polls. Pure C++; no Qt.
 
-#include "registers.h"
+#include "protocol/registers.h"
 
 #include <array>
 #include <cstddef>

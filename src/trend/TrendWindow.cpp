@@ -1,11 +1,11 @@
-#include "TrendWindow.h"
+#include "trend/TrendWindow.h"
 
-#include "TrendCsv.h"
-#include "fonts.h"
-#include "language.h"
-#include "modbus.h"
-#include "savedialog.h"
-#include "savefile.h"
+#include "lang/language.h"
+#include "protocol/modbus.h"
+#include "record/savedialog.h"
+#include "record/savefile.h"
+#include "report/fonts.h"
+#include "trend/TrendCsv.h"
 
 #include <QChart>
 #include <QChartView>

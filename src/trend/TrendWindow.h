@@ -4,8 +4,8 @@
 // reading, or a pause in the polling is a gap), and keeps per-channel statistics and the run's
 // counts. The run can be saved as a PNG of the chart or as CSV.
 
-#include "TrendSource.h"
-#include "TrendStore.h"
+#include "trend/TrendSource.h"
+#include "trend/TrendStore.h"
 
 #include <QString>
 #include <QTimer>

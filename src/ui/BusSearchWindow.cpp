@@ -1,7 +1,7 @@
-#include "BusSearchWindow.h"
+#include "ui/BusSearchWindow.h"
 
-#include "decoder.h"
-#include "registers.h"
+#include "protocol/decoder.h"
+#include "protocol/registers.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -5,7 +5,7 @@
 // the main window. The search runs on a thread of its own over a line it opens itself; a port
 // that the main window holds open is closed there first, and the window says so.
 
-#include "BusSearchEngine.h"
+#include "autodetect/BusSearchEngine.h"
 
 #include <QString>
 #include <QWidget>

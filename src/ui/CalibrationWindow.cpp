@@ -1,10 +1,10 @@
-#include "CalibrationWindow.h"
+#include "ui/CalibrationWindow.h"
 
-#include "ModuleReport.h"
-#include "RtuModuleLink.h"
-#include "decoder.h"
-#include "savedialog.h"
-#include "savefile.h"
+#include "profile/RtuModuleLink.h"
+#include "protocol/decoder.h"
+#include "record/savedialog.h"
+#include "record/savefile.h"
+#include "report/ModuleReport.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

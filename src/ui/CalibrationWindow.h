@@ -5,8 +5,8 @@
 // PDF or JSON. The window has the line to itself (the main window's port is closed first), and
 // the line work runs on a thread of its own.
 
-#include "CalibrationRun.h"
-#include "ProfileWindow.h"
+#include "profile/CalibrationRun.h"
+#include "ui/ProfileWindow.h"
 
 #include <QDialog>
 #include <atomic>

@@ -1,10 +1,10 @@
-#include "CommissionWindow.h"
+#include "ui/CommissionWindow.h"
 
-#include "ModuleReport.h"
-#include "RtuModuleLink.h"
-#include "modbus.h"
-#include "savedialog.h"
-#include "savefile.h"
+#include "profile/RtuModuleLink.h"
+#include "protocol/modbus.h"
+#include "record/savedialog.h"
+#include "record/savefile.h"
+#include "report/ModuleReport.h"
 
 #include <QCloseEvent>
 #include <QDateTime>

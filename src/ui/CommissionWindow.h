@@ -6,8 +6,8 @@
 // and saves the report of the whole line at the end. The window has the line to itself and the
 // line work runs on a thread of its own.
 
-#include "CommissionRun.h"
-#include "ProfileWindow.h"
+#include "profile/CommissionRun.h"
+#include "ui/ProfileWindow.h"
 
 #include <QDialog>
 #include <atomic>

@@ -1,7 +1,7 @@
 // Writes the tool's icon as PNG files for the desktop's icon theme, at build time:
 // vx16t-icon-export DIR SIZE... makes DIR/<size>x<size>/apps/vx16t.png for every size.
 
-#include "icon.h"
+#include "ui/icon.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "ModOpenFile.h"
+#include "ui/ModOpenFile.h"
 
 #include <QDesktopServices>
 #include <QDir>

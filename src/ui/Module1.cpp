@@ -1,6 +1,6 @@
-#include "Module1.h"
+#include "ui/Module1.h"
 
-#include "frmSplash.h"
+#include "ui/frmSplash.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,9 +1,9 @@
-#include "ProfileWindow.h"
+#include "ui/ProfileWindow.h"
 
-#include "ModuleReport.h"
-#include "RtuModuleLink.h"
-#include "profilefile.h"
-#include "savefile.h"
+#include "profile/RtuModuleLink.h"
+#include "profile/profilefile.h"
+#include "record/savefile.h"
+#include "report/ModuleReport.h"
 
 #include <QCloseEvent>
 #include <QDir>

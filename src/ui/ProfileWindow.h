@@ -5,7 +5,7 @@
 // is written, writes on "写入", then shows the read-back and where the module now answers. The
 // line work runs on a thread of its own; the window cannot be closed while a write is under way.
 
-#include "profile.h"
+#include "profile/profile.h"
 
 #include <QDialog>
 #include <QString>

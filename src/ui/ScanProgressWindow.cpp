@@ -1,6 +1,6 @@
-#include "ScanProgressWindow.h"
+#include "ui/ScanProgressWindow.h"
 
-#include "scanlog.h"
+#include "autodetect/scanlog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

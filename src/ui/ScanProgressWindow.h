@@ -3,7 +3,7 @@
 // tried, the attempts done of those planned with an estimate of the time left, and "停止". It shows
 // while a scan runs and hides at its end; closing it stops the scan as "停止" does.
 
-#include "cAutoComm.h"
+#include "autodetect/cAutoComm.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include "controls.h"
+#include "ui/controls.h"
 
-#include "catalogue.h"
-#include "language.h"
-#include "registers.h"
+#include "lang/language.h"
+#include "protocol/catalogue.h"
+#include "protocol/registers.h"
 
 #include <QCoreApplication>
 #include <QtGlobal>

@@ -3,20 +3,20 @@
 // catalogue, the exchange of one request and its reply with the monitor log, and the port panel
 // with its two saved settings.
 
-#include "LineQueue.h"
-#include "ScreenFit.h"
-#include "cComm.h"
-#include "catalogue.h"
-#include "controls.h"
-#include "decoder.h"
-#include "exchange.h"
-#include "fields.h"
-#include "frame.h"
-#include "notice.h"
-#include "portlist.h"
-#include "portmap.h"
-#include "sio.h"
-#include "ticks.h"
+#include "protocol/catalogue.h"
+#include "protocol/decoder.h"
+#include "protocol/exchange.h"
+#include "protocol/fields.h"
+#include "protocol/frame.h"
+#include "serial/LineQueue.h"
+#include "serial/cComm.h"
+#include "serial/portlist.h"
+#include "serial/portmap.h"
+#include "serial/sio.h"
+#include "serial/ticks.h"
+#include "ui/ScreenFit.h"
+#include "ui/controls.h"
+#include "ui/notice.h"
 
 #include <QHash>
 #include <QRect>

@@ -6,7 +6,7 @@
 // "帮助" tells the version. View choices are remembered in the settings file. The bar's right end
 // says where the line stands (the described window has no status bar).
 
-#include "ProfileWindow.h"
+#include "ui/ProfileWindow.h"
 
 #include <QObject>
 #include <QPointer>

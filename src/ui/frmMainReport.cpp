@@ -1,9 +1,9 @@
-#include "frmMainReport.h"
+#include "ui/frmMainReport.h"
 
-#include "LineQueue.h"
-#include "frmMain.h"
-#include "rtu.h"
-#include "savefile.h"
+#include "protocol/rtu.h"
+#include "record/savefile.h"
+#include "serial/LineQueue.h"
+#include "ui/frmMain.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -7,8 +7,8 @@
 // confirmation offers to open it. A closed port sends nothing; a port lost or taken mid-way ends
 // the reading with the reason in one message, and no report is written.
 
-#include "ModuleReport.h"
-#include "savedialog.h"
+#include "record/savedialog.h"
+#include "report/ModuleReport.h"
 
 #include <QObject>
 #include <QPointer>

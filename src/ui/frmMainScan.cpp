@@ -1,8 +1,8 @@
-#include "frmMainScan.h"
+#include "ui/frmMainScan.h"
 
-#include "ScanProgressWindow.h"
-#include "frmMain.h"
-#include "line.h"
+#include "serial/line.h"
+#include "ui/ScanProgressWindow.h"
+#include "ui/frmMain.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 // PendingRequest, the scan button, the port panel's lists, the target station), found by the
 // controls' names, and the small window that shows the scan's progress and stops it.
 
-#include "ScanReporter.h"
+#include "autodetect/ScanReporter.h"
 
 #include <QPointer>
 #include <array>

@@ -1,11 +1,11 @@
-#include "frmMainTrend.h"
+#include "ui/frmMainTrend.h"
 
-#include "LinePollSource.h"
-#include "TrendRecorder.h"
-#include "TrendWindow.h"
-#include "catalogue.h"
-#include "frmMain.h"
-#include "modbus.h"
+#include "protocol/catalogue.h"
+#include "protocol/modbus.h"
+#include "trend/LinePollSource.h"
+#include "trend/TrendRecorder.h"
+#include "trend/TrendWindow.h"
+#include "ui/frmMain.h"
 
 #include <QDir>
 #include <QEvent>

@@ -1,9 +1,9 @@
-#include "frmSplash.h"
+#include "ui/frmSplash.h"
 
-#include "ModOpenFile.h"
-#include "fonts.h"
-#include "maker.h"
-#include "splashart.h"
+#include "report/fonts.h"
+#include "ui/ModOpenFile.h"
+#include "ui/maker.h"
+#include "ui/splashart.h"
 
 #include <QEvent>
 #include <QGroupBox>

@@ -4,7 +4,7 @@
 // the 15th and closes itself at the 20th, whatever was clicked meanwhile. A click on the picture
 // closes it at once.
 
-#include "Module1.h"
+#include "ui/Module1.h"
 
 #include <QPixmap>
 #include <QWidget>

@@ -2,17 +2,17 @@
 // serial ports of this machine after 1.5 s; the option --port-map COMn=DEVICE (repeatable) says
 // which device a port number stands for, for this run, and --lang zh|en the language.
 
-#include "Module1.h"
-#include "QtSioLibrary.h"
-#include "ScreenFit.h"
-#include "fonts.h"
-#include "frmMain.h"
-#include "icon.h"
-#include "language.h"
-#include "portmap.h"
-#include "portname.h"
-#include "settingsfile.h"
-#include "ticks.h"
+#include "lang/language.h"
+#include "report/fonts.h"
+#include "serial/QtSioLibrary.h"
+#include "serial/portmap.h"
+#include "serial/portname.h"
+#include "serial/settingsfile.h"
+#include "serial/ticks.h"
+#include "ui/Module1.h"
+#include "ui/ScreenFit.h"
+#include "ui/frmMain.h"
+#include "ui/icon.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,9 +1,9 @@
-#include "portlistbox.h"
+#include "ui/portlistbox.h"
 
-#include "cComm.h"
-#include "portname.h"
-#include "portwatcher.h"
-#include "settingsfile.h"
+#include "serial/cComm.h"
+#include "serial/portname.h"
+#include "serial/portwatcher.h"
+#include "serial/settingsfile.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

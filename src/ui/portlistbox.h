@@ -7,7 +7,7 @@
 // (by its adapter) while it exists. The choice is remembered by adapter too (ComPortById beside
 // ComPort), so the next start selects the same adapter under whatever device it came back.
 
-#include "portlist.h"
+#include "serial/portlist.h"
 
 #include <QObject>
 #include <functional>

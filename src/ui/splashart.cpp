@@ -1,6 +1,6 @@
-#include "splashart.h"
+#include "ui/splashart.h"
 
-#include "fonts.h"
+#include "report/fonts.h"
 
 #include <QCoreApplication>
 #include <QLinearGradient>

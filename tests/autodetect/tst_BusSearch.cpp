@@ -3,10 +3,10 @@
 // to the simulated modules' own logic; the search on a real pseudo-terminal is tested with the
 // window and the command-line tool.
 
-#include "BusSearchEngine.h"
-#include "Collision.h"
-#include "ModuleState.h"
-#include "modbus.h"
+#include "autodetect/BusSearchEngine.h"
+#include "protocol/modbus.h"
+#include "sim/Collision.h"
+#include "sim/ModuleState.h"
 
 #include <QTest>
 #include <map>

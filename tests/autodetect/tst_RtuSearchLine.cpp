@@ -2,12 +2,12 @@
 // against simulated modules sharing one line. Every station of the range is asked; what it finds,
 // at which rate, a shared station, a cancel, and a line that goes away.
 
-#include "BusSearchEngine.h"
-#include "RtuSearchLine.h"
-#include "SimulatedLine.h"
-#include "modbus.h"
+#include "autodetect/BusSearchEngine.h"
+#include "autodetect/RtuSearchLine.h"
+#include "protocol/modbus.h"
+#include "protocol/registers.h"
 #include "ptypeer.h"
-#include "registers.h"
+#include "sim/SimulatedLine.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,16 +1,16 @@
 // The scan on real pseudo-terminals: simulated modules linked as COMn, every other port out of
 // use, the real port object and serial layer, and the window's side recording what it is told.
 
-#include "QtSioLibrary.h"
-#include "ScanReporter.h"
-#include "SimulatedModule.h"
-#include "cAutoComm.h"
-#include "cComm.h"
-#include "portmap.h"
-#include "probe.h"
-#include "registers.h"
-#include "scanlog.h"
-#include "ticks.h"
+#include "autodetect/ScanReporter.h"
+#include "autodetect/cAutoComm.h"
+#include "autodetect/scanlog.h"
+#include "protocol/probe.h"
+#include "protocol/registers.h"
+#include "serial/QtSioLibrary.h"
+#include "serial/cComm.h"
+#include "serial/portmap.h"
+#include "serial/ticks.h"
+#include "sim/SimulatedModule.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

@@ -1,9 +1,9 @@
 // The scan's monitor lines, the port panel's selection rules, the rate list and the reply
 // time-outs.
 
-#include "cAutoComm.h"
-#include "probe.h"
-#include "scanlog.h"
+#include "autodetect/cAutoComm.h"
+#include "autodetect/scanlog.h"
+#include "protocol/probe.h"
 
 #include <QTest>
 

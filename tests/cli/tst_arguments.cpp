@@ -1,7 +1,7 @@
 // The command line: options, commands and their values, and the frames they lead to.
 
-#include "cli.h"
-#include "frame.h"
+#include "cli/cli.h"
+#include "protocol/frame.h"
 
 #include <QDir>
 #include <QFile>

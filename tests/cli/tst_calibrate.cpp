@@ -2,8 +2,8 @@
 // and outside the module's range, an unsteady channel, an open one, the check after the write,
 // and the certificate.
 
-#include "SimulatedModule.h"
 #include "cliprocess.h"
+#include "sim/SimulatedModule.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 // vx16t-cli as a program against the simulated module on a pseudo-terminal: every command, the
 // three formats, every exit code and the read-back of set.
 
-#include "SimulatedModule.h"
 #include "cliprocess.h"
-#include "frame.h"
+#include "protocol/frame.h"
+#include "sim/SimulatedModule.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 // tool asks for them: a station already taken is skipped, two new modules at once are a
 // collision that nothing is written to, and a module that keeps none of its writes fails.
 
-#include "SimulatedLine.h"
 #include "cliprocess.h"
+#include "sim/SimulatedLine.h"
 
 #include <QFile>
 #include <QProcess>

@@ -3,8 +3,8 @@
 // whatever the lateness against the reply time-out and whatever the retries. Every register of
 // the module holds a value of its own, so that an answer taken for another request shows.
 
-#include "SimulatedModule.h"
 #include "cliprocess.h"
+#include "sim/SimulatedModule.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,8 +2,8 @@
 // that takes new line settings only at its restart, one that takes them at once, and one that
 // keeps none of its writes.
 
-#include "SimulatedModule.h"
 #include "cliprocess.h"
+#include "sim/SimulatedModule.h"
 
 #include <QDir>
 #include <QFile>

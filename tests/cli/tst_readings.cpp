@@ -1,6 +1,6 @@
 // Register values in engineering units, and the three output formats.
 
-#include "readings.h"
+#include "cli/readings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

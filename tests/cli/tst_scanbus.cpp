@@ -2,9 +2,9 @@
 // module found at its own rate, the three formats, a shared station, nothing found, and a line
 // that goes away during the search.
 
-#include "SimulatedLine.h"
 #include "cliprocess.h"
-#include "registers.h"
+#include "protocol/registers.h"
+#include "sim/SimulatedLine.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

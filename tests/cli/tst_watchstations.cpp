@@ -2,8 +2,8 @@
 // polled in turn, one request at a time, a row per station in each format, and a station that
 // stops answering given rows of its own while the others go on.
 
-#include "SimulatedLine.h"
 #include "cliprocess.h"
+#include "sim/SimulatedLine.h"
 #include "simprogram.h"
 
 #include <QJsonArray>

@@ -2,12 +2,12 @@
 // decoder (with the reception verdict around it), the bus search's judge of a reception and the
 // Modbus TCP stream cutter. The first byte picks the kind.
 
-#include "bussearch.h"
-#include "catalogue.h"
-#include "decoder.h"
-#include "exchange.h"
-#include "frame.h"
-#include "mbap.h"
+#include "protocol/bussearch.h"
+#include "protocol/catalogue.h"
+#include "protocol/decoder.h"
+#include "protocol/exchange.h"
+#include "protocol/frame.h"
+#include "protocol/mbap.h"
 
 #include <cstddef>
 #include <cstdint>

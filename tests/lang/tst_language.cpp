@@ -1,7 +1,7 @@
 // Which language a user gets: Chinese for a Chinese first preference and under the C locale,
 // English for every other; --lang wins; the translation is built in and gives English texts.
 
-#include "language.h"
+#include "lang/language.h"
 
 #include <QCoreApplication>
 #include <QTest>

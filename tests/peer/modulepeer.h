@@ -6,8 +6,8 @@
 // pseudo-terminal or a virtual null-modem pair does. Each holds the same ModuleContent; device()
 // is what our programs open. The test target defines VX16T_PYMODBUS_SERVER, the script's path.
 
-#include "SimulatedModule.h"
-#include "registers.h"
+#include "protocol/registers.h"
+#include "sim/SimulatedModule.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -2,11 +2,11 @@
 // without wire time, beside our simulator with wire time holding the same registers. The reads,
 // a write read back and the trend must show the same values on each, at 9600 and at 115200.
 
-#include "TrendStore.h"
-#include "TrendWindow.h"
-#include "frmMainMenu.h"
-#include "frmMainTrend.h"
 #include "modulepeer.h"
+#include "trend/TrendStore.h"
+#include "trend/TrendWindow.h"
+#include "ui/frmMainMenu.h"
+#include "ui/frmMainTrend.h"
 #include "uitest.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 // The profile file, the differences from a module and the order of the writes, and Apply over a
 // module on a fake line that takes new line settings at once or only at a restart.
 
-#include "profile.h"
-#include "profilefile.h"
+#include "profile/profile.h"
+#include "profile/profilefile.h"
 
 #include <QTest>
 #include <map>

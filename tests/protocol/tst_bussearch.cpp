@@ -1,8 +1,8 @@
 // The bus search's frames, its reply time-out, how it judges what came back, and station lists.
 // Expected frames carry CRCs worked out apart from the protocol core.
 
-#include "bussearch.h"
-#include "modbus.h"
+#include "protocol/bussearch.h"
+#include "protocol/modbus.h"
 
 #include <QTest>
 

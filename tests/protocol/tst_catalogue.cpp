@@ -1,8 +1,8 @@
 // The request catalogue: every button's kind, blanked fields and exact frame, against frames whose
 // CRC was worked out with an independent table-driven CRC-16/MODBUS.
 
-#include "catalogue.h"
-#include "frame.h"
+#include "protocol/catalogue.h"
+#include "protocol/frame.h"
 
 #include <QString>
 #include <QStringList>

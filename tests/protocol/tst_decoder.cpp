@@ -1,8 +1,8 @@
 // The reply decoder and the exchange's verdict on a reception.
 
-#include "decoder.h"
-#include "exchange.h"
-#include "frame.h"
+#include "protocol/decoder.h"
+#include "protocol/exchange.h"
+#include "protocol/frame.h"
 
 #include <QStringList>
 #include <QTest>

@@ -1,6 +1,6 @@
 // Frame text and CRC-16/MODBUS.
 
-#include "frame.h"
+#include "protocol/frame.h"
 
 #include <QTest>
 

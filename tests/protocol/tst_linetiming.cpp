@@ -1,6 +1,6 @@
 // The line's timing rules, with plain values and a clock the test moves.
 
-#include "linetiming.h"
+#include "protocol/linetiming.h"
 
 #include <QTest>
 

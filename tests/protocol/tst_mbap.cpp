@@ -1,8 +1,8 @@
 // Modbus TCP framing and its RTU counterpart. Expected bytes are written out by hand: the MBAP
 // header from the Modbus TCP layout, the CRCs as the module's line carries them.
 
-#include "frame.h"
-#include "mbap.h"
+#include "protocol/frame.h"
+#include "protocol/mbap.h"
 
 #include <QTest>
 

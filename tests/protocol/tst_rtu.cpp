@@ -1,7 +1,7 @@
 // Reply lengths and reply checks of the RTU framing.
 
-#include "frame.h"
-#include "rtu.h"
+#include "protocol/frame.h"
+#include "protocol/rtu.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The read of the eight temperatures for any station, and the judging of its reply; expected
 // bytes and CRCs worked out apart from the protocol core.
 
-#include "temperatures.h"
+#include "protocol/temperatures.h"
 
 #include <QTest>
 

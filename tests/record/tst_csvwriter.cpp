@@ -1,6 +1,6 @@
 // The CSV writer: quoting, one flushed row at a time, and write errors as values.
 
-#include "csvwriter.h"
+#include "record/csvwriter.h"
 
 #include <QBuffer>
 #include <QFile>

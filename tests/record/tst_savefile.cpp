@@ -1,8 +1,8 @@
 // The one save path and the row file: what each kind of target gets (written, refused, and what
 // it is afterwards), and a full file system that never leaves a torn row.
 
-#include "rowfile.h"
-#include "savefile.h"
+#include "record/rowfile.h"
+#include "record/savefile.h"
 
 #include <QDir>
 #include <QFile>

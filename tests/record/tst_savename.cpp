@@ -1,9 +1,9 @@
 // The names the save dialogs suggest and the suffix a typed name gets, and the folder the next
 // dialog starts in: HOME at first, then the one a file was last saved in while it exists.
 
-#include "savedialog.h"
-#include "savename.h"
-#include "settingsfile.h"
+#include "record/savedialog.h"
+#include "record/savename.h"
+#include "serial/settingsfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The temperature row: its columns and each field's text. The test runs at UTC+05:45.
 
-#include "temperaturerow.h"
+#include "record/temperaturerow.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The faces the windows draw in: "℃" comes out with an outline, whatever CJK face the desktop's
 // font resolves to, and the described window's "宋体" is a Song/Ming face that has it.
 
-#include "fonts.h"
+#include "report/fonts.h"
 
 #include <QApplication>
 #include <QFontDatabase>

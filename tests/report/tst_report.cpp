@@ -1,8 +1,8 @@
 // The module report: the registers it is given, shown as the window shows them, in HTML, JSON
 // and PDF, with the reads that failed.
 
-#include "ModuleReport.h"
-#include "savefile.h"
+#include "record/savefile.h"
+#include "report/ModuleReport.h"
 
 #include <QFile>
 #include <QGuiApplication>

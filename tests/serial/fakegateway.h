@@ -4,8 +4,8 @@
 // it. Blocking socket calls on a thread of its own, so that a caller that blocks (the
 // expected-length client, a program the test waits for) is answered all the same.
 
-#include "frame.h"
-#include "mbap.h"
+#include "protocol/frame.h"
+#include "protocol/mbap.h"
 
 #include <QHostAddress>
 #include <QTcpServer>

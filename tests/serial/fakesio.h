@@ -3,8 +3,8 @@
 // scripted results, the bytes written and the bytes the line brings in, and a record of every
 // call.
 
-#include "sio.h"
-#include "ticks.h"
+#include "serial/sio.h"
+#include "serial/ticks.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 // The line-setting tables and the rate lookup.
 
-#include "Global.h"
+#include "serial/Global.h"
 
 #include <QTest>
 

@@ -3,10 +3,10 @@
 // clients whose requests share the line in order without seeing each other's replies, and a
 // request whose client is gone.
 
-#include "LineQueue.h"
-#include "QtSioLibrary.h"
-#include "SimulatedModule.h"
-#include "frame.h"
+#include "protocol/frame.h"
+#include "serial/LineQueue.h"
+#include "serial/QtSioLibrary.h"
+#include "sim/SimulatedModule.h"
 
 #include <QSignalSpy>
 #include <QTest>

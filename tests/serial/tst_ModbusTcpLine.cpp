@@ -3,12 +3,12 @@
 // the module gives on its serial line; a value set through the gateway is the module's; replies
 // to another transaction are dropped; a gateway that dies is one lost port.
 
-#include "QtSioLibrary.h"
-#include "cComm.h"
-#include "frame.h"
-#include "line.h"
-#include "mbap.h"
-#include "rtuclient.h"
+#include "protocol/frame.h"
+#include "protocol/mbap.h"
+#include "serial/QtSioLibrary.h"
+#include "serial/cComm.h"
+#include "serial/line.h"
+#include "serial/rtuclient.h"
 #include "simprogram.h"
 
 #include <QSignalSpy>

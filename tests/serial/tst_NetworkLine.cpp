@@ -3,12 +3,12 @@
 // loopback; a gateway that goes away is one lost port; one that is not there is a clear error.
 // And the command-line tool tells a busy port in plain words.
 
-#include "QtSioLibrary.h"
-#include "SimulatedModule.h"
-#include "cComm.h"
-#include "frame.h"
+#include "protocol/frame.h"
 #include "ptypeer.h"
-#include "rtuclient.h"
+#include "serial/QtSioLibrary.h"
+#include "serial/cComm.h"
+#include "serial/rtuclient.h"
+#include "sim/SimulatedModule.h"
 #include "tcpgateway.h"
 
 #include <QElapsedTimer>

@@ -2,10 +2,10 @@
 // at pseudo-terminals, what the system says of an adapter, and the states busy and no permission
 // as a probe finds them.
 
-#include "portlist.h"
-#include "portnumbering.h"
-#include "portwatcher.h"
 #include "ptypeer.h"
+#include "serial/portlist.h"
+#include "serial/portnumbering.h"
+#include "serial/portwatcher.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -3,13 +3,13 @@
 // read; links that go and come while the window runs; the saved adapter selected again after it
 // came back under another device; and a module that vanishes while its port is open.
 
-#include "QtSioLibrary.h"
-#include "SimulatedModule.h"
-#include "frmMain.h"
-#include "portlistbox.h"
-#include "portname.h"
 #include "ptypeer.h"
-#include "settingsfile.h"
+#include "serial/QtSioLibrary.h"
+#include "serial/portname.h"
+#include "serial/settingsfile.h"
+#include "sim/SimulatedModule.h"
+#include "ui/frmMain.h"
+#include "ui/portlistbox.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // Which device is behind port n: the system's defaults and the [Ports] entries that win over them.
 
-#include "portmap.h"
+#include "serial/portmap.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

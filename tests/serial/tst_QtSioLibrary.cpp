@@ -1,9 +1,9 @@
 // The serial library calls over QSerialPort, on real pseudo-terminals.
 
-#include "Global.h"
-#include "QtSioLibrary.h"
 #include "ptypeer.h"
-#include "ttydevice.h"
+#include "serial/Global.h"
+#include "serial/QtSioLibrary.h"
+#include "serial/ttydevice.h"
 
 #include <QElapsedTimer>
 #include <QFile>

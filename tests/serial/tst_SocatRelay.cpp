@@ -3,13 +3,13 @@
 // read and set on the serial line, byte for byte; a relay that dies is one lost port for the
 // window and a clear error (exit 1) for the command-line tool, also while a reply is due.
 
-#include "QtSioLibrary.h"
-#include "SimulatedModule.h"
-#include "cComm.h"
 #include "cliprocess.h"
-#include "frame.h"
-#include "registers.h"
-#include "rtu.h"
+#include "protocol/frame.h"
+#include "protocol/registers.h"
+#include "protocol/rtu.h"
+#include "serial/QtSioLibrary.h"
+#include "serial/cComm.h"
+#include "sim/SimulatedModule.h"
 #include "socatrelay.h"
 
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // The port object against a recording fake of the serial library and a tick counter that moves
 // only when told: what the library receives, the results of OpenComm, the poll and its quiet gap.
 
-#include "cComm.h"
 #include "fakesio.h"
+#include "serial/cComm.h"
 
 #include <QSignalSpy>
 #include <QTest>

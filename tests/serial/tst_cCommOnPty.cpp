@@ -1,8 +1,8 @@
 // The port object over QSerialPort on a real pseudo-terminal, with the real clock and timer.
 
-#include "QtSioLibrary.h"
-#include "cComm.h"
 #include "ptypeer.h"
+#include "serial/QtSioLibrary.h"
+#include "serial/cComm.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,11 +1,11 @@
 // The port object over QSerialPort against the simulated module on a pseudo-terminal: a request
 // out, one OnComm for the reply, a reply with a correct CRC-16; the line settings reach the pty.
 
-#include "QtSioLibrary.h"
-#include "SimulatedModule.h"
-#include "cComm.h"
-#include "frame.h"
-#include "registers.h"
+#include "protocol/frame.h"
+#include "protocol/registers.h"
+#include "serial/QtSioLibrary.h"
+#include "serial/cComm.h"
+#include "sim/SimulatedModule.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -2,9 +2,9 @@
 // a script: the quiet line before each request, cleared input, and replies too soon to be their
 // request's.
 
-#include "modbus.h"
+#include "protocol/modbus.h"
 #include "ptypeer.h"
-#include "rtuclient.h"
+#include "serial/rtuclient.h"
 
 #include <QTest>
 #include <chrono>

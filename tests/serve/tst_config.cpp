@@ -1,7 +1,7 @@
 // The service's configuration file and the messages it publishes, apart from any line or broker.
 
-#include "config.h"
-#include "messages.h"
+#include "serve/config.h"
+#include "serve/messages.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -2,8 +2,8 @@
 // dropped when it is full, said once; when the broker comes, what waited reaches it and the
 // number dropped is said.
 
-#include "mqttpublisher.h"
 #include "plant.h"
+#include "serve/mqttpublisher.h"
 
 #include <QTest>
 #include <mutex>

@@ -1,7 +1,7 @@
 #pragma once
 // Frames written as hex in the simulator's tests, and shown as hex when a comparison fails.
 
-#include "frame.h"
+#include "protocol/frame.h"
 
 #include <QByteArray>
 

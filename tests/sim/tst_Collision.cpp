@@ -1,8 +1,8 @@
 // What a receiver reads when modules answer at once: small cases worked out bit by bit by hand,
 // and whole replies whose CRC must not survive.
-#include "Collision.h"
 #include "hexbytes.h"
-#include "modbus.h"
+#include "protocol/modbus.h"
+#include "sim/Collision.h"
 
 #include <QtTest>
 

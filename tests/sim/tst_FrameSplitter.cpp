@@ -1,5 +1,5 @@
 // Cutting the line into frames: by the length of each function, and by silence.
-#include "FrameSplitter.h"
+#include "sim/FrameSplitter.h"
 
 #include <QtTest>
 

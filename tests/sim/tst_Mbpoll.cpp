@@ -1,7 +1,7 @@
 // mbpoll, a Modbus client we did not write, reads the simulated module's temperatures and writes
 // an offset that the module then reports.
 #include "PtyClient.h"
-#include "SimulatedModule.h"
+#include "sim/SimulatedModule.h"
 
 #include <QProcess>
 #include <QRegularExpression>

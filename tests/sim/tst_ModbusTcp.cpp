@@ -1,8 +1,8 @@
 // The simulated line over TCP: Modbus TCP read and written by mbpoll (a client we did not
 // write), the gateway's answers for each kind of unit id byte for byte, and RTU frames over TCP.
-#include "SimulatedModule.h"
 #include "TcpClient.h"
-#include "modbus.h"
+#include "protocol/modbus.h"
+#include "sim/SimulatedModule.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 // The module's answers, worked out by hand (CRC-16/MODBUS computed apart from the code under
 // test), with the clock passed in so drift is exact.
-#include "ModuleState.h"
 #include "hexbytes.h"
+#include "sim/ModuleState.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 // several stations, serves TCP, and never takes over or removes a link that is not its own.
 #include "PtyClient.h"
 #include "TcpClient.h"
-#include "frame.h"
+#include "protocol/frame.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // The simulated module through QSerialPort, as the serial layer will open it, also at the
 // module's rates outside the classic set (43000, 56000).
-#include "SimulatedModule.h"
+#include "sim/SimulatedModule.h"
 
 #include <QSerialPort>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // Several simulated modules on one pseudo-terminal: each station answers with its own registers,
 // and a request that more than one module answers comes back as a collision, as on RS-485.
 #include "PtyClient.h"
-#include "SimulatedLine.h"
-#include "modbus.h"
+#include "protocol/modbus.h"
+#include "sim/SimulatedLine.h"
 
 #include <QtTest>
 #include <memory>

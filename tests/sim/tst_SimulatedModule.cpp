@@ -1,7 +1,7 @@
 // The simulated module on a real pseudo-terminal, talked to with plain termios. Expected bytes
 // are worked out by hand (CRC-16/MODBUS computed apart from the code under test).
 #include "PtyClient.h"
-#include "SimulatedModule.h"
+#include "sim/SimulatedModule.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -3,8 +3,8 @@
 // keep a working client out.
 
 #include "TcpClient.h"
-#include "TcpServer.h"
-#include "frame.h"
+#include "protocol/frame.h"
+#include "sim/TcpServer.h"
 
 #include <QElapsedTimer>
 #include <QTest>

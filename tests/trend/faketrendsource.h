@@ -2,7 +2,7 @@
 // A poll source for the trend window's tests: it records the window's requests and answers when
 // the test says, or at once from a queue of results.
 
-#include "TrendSource.h"
+#include "trend/TrendSource.h"
 
 #include <QList>
 

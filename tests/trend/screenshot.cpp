@@ -4,9 +4,9 @@
 // CH3 opens for a while, CH8 is open throughout, and a few polls get no reply. The language is
 // the system's, as in the tool: LANG=en_US.UTF-8 shows the English window.
 
-#include "TrendWindow.h"
 #include "faketrendsource.h"
-#include "language.h"
+#include "lang/language.h"
+#include "trend/TrendWindow.h"
 
 #include <QApplication>
 #include <cmath>

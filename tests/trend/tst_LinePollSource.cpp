@@ -3,14 +3,14 @@
 // counts, never values; the recording holds a row per poll with the module's values; the trend
 // stops with its reason when the port is closed or lost.
 
-#include "LinePollSource.h"
-#include "LineQueue.h"
-#include "QtSioLibrary.h"
-#include "SimulatedModule.h"
-#include "TrendRecorder.h"
-#include "TrendWindow.h"
-#include "cComm.h"
-#include "temperaturerow.h"
+#include "record/temperaturerow.h"
+#include "serial/LineQueue.h"
+#include "serial/QtSioLibrary.h"
+#include "serial/cComm.h"
+#include "sim/SimulatedModule.h"
+#include "trend/LinePollSource.h"
+#include "trend/TrendRecorder.h"
+#include "trend/TrendWindow.h"
 
 #include <QChart>
 #include <QChartView>

@@ -2,7 +2,7 @@
 // down-sampled view agrees with a brute-force min/max over the same polls, and a break in the
 // polling or a module gone behind a gateway is a gap.
 
-#include "TrendStore.h"
+#include "trend/TrendStore.h"
 
 #include <QTest>
 #include <random>

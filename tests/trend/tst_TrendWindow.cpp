@@ -2,8 +2,8 @@
 // statistics table and counts, pause and the poll interval, the stop reason, the channel toggle
 // and the PNG and CSV exports.
 
-#include "TrendWindow.h"
 #include "faketrendsource.h"
+#include "trend/TrendWindow.h"
 
 #include <QChart>
 #include <QChartView>

@@ -8,17 +8,17 @@
 // the tool does (language, fonts, windows fitted to the screen); QT_FONT_DPI=144 gives a 144-dpi
 // screen's fonts, LANG=en_US.UTF-8 the English windows. Not a test: the pictures are for eyes.
 
-#include "BusSearchWindow.h"
-#include "QtSioLibrary.h"
-#include "ScanProgressWindow.h"
-#include "ScreenFit.h"
-#include "SimulatedLine.h"
-#include "TrendWindow.h"
-#include "fonts.h"
-#include "frmMainMenu.h"
-#include "frmMainReport.h"
-#include "frmMainTrend.h"
-#include "language.h"
+#include "lang/language.h"
+#include "report/fonts.h"
+#include "serial/QtSioLibrary.h"
+#include "sim/SimulatedLine.h"
+#include "trend/TrendWindow.h"
+#include "ui/BusSearchWindow.h"
+#include "ui/ScanProgressWindow.h"
+#include "ui/ScreenFit.h"
+#include "ui/frmMainMenu.h"
+#include "ui/frmMainReport.h"
+#include "ui/frmMainTrend.h"
 #include "uitest.h"
 
 #include <QAction>

@@ -5,11 +5,11 @@
 // document lays it out). Run pdftoppm on report.pdf to see the PDF's page. The language is the
 // system's, as in the tool: LANG=en_US.UTF-8 renders them in English.
 
-#include "QtSioLibrary.h"
-#include "SimulatedModule.h"
-#include "frmMainMenu.h"
-#include "frmMainReport.h"
-#include "language.h"
+#include "lang/language.h"
+#include "serial/QtSioLibrary.h"
+#include "sim/SimulatedModule.h"
+#include "ui/frmMainMenu.h"
+#include "ui/frmMainReport.h"
 #include "uitest.h"
 
 #include <QAbstractTextDocumentLayout>

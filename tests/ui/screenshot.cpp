@@ -7,7 +7,7 @@
 // device. The language is the system's, as in the tool: LANG=en_US.UTF-8 shows the English
 // window.
 
-#include "language.h"
+#include "lang/language.h"
 #include "uitest.h"
 
 #include <QApplication>

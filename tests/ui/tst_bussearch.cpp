@@ -3,10 +3,10 @@
 // finds come in as rows, a shared station as a collision that cannot be picked, a picked row sets
 // the target station and the rate; closing the window stops the search and waits for it.
 
-#include "BusSearchWindow.h"
-#include "QtSioLibrary.h"
-#include "SimulatedLine.h"
-#include "frmMainMenu.h"
+#include "serial/QtSioLibrary.h"
+#include "sim/SimulatedLine.h"
+#include "ui/BusSearchWindow.h"
+#include "ui/frmMainMenu.h"
 #include "uitest.h"
 
 #include <QAction>

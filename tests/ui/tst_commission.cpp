@@ -3,9 +3,9 @@
 // collision nothing is written to, every module is a row of the table and of the CSV log, the
 // report covers the line, and the run can be cancelled while it waits.
 
-#include "CommissionWindow.h"
-#include "SimulatedLine.h"
-#include "frmMainMenu.h"
+#include "sim/SimulatedLine.h"
+#include "ui/CommissionWindow.h"
+#include "ui/frmMainMenu.h"
 #include "uitest.h"
 
 #include <QFile>

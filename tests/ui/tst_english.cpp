@@ -3,9 +3,9 @@
 // every list entry; the room is what the style leaves for the text, the text's width comes from
 // QFontMetrics in the control's own font), and its messages and monitor lines are English.
 
-#include "controls.h"
-#include "frmSplash.h"
-#include "language.h"
+#include "lang/language.h"
+#include "ui/controls.h"
+#include "ui/frmSplash.h"
 #include "uitest.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 // focus, and the window's own rules (CLR, the two Resets, the 43000 guard) plus the refusals
 // that come before any traffic.
 
-#include "catalogue.h"
-#include "controls.h"
+#include "protocol/catalogue.h"
+#include "ui/controls.h"
 #include "uitest.h"
 
 #include <QFontInfo>

@@ -1,10 +1,10 @@
 // The start of the program: the splash window's countdown, its clicks and hover colours, and the
 // main window it makes (a stand-in widget here).
 
-#include "Module1.h"
-#include "frmSplash.h"
-#include "maker.h"
-#include "splashart.h"
+#include "ui/Module1.h"
+#include "ui/frmSplash.h"
+#include "ui/maker.h"
+#include "ui/splashart.h"
 
 #include <QApplication>
 #include <QDesktopServices>

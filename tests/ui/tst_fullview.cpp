@@ -2,8 +2,8 @@
 // COM1: the thermocouple type panel sets and reads the eight types, one by one and all at once, and
 // the module temperature panel reads, through buttons that are on the window where they show.
 
-#include "SimulatedModule.h"
-#include "frmMainMenu.h"
+#include "sim/SimulatedModule.h"
+#include "ui/frmMainMenu.h"
 #include "uitest.h"
 
 #include <QAction>

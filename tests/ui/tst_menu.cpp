@@ -1,9 +1,9 @@
 // The menu bar above the described window: its menus, all functions shown and hidden again,
 // monitor lines with their time, and the monitor saved to a file.
 
-#include "frmMainMenu.h"
-#include "frmMainTrend.h"
-#include "settingsfile.h"
+#include "serial/settingsfile.h"
+#include "ui/frmMainMenu.h"
+#include "ui/frmMainTrend.h"
 #include "uitest.h"
 
 #include <QAction>

@@ -3,10 +3,10 @@
 // replies, the reply timing, late replies with presses that overlap them, presses served in
 // order, a second client on the same line, and a module that vanishes while the port is open.
 
-#include "LineQueue.h"
-#include "SimulatedModule.h"
-#include "catalogue.h"
-#include "registers.h"
+#include "protocol/catalogue.h"
+#include "protocol/registers.h"
+#include "serial/LineQueue.h"
+#include "sim/SimulatedModule.h"
 #include "uitest.h"
 
 #include <QElapsedTimer>

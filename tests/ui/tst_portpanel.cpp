@@ -2,7 +2,7 @@
 // states, a failed open that leaves it as it was, the port number of an entry, and the two
 // settings that carry port and rate to the next start, in the file of the program's own name.
 
-#include "portname.h"
+#include "serial/portname.h"
 #include "uitest.h"
 
 #include <QDir>

@@ -2,11 +2,11 @@
 // window's port handed over, the differences shown before anything is written, the read-back and
 // where the module answers after "写入", and a refused profile told without touching the line.
 
-#include "CalibrationWindow.h"
-#include "ProfileWindow.h"
-#include "SimulatedModule.h"
-#include "frmMainMenu.h"
-#include "profilefile.h"
+#include "profile/profilefile.h"
+#include "sim/SimulatedModule.h"
+#include "ui/CalibrationWindow.h"
+#include "ui/ProfileWindow.h"
+#include "ui/frmMainMenu.h"
 #include "uitest.h"
 
 #include <QCheckBox>

@@ -5,9 +5,9 @@
 // lost (one message) or closed, and before anything is sent when it cannot start; a file that
 // cannot be written is told before anything is sent.
 
-#include "SimulatedModule.h"
-#include "frmMainMenu.h"
-#include "frmMainReport.h"
+#include "sim/SimulatedModule.h"
+#include "ui/frmMainMenu.h"
+#include "ui/frmMainReport.h"
 #include "uitest.h"
 
 #include <QAction>

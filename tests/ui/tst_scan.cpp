@@ -1,10 +1,10 @@
 // The scan from the main window: the hidden scan button on the window's own port object, with
 // simulated modules on pseudo-terminals as COM5 and COM7 and no other port in use.
 
-#include "ScanProgressWindow.h"
-#include "SimulatedModule.h"
-#include "catalogue.h"
-#include "frmMainMenu.h"
+#include "protocol/catalogue.h"
+#include "sim/SimulatedModule.h"
+#include "ui/ScanProgressWindow.h"
+#include "ui/frmMainMenu.h"
 #include "uitest.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // below its least size, its title bar kept on the screen), one that sticks out is moved on to it,
 // one that fits stays where it was put.
 
-#include "ScreenFit.h"
+#include "ui/ScreenFit.h"
 
 #include <QApplication>
 #include <QScreen>

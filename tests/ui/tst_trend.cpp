@@ -2,14 +2,14 @@
 // pseudo-terminal: a press while the trend polls is served between two polls, each reply going
 // to its own client only; a recording starts the trend; closing or losing the port stops it.
 
-#include "BusSearchWindow.h"
-#include "LineQueue.h"
-#include "SimulatedModule.h"
-#include "TrendRecorder.h"
-#include "TrendWindow.h"
-#include "frmMainMenu.h"
-#include "frmMainTrend.h"
-#include "temperatures.h"
+#include "protocol/temperatures.h"
+#include "serial/LineQueue.h"
+#include "sim/SimulatedModule.h"
+#include "trend/TrendRecorder.h"
+#include "trend/TrendWindow.h"
+#include "ui/BusSearchWindow.h"
+#include "ui/frmMainMenu.h"
+#include "ui/frmMainTrend.h"
 #include "uitest.h"
 
 #include <QAction>

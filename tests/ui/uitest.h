@@ -4,12 +4,12 @@
 // window over the real serial library, on pseudo-terminals or a simulated module's line.
 
 #include "../serial/fakesio.h"
-#include "QtSioLibrary.h"
-#include "frmMain.h"
-#include "notice.h"
-#include "settingsfile.h"
-#include "sio.h"
-#include "ticks.h"
+#include "serial/QtSioLibrary.h"
+#include "serial/settingsfile.h"
+#include "serial/sio.h"
+#include "serial/ticks.h"
+#include "ui/frmMain.h"
+#include "ui/notice.h"
 
 #include <QByteArray>
 #include <QComboBox>
