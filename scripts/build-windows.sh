@@ -46,8 +46,7 @@ vx16t_deb_src_entry() {
 
 stage "packages" vx16t_install_packages "${vx16t_build_packages[@]}" "${vx16t_windows_packages[@]}"
 
-third_party=${VX16T_THIRD_PARTY:-$here/../shared/third-party}
-if [ ! -f "$third_party/SHA256SUMS" ]; then
+if ! third_party=$(vx16t_third_party_dir); then
   echo "The Qt Serial Port and Qt Charts sources are not in $third_party (VX16T_THIRD_PARTY)" >&2
   exit 1
 fi

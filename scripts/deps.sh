@@ -49,6 +49,15 @@ vx16t_windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev xz-utils nsis zip li
 # with xdotool and grabs it with ImageMagick's import; the Chinese window needs a CJK font.
 vx16t_windows_packages+=(wine wine64 xvfb xauth xdotool socat fonts-wqy-microhei)
 
+# Where the Windows build finds the Qt Serial Port and Qt Charts release archives, which Debian's
+# archive does not have for mingw-w64: VX16T_THIRD_PARTY, or ../shared/third-party beside the
+# checkout. Prints the folder; fails when it holds no SHA256SUMS.
+vx16t_third_party_dir() {
+  local dir=${VX16T_THIRD_PARTY:-$PWD/../shared/third-party}
+  echo "$dir"
+  [ -f "$dir/SHA256SUMS" ]
+}
+
 vx16t_install_packages() {
   local missing=() pkg
   for pkg in "$@"; do
