@@ -58,13 +58,21 @@ recipe=$( (cat scripts/build-windows-qt.sh cmake/mingw-w64-x86_64.cmake "$third_
 cache=${VX16T_QT_CACHE:-/var/cache/vx16t}
 qt=$cache/qt-6.4.2-mingw-$recipe
 
+# Two builds of one recipe at once (two checkouts, two CI jobs) share the one Qt: the first
+# builds it holding the recipe's lock, the other waits for it and then finds it cached.
+as_root mkdir -p "$cache"
+[ -w "$cache" ] || as_root chown "$(id -u):$(id -g)" "$cache"
+exec {qt_lock}>"$qt.lock"
+if ! flock -n "$qt_lock"; then
+  echo "== Qt for Windows: another build holds $qt.lock, waiting for it"
+  flock "$qt_lock"
+fi
+
+partial=""
 build_qt() {
   stage "deb-src entry" vx16t_deb_src_entry
-  as_root mkdir -p "$cache"
-  [ -w "$cache" ] || as_root chown "$(id -u):$(id -g)" "$cache"
   # Built under a temporary name beside its place, and moved there only when whole: a rename
   # within one directory, so the cache holds a complete Qt or none.
-  local partial
   partial=$(mktemp -d "$cache/.partial-$recipe.XXXXXX")
   trap 'rm -rf "$partial"' EXIT
   scripts/build-windows-qt.sh "$partial/qt" "$third_party"
@@ -78,6 +86,8 @@ if [ -d "$qt" ]; then
 else
   stage "Qt for Windows, into $qt" build_qt
 fi
+# A finished Qt is only read: the lock is for making it.
+exec {qt_lock}>&-
 
 # The programs, against the cross Qt: its toolchain file chains ours, the build machine's Qt
 # gives the tools that run during the build (moc, rcc, uic, lrelease). No tests or benchmarks:
