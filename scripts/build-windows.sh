@@ -105,10 +105,15 @@ stage "configure the programs in $build" configure_programs
 stage "build the programs" cmake --build "$build" --parallel "$jobs"
 
 # The ZIP runs where it is unpacked; the installer puts the same files under Program Files
-# with a Start-menu entry and an uninstaller.
+# with a Start-menu entry and an uninstaller. The programs are stripped once for each package,
+# which stamps the time into them: the release's date (the newest changelog entry) makes the
+# two packages hold the same programs, byte for byte.
 package() {
   rm -rf "$build/packages"
-  (cd "$build" && cpack -G "ZIP;NSIS" -B "$build/packages" >"$build/cpack.log" 2>&1) ||
+  local released
+  released=$(dpkg-parsechangelog -l packaging/changelog -S Timestamp)
+  (cd "$build" && SOURCE_DATE_EPOCH=$released cpack -G "ZIP;NSIS" -B "$build/packages" \
+    >"$build/cpack.log" 2>&1) ||
     { tail -40 "$build/cpack.log" >&2; return 1; }
   rm -rf "$build/packages/_CPack_Packages"
   ls -l "$build/packages"

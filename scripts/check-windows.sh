@@ -87,13 +87,41 @@ if [ -z "$missing" ]; then pass "every DLL the programs import is in the ZIP or 
   fail "DLLs neither in the ZIP nor in Windows:$missing"
 fi
 
+# The installer puts the ZIP's files under Program Files, with an uninstaller. Its setup program
+# is a 32-bit one (NSIS has no 64-bit plugins in Debian), which runs under Wine only with Wine's
+# 32-bit half (wine32, of the i386 architecture); without that, what it holds is checked here.
+installer=$(ls "$packages"/vx16t-*-win64.exe 2>/dev/null | head -1)
+# Their checksums, paths from the top of what is unpacked.
+checksums() { (cd "$1" && find . -type f ! -path './$PLUGINSDIR/*' ! -name Uninstall.exe |
+  sort | xargs -d '\n' sha256sum); }
+if [ -z "$installer" ]; then
+  fail "no installer vx16t-*-win64.exe in $packages"
+elif ! 7z x -o"$work/installer" "$installer" >"$work/installer.log" 2>&1; then
+  fail "7-Zip cannot unpack the installer: $(tail -3 "$work/installer.log")"
+elif ! diff <(checksums "$bin/..") <(checksums "$work/installer") >"$work/installer.diff"; then
+  fail "the installer's files differ from the ZIP's: $(cat "$work/installer.diff")"
+elif ! x86_64-w64-mingw32-objdump -f "$work/installer/Uninstall.exe" 2>/dev/null | grep -q pei-i386; then
+  fail "the installer has no uninstaller"
+else
+  pass "the installer holds the ZIP's $(checksums "$bin/.." | wc -l) files, byte for byte, and an uninstaller"
+fi
+if [ ! -d /usr/lib/wine/i386-windows ]; then
+  echo "note: the installer was not run: Wine here has no 32-bit half (wine32:i386) for its setup program"
+fi
+
 echo "== the simulator, behind COM1 and on mbtcp://"
+# A module whose every value is known: station 1 at 9600 bit/s 8N1 (what vx16t-cli.exe uses when
+# told nothing else), its ID, each channel at one steady temperature, and one channel open.
 # With the wire time of a real line: to the Windows tool COM1 is a real port, where a reply
 # that comes sooner than its bytes take on the wire is no reply.
-"$sim" --listen-tcp 0 --listen-rtu-tcp 0 --drift 0 --verbose \
-  >"$work/sim.out" 2>"$work/sim.log" &
+sim_id=4711 sim_celsius=21.5 sim_open_channel=6
+"$sim" --listen-tcp 0 --listen-rtu-tcp 0 --drift 0 --id "$sim_id" --temperature "$sim_celsius" \
+  --open "$sim_open_channel" --verbose >"$work/sim.out" 2>"$work/sim.log" &
 pids+=($!)
-for _ in $(seq 100); do [ "$(wc -l <"$work/sim.out")" -ge 3 ] && break; sleep 0.1; done
+for _ in $(seq 100); do
+  [ -f "$work/sim.out" ] && [ "$(wc -l <"$work/sim.out")" -ge 3 ] && break
+  sleep 0.1
+done
 mbtcp=$(grep '^mbtcp://' "$work/sim.out")
 rtutcp=$(grep '^tcp://' "$work/sim.out")
 # Wine cannot follow the rate the simulator sets on its own pseudo-terminal: socat gives COM1 a
@@ -109,8 +137,39 @@ wineserver -k || true
 wcli() { timeout 60 wine "$bin/vx16t-cli.exe" --lang en "$@" 2>>"$work/wcli.err" | tr -d '\r'; }
 lcli() { "$host_cli" --lang en --port "$mbtcp" --station 1 "$@"; }
 
-# The values a read of everything shows, without the temperatures, which move.
-steady() { grep -v -i -e 'temp' -e '^CH[1-8]' || true; }
+# What the simulator holds, as a read of everything shows it (its format: a name and a value a
+# line; the open channel's value is a word in the tool's language, then "(open)"). The module's
+# own temperature is not among the simulator's options: it is read through mbtcp:// by the Linux
+# build.
+simulator_holds() {
+  local ch
+  printf '%s\n' "station 1" "baud 9600" "stop 1" "parity none" "id $sim_id"
+  lcli read all | awk '$1 == "module-temp" { print $1, $2 }'
+  for ch in 1 2 3 4 5 6 7 8; do
+    if [ "$ch" -eq "$sim_open_channel" ]; then echo "CH$ch (open)"; else echo "CH$ch $sim_celsius"; fi
+  done
+  for ch in 1 2 3 4 5 6 7 8; do echo "offset_CH$ch 0.0"; done
+  for ch in 1 2 3 4 5 6 7 8; do echo "type_CH$ch K"; done
+}
+# A read of everything in that form: one space between the fields, the open channel's word left
+# out.
+as_held() { awk '{ $1 = $1 } $NF == "(open)" { print $1, $NF; next } { print }'; }
+
+# What a Windows user types first: a read of everything through COM1, nothing else given, from
+# the ZIP unpacked into the fresh prefix.
+echo "== vx16t-cli.exe --port COM1 read all"
+if first=$(cd "$bin" && timeout 60 wine vx16t-cli.exe --port COM1 read all 2>"$work/first.err" |
+  tr -d '\r'); then
+  if diff <(simulator_holds) <(echo "$first" | as_held) >"$work/first.diff"; then
+    pass "vx16t-cli.exe --port COM1 read all shows what the simulator holds:" \
+      "$(echo "$first" | as_held | paste -sd ',' | sed 's/,/, /g')"
+  else
+    fail "vx16t-cli.exe --port COM1 read all differs from what the simulator holds:" \
+      "$(cat "$work/first.diff")"
+  fi
+else
+  fail "vx16t-cli.exe --port COM1 read all failed: $(tail -3 "$work/first.err")"
+fi
 
 check_port() {
   local port=$1 station=1
@@ -118,10 +177,10 @@ check_port() {
   ours=$(wcli --port "$port" --station "$station" read all) ||
     { fail "$port: read all failed: $(tail -3 "$work/wcli.err")"; return; }
   theirs=$(lcli read all)
-  if [ "$(echo "$ours" | steady)" = "$(echo "$theirs" | steady)" ]; then
-    pass "$port: read all shows what the simulator holds"
+  if [ "$ours" = "$theirs" ]; then
+    pass "$port: read all shows what the Linux build reads"
   else
-    fail "$port: read all differs from the simulator's: $(diff <(echo "$theirs") <(echo "$ours"))"
+    fail "$port: read all differs from the Linux build's: $(diff <(echo "$theirs") <(echo "$ours"))"
   fi
   local what value read_as
   # Each setting, then read back through the Windows tool and through the Linux one.

@@ -48,6 +48,8 @@ vx16t_windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev xz-utils nsis zip li
 # Its check runs the Windows programs under Wine on a virtual display, types into the window
 # with xdotool and grabs it with ImageMagick's import; the Chinese window needs a CJK font.
 vx16t_windows_packages+=(wine wine64 xvfb xauth xdotool socat fonts-wqy-microhei)
+# 7-Zip lists what the NSIS installer holds.
+vx16t_windows_packages+=(p7zip-full)
 
 # Where the Windows build finds the Qt Serial Port and Qt Charts release archives, which Debian's
 # archive does not have for mingw-w64: VX16T_THIRD_PARTY, or ../shared/third-party beside the
