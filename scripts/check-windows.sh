@@ -245,12 +245,13 @@ mkdir -p "$shots"
 
 # The window's controls, in pixels from the top left of its client area below the menu bar
 # (the layout is fixed, 636 x 569 pixels at 96 dpi): the station box, the port panel's rate list
-# and open button, and the read button beside CH1.
+# and open button, the read button beside CH1 and CH1's box.
 client_height=569
 station_box=(486 98)
 rate_list=(136 83)
 open_button=(130 107)
 read_ch1_button=(355 170)
+ch1_box=(270 170)
 
 click() { # window x y
   xdotool mousemove --window "$1" "$2" $(($3 + menu)) click 1
@@ -284,6 +285,17 @@ window_check() {
   click "$window" "${read_ch1_button[@]}"
   sleep 2
   import -window "$window" "$shot"
+  # What CH1's box shows, copied out of it as a user would (Wine shares its clipboard with X).
+  local shown
+  click "$window" "${ch1_box[@]}"
+  xdotool key ctrl+a ctrl+c
+  sleep 1
+  shown=$(timeout 5 xclip -selection clipboard -o 2>/dev/null | tr -d '\r' || true)
+  if [ "$shown" = "$sim_celsius" ]; then
+    pass "$lang window: CH1 shows $shown, the simulator's temperature"
+  else
+    fail "$lang window: CH1 shows \"$shown\", the simulator holds $sim_celsius (picture: $shot)"
+  fi
   local reply
   reply=$(tail -n +$((requests_before * 2 + 1)) "$work/sim.log" | grep '^reply' | tail -1)
   if [ "$(grep -c '^request' "$work/sim.log" || true)" -gt "$requests_before" ] &&

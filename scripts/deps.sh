@@ -46,8 +46,9 @@ vx16t_run_packages+=(qt6-translations-l10n)
 # rsvg-convert with ImageMagick to make the programs' Windows icon from packaging/vx16t.svg.
 vx16t_windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev xz-utils nsis zip librsvg2-bin imagemagick)
 # Its check runs the Windows programs under Wine on a virtual display, types into the window
-# with xdotool and grabs it with ImageMagick's import; the Chinese window needs a CJK font.
-vx16t_windows_packages+=(wine wine64 xvfb xauth xdotool socat fonts-wqy-microhei)
+# with xdotool, copies what it shows with xclip and grabs it with ImageMagick's import; the
+# Chinese window needs a CJK font.
+vx16t_windows_packages+=(wine wine64 xvfb xauth xdotool xclip socat fonts-wqy-microhei)
 # 7-Zip lists what the NSIS installer holds.
 vx16t_windows_packages+=(p7zip-full)
 
