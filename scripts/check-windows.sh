@@ -46,7 +46,9 @@ if [ ! -f "$host/CMakeCache.txt" ]; then
   cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX16T_TESTS=OFF -DVX16T_BENCH=OFF \
     >/dev/null
 fi
+host_start=$SECONDS
 cmake --build "$host" --parallel "$jobs" --target vx16t-sim vx16t-cli >/dev/null
+echo "== the Linux simulator and vx16t-cli took $((SECONDS - host_start)) s"
 sim=$host/src/sim/vx16t-sim
 host_cli=$host/src/cli/vx16t-cli
 
@@ -318,7 +320,7 @@ window_check zh
 echo "The simulator's CH1: $(lcli read temps | head -1)"
 
 if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
+  echo "$failures check(s) failed, after $SECONDS s"
   exit 1
 fi
-echo "all Windows checks passed"
+echo "all Windows checks passed in $SECONDS s"
