@@ -42,11 +42,11 @@ trap cleanup EXIT
 
 host=${VX16T_HOST_BUILD:-build/wine-host}
 echo "== the Linux simulator and vx16t-cli ($host)"
+host_start=$SECONDS
 if [ ! -f "$host/CMakeCache.txt" ]; then
   cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX16T_TESTS=OFF -DVX16T_BENCH=OFF \
     >/dev/null
 fi
-host_start=$SECONDS
 cmake --build "$host" --parallel "$jobs" --target vx16t-sim vx16t-cli >/dev/null
 echo "== the Linux simulator and vx16t-cli took $((SECONDS - host_start)) s"
 sim=$host/src/sim/vx16t-sim
