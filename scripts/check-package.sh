@@ -15,7 +15,7 @@ release=$work/release
 out=$work/out
 jobs=${VX16T_PACKAGE_JOBS:-2}
 
-for tool in cmake cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli \
+for tool in cmake cpack dpkg-architecture dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli \
   help2man readelf; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/deps.sh installs it)"; exit 1; }
 done
@@ -69,8 +69,8 @@ refuse() {
   return 0
 }
 man=/usr/share/man/man1
-libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$release/CMakeCache.txt")
-pdf_module=/usr/$libdir/vx16t/vx16t-pdf.so
+# vx16t-cli's PDF module, in the package's own folder of the multiarch library folder.
+pdf_module=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/vx16t/vx16t-pdf.so
 expect "$main_files" vx16t /usr/bin/vx16t /usr/bin/vx16t-cli $pdf_module \
   /usr/share/applications/vx16t.desktop /usr/share/metainfo/example.kelvaro.vx16t.metainfo.xml \
   /usr/share/icons/hicolor/scalable/apps/vx16t.svg /usr/share/icons/hicolor/48x48/apps/vx16t.png \
