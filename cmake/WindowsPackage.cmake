@@ -4,10 +4,13 @@
 # in beside the program. Named one by one: the cross build has no deployment tool.
 
 # The Qt modules the programs link, and the plugins they load at run time: the window system,
-# the native look, and the image formats of icons and pictures.
+# the one without a screen that vx16t-cli's PDF module asks for (a command-line tool shows no
+# window; without it Qt stops the program), the native look, and the image formats of icons and
+# pictures.
 set(vx16t_windows_qt_modules Core Gui Widgets Network SerialPort Charts)
 set(vx16t_windows_qt_plugins
     platforms QWindowsIntegrationPlugin
+    platforms QOffscreenIntegrationPlugin
     styles QWindowsVistaStylePlugin
     imageformats QICOPlugin
     imageformats QJpegPlugin

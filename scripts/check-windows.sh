@@ -136,7 +136,17 @@ for _ in $(seq 50); do [ -e "$work/com1" ] && break; sleep 0.1; done
 wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /d "$work/com1" /f >/dev/null 2>&1
 wineserver -k || true
 
-wcli() { timeout 60 wine "$bin/vx16t-cli.exe" --lang en "$@" 2>>"$work/wcli.err" | tr -d '\r'; }
+wcli() {
+  local status=0
+  timeout 60 wine "$bin/vx16t-cli.exe" --lang en "$@" 2>>"$work/wcli.err" | tr -d '\r' || status=$?
+  # A program still there after its time (stopped by a dialog of Wine's, say) is ended with its
+  # Wine session, so that it holds no port and takes no keys from the checks after it.
+  if [ "$status" -eq 124 ]; then
+    echo "vx16t-cli.exe $*: no end after 60 s" >>"$work/wcli.err"
+    wineserver -k 2>/dev/null || true
+  fi
+  return "$status"
+}
 lcli() { "$host_cli" --lang en --port "$mbtcp" --station 1 "$@"; }
 
 # What the simulator holds, as a read of everything shows it (its format: a name and a value a
@@ -235,11 +245,15 @@ else
 fi
 if [ ! -f "$bin/vx16t-pdf.dll" ]; then
   fail "the ZIP holds no vx16t-pdf.dll beside vx16t-cli.exe"
-elif wcli --port "$mbtcp" --station 1 report --output 'C:\report.pdf' >/dev/null &&
-  head -c 4 "$WINEPREFIX/drive_c/report.pdf" | grep -q '%PDF'; then
-  pass "report --format pdf through vx16t-pdf.dll"
 else
-  fail "report to a PDF through vx16t-pdf.dll failed: $(tail -3 "$work/wcli.err")"
+  pdf_rc=0
+  wcli --port "$mbtcp" --station 1 report --output 'C:\report.pdf' >/dev/null || pdf_rc=$?
+  if [ "$pdf_rc" -eq 0 ] && head -c 4 "$WINEPREFIX/drive_c/report.pdf" | grep -q '%PDF'; then
+    pass "report --format pdf through vx16t-pdf.dll"
+  else
+    fail "report to a PDF through vx16t-pdf.dll failed (exit code $pdf_rc):" \
+      "$(tail -3 "$work/wcli.err")"
+  fi
 fi
 
 # A serial device without a UART behind it, as Wine shows /dev/ttyS0 on a machine like this
@@ -314,7 +328,8 @@ window_check() {
     fail "$lang window: CH1 shows \"$shown\", the simulator holds $sim_celsius (picture: $shot)"
   fi
   local reply
-  reply=$(tail -n +$((requests_before * 2 + 1)) "$work/sim.log" | grep '^reply' | tail -1)
+  # No reply at all is a failure to say, not the end of the script.
+  reply=$(tail -n +$((requests_before * 2 + 1)) "$work/sim.log" | grep '^reply' | tail -1 || true)
   if [ "$(grep -c '^request' "$work/sim.log" || true)" -gt "$requests_before" ] &&
     [ -n "$reply" ]; then
     pass "$lang window: opened COM1 and read CH1, the simulator replied ${reply#reply: } (picture: $shot)"
