@@ -34,11 +34,12 @@ bool RtuSearchLine::setBaud(std::int32_t baud)
 SearchExchange RtuSearchLine::exchange(const Bytes& request, microseconds timeout,
                                        microseconds quiet)
 {
-    // The client's time-out starts after the write and adds the wire time of request and reply;
-    // the search's counts them in already.
+    // The client's time-out starts after the write and, on a serial line, adds the wire time of
+    // request and reply (ReplyDeadline); the search's counts them in already.
     const std::int32_t baud = m_client.line().baud;
-    const auto wire = microseconds(WireTimeMicros(request.size(), baud) +
-                                   WireTimeMicros(ExpectedReplyLength(request), baud));
+    const Carrier carrier = m_client.isNetwork() ? Carrier::Network : Carrier::SerialLine;
+    const auto wire =
+        ReplyDeadline(carrier, microseconds{0}, request.size(), ExpectedReplyLength(request), baud);
     const Exchange exchange = m_client.transact(request, std::max(timeout - wire, microseconds{0}));
 
     SearchExchange result;

@@ -205,12 +205,14 @@ void LineQueue::openGate()
         return;
     const std::int32_t rate = Global::BaudRateOfCode(m_comm.BaudCode());
     // The silence between frames is a time on the line, kept to the microsecond on the steady
-    // clock from the moment the last byte was taken (it came no later): 9600 baud, 4010 us.
+    // clock from the moment the last byte was taken (it came no later): 9600 baud, 4010 us; none
+    // on a network line, whose gateway keeps its own line's silence.
+    const Carrier carrier = m_comm.NetworkLine() ? Carrier::Network : Carrier::SerialLine;
     std::chrono::microseconds silenceLeft{0};
     if (m_everReceived)
-        silenceLeft =
-            InterFrameSilence(rate) - std::chrono::duration_cast<std::chrono::microseconds>(
-                                          std::chrono::steady_clock::now() - m_lastRxAt);
+        silenceLeft = SilenceBeforeWrite(carrier, rate) -
+                      std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - m_lastRxAt);
     std::int64_t remaining = 0;
     if (m_quiet.count() > 0) {
         // Quiet since the failure and since the last byte, whichever came later.
