@@ -13,6 +13,10 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// The end of the silence before a write that is slept, not left to a timer: short enough not to
+// hold up the window, long enough to cover a timer that fires late.
+constexpr std::chrono::microseconds kSleptSilence{2000};
+
 } // namespace
 
 LineQueue::LineQueue(cComm& comm, TickCounter& ticks, QTimer* pollTimer, QObject* parent)
@@ -220,10 +224,11 @@ void LineQueue::openGate()
         const std::uint32_t sinceByte = m_everReceived ? elapsedSince(m_lastRxTick) : sinceFailure;
         remaining = m_quiet.count() - std::min(sinceFailure, sinceByte);
     }
-    // The timer waits whole milliseconds; the last fraction of the silence is slept here, well
-    // under a millisecond, instead of rounding it up to one.
+    // The timer waits whole milliseconds and may fire a millisecond late, which at 115200 baud
+    // is more than half the silence: it waits only what lies beyond the silence's last
+    // kSleptSilence, and that last stretch is slept here, to the microsecond.
     remaining = std::max<std::int64_t>(
-        remaining, std::chrono::duration_cast<milliseconds>(silenceLeft).count());
+        remaining, std::chrono::duration_cast<milliseconds>(silenceLeft - kSleptSilence).count());
     if (remaining > 0) {
         m_gate.start(milliseconds{remaining});
         return;
