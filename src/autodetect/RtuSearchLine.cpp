@@ -58,10 +58,10 @@ SearchExchange RtuSearchLine::exchange(const Bytes& request, microseconds timeou
             // Nothing came within the time-out. The line is listened to for the inter-frame
             // silence that the next request waits anyway, so that a reply beginning just after
             // the time-out is heard here, whole, and not dropped before the next request.
+            // Whether the line fell quiet is what the listening saw, not the time it took: a
+            // busy machine that looks late finds a silent line silent, not flooded.
             m_client.oweQuiet(quiet);
-            const auto listened = steady_clock::now();
-            result.received = m_client.collectUntilQuiet(quiet, timeout);
-            result.quietAfter = steady_clock::now() - listened < timeout;
+            result.received = m_client.collectUntilQuiet(quiet, timeout, &result.quietAfter);
             if (result.received.empty()) {
                 result.outcome = SearchExchange::Outcome::Silent;
                 return result;
@@ -86,9 +86,7 @@ SearchExchange RtuSearchLine::exchange(const Bytes& request, microseconds timeou
                          exchange.reply.front() != request.front();
     const auto quietWanted = another ? std::max(timeout - exchange.elapsed, quiet) : quiet;
     const auto limit = another ? quietWanted + timeout : timeout;
-    const auto since = steady_clock::now();
-    const Bytes more = m_client.collectUntilQuiet(quietWanted, limit);
-    result.quietAfter = steady_clock::now() - since < limit;
+    const Bytes more = m_client.collectUntilQuiet(quietWanted, limit, &result.quietAfter);
     result.received.insert(result.received.end(), more.begin(), more.end());
     if (!more.empty() || exchange.outcome != Exchange::Outcome::Complete)
         m_client.oweQuiet(timeout); // more than one reply: the line must settle before the next
