@@ -187,9 +187,13 @@ int main(int argc, char** argv)
             else
                 ++mbpollFailures;
         }
-        const double measured = vx16t::bench::MeasuredTurnaroundMs(device, baud);
+        // Measured before and after watch, so that a machine that got busier in between weighs on
+        // the limit as on watch.
+        const double before = vx16t::bench::MeasuredTurnaroundMs(device, baud);
         int watchFailures = 0;
         const std::vector<double> watchMs = watchIntervals(device, baud, runs, watchFailures);
+        const double after = vx16t::bench::MeasuredTurnaroundMs(device, baud);
+        const double measured = before < 0 || after < 0 ? -1 : (before + after) / 2;
 
         const double wire = wireMs(baud);
         const Stats cli = statsOf(cliMs, cliFailures);

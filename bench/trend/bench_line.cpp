@@ -175,8 +175,9 @@ int main(int argc, char** argv)
         // The module answers once the request has been followed by its 3.5 characters of
         // silence, as the limit reckons.
         sim.setTurnaround(InterFrameSilence(baud));
-        const double turnaround = vx16t::bench::MeasuredTurnaroundMs(link, baud);
-        const double limit = lineLimitMs(baud) + turnaround;
+        // Measured before and after the runs, so that a machine that got busier in between
+        // weighs on the limit as on the runs.
+        const double before = vx16t::bench::MeasuredTurnaroundMs(link, baud);
         int loopFailures = 0;
         int trendFailures = 0;
         int watchFailures = 0;
@@ -185,6 +186,9 @@ int main(int argc, char** argv)
             trendPeriod(link, baud, polls, trendFailures,
                         baud == 9600 ? parser.value(QStringLiteral("grab")) : QString());
         const double watch = watchPeriod(link, baud, polls, watchFailures);
+        const double after = vx16t::bench::MeasuredTurnaroundMs(link, baud);
+        const double turnaround = before < 0 || after < 0 ? -1 : (before + after) / 2;
+        const double limit = lineLimitMs(baud) + turnaround;
         std::printf("\n%d baud: line limit %.2f ms + measured turnaround %.2f ms = %.2f ms\n", baud,
                     lineLimitMs(baud), turnaround, limit);
         std::printf("  trend's poll loop alone    period %7.2f ms   ratio %.3f%s\n", pollLoop,
