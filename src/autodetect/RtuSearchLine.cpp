@@ -59,10 +59,12 @@ SearchExchange RtuSearchLine::exchange(const Bytes& request, microseconds timeou
             // silence that the next request waits anyway, so that a reply beginning just after
             // the time-out is heard here, whole, and not dropped before the next request.
             // Whether the line fell quiet is what the listening saw, not the time it took: a
-            // busy machine that looks late finds a silent line silent, not flooded.
+            // busy machine that looks late, or a time-out shorter than the silence, finds a
+            // silent line silent, not flooded.
             m_client.oweQuiet(quiet);
             result.received = m_client.collectUntilQuiet(quiet, timeout, &result.quietAfter);
             if (result.received.empty()) {
+                result.quietAfter = true;
                 result.outcome = SearchExchange::Outcome::Silent;
                 return result;
             }
