@@ -2,6 +2,7 @@
 
 #include "protocol/modbus.h"
 #include "protocol/rtu.h"
+#include "serial/portlist.h"
 #include "serial/portprobe.h"
 
 #include <QCoreApplication>

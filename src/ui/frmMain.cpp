@@ -113,8 +113,7 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_notify(std::move(services.notify)), m_sio(services.sio), m_ticks(services.ticks),
-      m_portMap(std::move(services.portMap)), m_portSources(std::move(services.portSources)),
-      m_screenArea(std::move(services.screenArea))
+      m_portMap(std::move(services.portMap)), m_portSources(std::move(services.portSources))
 {
     setObjectName("frmMain");
     setWindowTitle(ControlText(kWindowCaption) +
@@ -128,72 +127,19 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
     m_menuBar->setFont(QApplication::font());
     m_client = new QWidget(this);
     m_client->setObjectName("clientArea");
-    fitToClient();
+    m_fit = std::make_unique<MainWindowFit>(*this, *m_menuBar, *m_client, m_controls,
+                                            std::move(services.screenArea));
+    m_fit->fit(m_fullView);
 
     buildControls();
     buildTimers();
     wireControls();
     load();
     new frmMainMenu(*this);
-    fitToClient(); // the menu bar has its height once its menus are in
+    m_fit->fit(m_fullView); // the menu bar has its height once its menus are in
 
-    centreOnScreen();
+    m_fit->centre();
     m_txtMonitor->setFocus();
-}
-
-void frmMain::fitToClient()
-{
-    const int widthTwips = m_fullView ? FullViewWidthTwips() : kClientWidthTwips;
-    const int menuHeight = m_menuBar->sizeHint().height();
-    const QMargins frame = frameMarginsOnScreen();
-    const ScreenArea area = screenArea();
-    // One pixel to spare for the rounding of the client area's size.
-    const QSize fixed(frame.left() + frame.right() + 1,
-                      frame.top() + frame.bottom() + menuHeight + 1);
-    const WindowScale scale =
-        FitWindow(QSize(TwipsToPixels(widthTwips), TwipsToPixels(kClientHeightTwips)), fixed,
-                  area.available.size(), area.dpi);
-    if (!(scale == m_scale)) {
-        m_scale = scale;
-        setFont(windowSystemFont(kWindowFontPt * m_scale.fonts, false));
-    }
-    layOutControls();
-
-    const int width = ScaledPixels(widthTwips, m_scale.pixels);
-    const int height = ScaledPixels(kClientHeightTwips, m_scale.pixels);
-    m_menuBar->setGeometry(0, 0, width, menuHeight);
-    m_client->setGeometry(0, menuHeight, width, height);
-    setFixedSize(width, menuHeight + height);
-}
-
-void frmMain::layOutControls()
-{
-    for (const ControlRow& row : Controls()) {
-        QWidget* widget = m_controls.value(QString::fromUtf8(row.name));
-        if (!widget)
-            continue;
-        Twips place = row.place;
-        // The port frame reaches past the scan button while it shows, as declared in the table.
-        if (m_fullView && std::string_view(row.name) == "Frame1")
-            place.width = FullViewPortFrameWidthTwips();
-        widget->setGeometry(
-            ScaledPixels(place.left, m_scale.pixels), ScaledPixels(place.top, m_scale.pixels),
-            ScaledPixels(place.width, m_scale.pixels), ScaledPixels(place.height, m_scale.pixels));
-        // A control without a font of its own shows the window's, also inside a frame whose
-        // font is smaller: set it explicitly instead of inheriting the frame's.
-        const double points = (row.fontPt > 0 ? row.fontPt : kWindowFontPt) * m_scale.fonts;
-        widget->setFont(windowSystemFont(points, row.bold));
-    }
-}
-
-ScreenArea frmMain::screenArea() const
-{
-    return m_screenArea ? m_screenArea() : ScreenAreaOf(*this);
-}
-
-QMargins frmMain::frameMarginsOnScreen() const
-{
-    return FrameMarginsOf(*this);
 }
 
 void frmMain::setFullView(bool full)
@@ -203,27 +149,15 @@ void frmMain::setFullView(bool full)
     m_fullView = full;
     for (const char* name : kAllFunctionsControls)
         m_controls.value(QString::fromUtf8(name))->setVisible(full);
-    fitToClient();
+    m_fit->fit(m_fullView);
     // A window that grew must still lie wholly on the screen.
-    if (isVisible() && !screenArea().available.contains(frameGeometry()))
-        centreOnScreen();
+    if (isVisible() && !m_fit->screenArea().available.contains(frameGeometry()))
+        m_fit->centre();
 }
 
 QString frmMain::monitorText() const
 {
     return m_txtMonitor->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-}
-
-void frmMain::centreOnScreen()
-{
-    // Its size is its own (fitted no further than kMinWindowFit): only its place, by the frame
-    // it has now.
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
-                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    const QRect placed = FittedGeometry(inner, frame, size(), screenArea().available, true);
-    move(placed.topLeft() - QPoint(frame.left(), frame.top()));
 }
 
 void frmMain::showEvent(QShowEvent* event)
@@ -233,10 +167,10 @@ void frmMain::showEvent(QShowEvent* event)
     // then, and again whenever it moves to another screen.
     if (!m_shownOnce) {
         m_shownOnce = true;
-        fitToClient();
-        centreOnScreen();
+        m_fit->fit(m_fullView);
+        m_fit->centre();
         if (QWindow* handle = windowHandle())
-            connect(handle, &QWindow::screenChanged, this, &frmMain::fitToClient);
+            connect(handle, &QWindow::screenChanged, this, [this] { m_fit->fit(m_fullView); });
     }
 }
 
@@ -318,7 +252,7 @@ void frmMain::buildControls()
             widget->hide();
         m_controls.insert(name, widget);
     }
-    layOutControls();
+    m_fit->layOutControls(m_fullView);
 
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         m_fields[i] = m_controls.value(fromStd(FieldName(static_cast<Field>(i))));
@@ -382,7 +316,7 @@ void frmMain::wireControls()
     connect(m_Command1, &QPushButton::clicked, this, &frmMain::scanRequested);
     connect(this, &frmMain::scanRequested, this, [this] {
         if (m_scan)
-            m_scan->start();
+            m_scan->start(m_oComm.get());
     });
 
     // The 43000 guard: a change, a pick and the list losing the focus all end on 9600.
@@ -405,7 +339,11 @@ void frmMain::load()
 {
     m_AllowMonitor = true;
     m_oComm = std::make_unique<cComm>(m_sio, m_ticks);
-    m_scan = std::make_unique<frmMainScan>(*this);
+    m_scan = std::make_unique<frmMainScan>(
+        frmMainScan::Window{*this, m_portMap, [this](const QString& text) { AppendMonitor(text); },
+                            [this](std::int32_t kind) {
+                                setPendingRequest(kind);
+                            }});
     // Queued: the port object finishes closing itself before the window looks at it.
     connect(m_oComm.get(), &cComm::PortLost, this, &frmMain::onPortLost, Qt::QueuedConnection);
 

@@ -109,8 +109,8 @@ public:
     void setFullView(bool full);
     bool fullView() const { return m_fullView; }
     // The scale the window shows at: grown with the font resolution, fitted to the screen's free
-    // area where it would not fit (controls.h).
-    WindowScale scale() const { return m_scale; }
+    // area where it would not fit (ScreenFit.h).
+    WindowScale scale() const { return m_fit->scale(); }
     // Each monitor line starts with the time it was added ("hh:mm:ss.zzz ") while this is on.
     void setMonitorTimestamps(bool on) { m_monitorTimestamps = on; }
     bool monitorTimestamps() const { return m_monitorTimestamps; }
@@ -173,13 +173,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void centreOnScreen();
-    // Sizes the window for the view and the screen: the scale, every control's place and font,
-    // the menu bar and the client area.
-    void fitToClient();
-    void layOutControls();
-    ScreenArea screenArea() const;
-    QMargins frameMarginsOnScreen() const;
     void buildControls();
     void buildTimers();
     void wireControls();
@@ -218,11 +211,10 @@ private:
     PortMap m_portMap;
     std::optional<PortListSources> m_portSources;
     PortListBox* m_portList = nullptr; // owned by the port list combo box
-    std::function<ScreenArea()> m_screenArea;
-    WindowScale m_scale;
 
     QMenuBar* m_menuBar = nullptr;
     QWidget* m_client = nullptr;
+    std::unique_ptr<MainWindowFit> m_fit; // the window on its screen: scale, places, fonts
     bool m_fullView = false;
     bool m_monitorTimestamps = false;
     QHash<QString, QWidget*> m_controls;
