@@ -2913,14 +2913,6 @@ The trend and data keep the latest %1 polls only</translation>
         <translation>The serial port was lost; check the connection</translation>
     </message>
     <message>
-        <source>设置文件无法读取: %1</source>
-        <translation>The settings file cannot be read: %1</translation>
-    </message>
-    <message>
-        <source>本次不保存串口设置，请检查或删除该文件。</source>
-        <translation>The port settings are not saved this time; check or delete the file.</translation>
-    </message>
-    <message>
         <source>%1 的内容不是可用的数值，</source>
         <translation>%1 does not hold a usable number,</translation>
     </message>
@@ -3177,6 +3169,21 @@ Network port: set by the gateway; the choice here does not apply</translation>
     <message>
         <source>模块报告未完成（已读取 %1/%2 项）。</source>
         <translation>The module report is not complete (%1 of %2 items read).</translation>
+    </message>
+</context>
+<context>
+    <name>vx16t::frmMainSettings</name>
+    <message>
+        <source>设置文件无法读取: %1</source>
+        <translation>The settings file cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>本次不保存串口设置，请检查或删除该文件。</source>
+        <translation>The port settings are not saved this time; check or delete the file.</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
     </message>
 </context>
 <context>

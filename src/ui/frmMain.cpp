@@ -6,10 +6,8 @@
 #include "report/fonts.h"
 #include "serial/line.h"
 #include "serial/portname.h"
-#include "serial/settingsfile.h"
 #include "ui/ScreenFit.h"
 #include "ui/controls.h"
-#include "ui/frmMainMenu.h"
 #include "ui/frmMainScan.h"
 #include "ui/icon.h"
 #include "ui/maker.h"
@@ -18,8 +16,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,9 +23,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
-#include <QSettings>
-#include <QStyle>
 #include <QTextBlock>
 #include <QTime>
 #include <QTimer>
@@ -54,35 +47,6 @@ QString fromStd(std::string_view text)
 QFont windowSystemFont(double pointSize, bool bold)
 {
     return SongtiFont(pointSize, bold);
-}
-
-QString settingsKey(const char* key)
-{
-    return settings::Key(settings::kConfigSection, key);
-}
-
-// The settings belong to the program by its executable's base name (main sets it), so a copy
-// under another name keeps its own.
-QSettings toolSettings()
-{
-    return settings::OpenOwn();
-}
-
-// A settings file that cannot be read is left as it is: writing would replace whatever the
-// technician keeps there ([Ports] as well) by the little that could be read.
-Notice unreadableSettingsNotice(const QSettings& settings)
-{
-    return {frmMain::tr("设置文件无法读取: %1").arg(settings.fileName()) + QStringLiteral("\r\n") +
-                frmMain::tr("本次不保存串口设置，请检查或删除该文件。"),
-            frmMain::tr("警告"), QMessageBox::Warning};
-}
-
-// A stored index as a number; an absent key reads as 0, text that is no whole number as nothing.
-std::optional<int> storedIndex(const QSettings& settings, const QString& key)
-{
-    bool ok = false;
-    const int value = settings.value(key, QStringLiteral("0")).toString().trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
 }
 
 // What a field holds, in the technician's words, for messages about it.
@@ -113,7 +77,8 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_notify(std::move(services.notify)), m_sio(services.sio), m_ticks(services.ticks),
-      m_portMap(std::move(services.portMap)), m_portSources(std::move(services.portSources))
+      m_portMap(std::move(services.portMap)), m_portSources(std::move(services.portSources)),
+      m_settings([this](const Notice& notice) { notify(notice); })
 {
     setObjectName("frmMain");
     setWindowTitle(ControlText(kWindowCaption) +
@@ -135,11 +100,14 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
     buildTimers();
     wireControls();
     load();
-    new frmMainMenu(*this);
-    m_fit->fit(m_fullView); // the menu bar has its height once its menus are in
-
-    m_fit->centre();
+    fitAndCentre();
     m_txtMonitor->setFocus();
+}
+
+void frmMain::fitAndCentre()
+{
+    m_fit->fit(m_fullView);
+    m_fit->centre();
 }
 
 void frmMain::setFullView(bool full)
@@ -339,11 +307,12 @@ void frmMain::load()
 {
     m_AllowMonitor = true;
     m_oComm = std::make_unique<cComm>(m_sio, m_ticks);
-    m_scan = std::make_unique<frmMainScan>(
-        frmMainScan::Window{*this, m_portMap, [this](const QString& text) { AppendMonitor(text); },
-                            [this](std::int32_t kind) {
-                                setPendingRequest(kind);
-                            }});
+    m_scan = std::make_unique<frmMainScan>(frmMainScan::Window{
+        .widget = *this,
+        .portMap = m_portMap,
+        .appendMonitor = [this](const QString& text) { AppendMonitor(text); },
+        .setPendingRequest = [this](std::int32_t kind) { setPendingRequest(kind); },
+    });
     // Queued: the port object finishes closing itself before the window looks at it.
     connect(m_oComm.get(), &cComm::PortLost, this, &frmMain::onPortLost, Qt::QueuedConnection);
 
@@ -369,23 +338,14 @@ void frmMain::load()
         lineList->setProperty(kOwnToolTip, lineList->toolTip());
     connect(m_ComboPort, &QComboBox::currentIndexChanged, this,
             &frmMain::showWhetherLineSettingsApply);
-    const QSettings settings = toolSettings();
-    if (!settings::Readable(settings)) {
-        m_settingsUnreadable = true;
-        notify(unreadableSettingsNotice(settings));
-    }
+    m_settings.probe();
     if (ports->entries().isEmpty()) {
         notify({tr("未发现串口!"), tr("警告"), QMessageBox::Information});
-    } else {
-        if (NoneMayBeOpened(ports->entries())) // ports there are, but this user may open none
-            notify({NoPermissionMessage(ports->entries(), MessageStyle::Window), tr("警告"),
-                    QMessageBox::Information});
-        ports->restore(settings);
+    } else if (NoneMayBeOpened(ports->entries())) { // ports there are, but this user may open none
+        notify({NoPermissionMessage(ports->entries(), MessageStyle::Window), tr("警告"),
+                QMessageBox::Information});
     }
-    // An index that the tool never writes (no number, negative, beyond the list) falls back to
-    // the first entry, as an absent one does.
-    const std::optional<int> rate = storedIndex(settings, settingsKey(settings::kBaudrateKey));
-    m_Combt->setCurrentIndex(rate && *rate >= 0 && *rate < m_Combt->count() ? *rate : 0);
+    m_settings.restorePortPanel(ports->entries().isEmpty() ? nullptr : ports, *m_Combt);
     showWhetherLineSettingsApply();
 }
 
@@ -661,18 +621,7 @@ void frmMain::onOpenPort()
     // The result is not shown: the panel's state tells whether the port opened.
     m_oComm->OpenComm(port, rate, m_StopBit->currentIndex(), m_Parity->currentIndex());
     SetButtonState();
-    QSettings settings = toolSettings();
-    if (!m_settingsUnreadable && !settings::Readable(settings)) {
-        m_settingsUnreadable = true;
-        notify(unreadableSettingsNotice(settings));
-    }
-    if (!m_settingsUnreadable) {
-        settings.setValue(settingsKey(settings::kComPortKey),
-                          QString::number(m_ComboPort->currentIndex()));
-        settings.setValue(settingsKey(settings::kBaudrateKey),
-                          QString::number(m_Combt->currentIndex()));
-        m_portList->save(settings); // the adapter beside its index
-    }
+    m_settings.savePortPanel(*m_portList, m_ComboPort->currentIndex(), m_Combt->currentIndex());
     // A failed open (a rate the port object cannot set, a port missing or in use) leaves the
     // panel as it was, so that another rate or port can be chosen at once.
     if (m_oComm->PortOpen())

@@ -1,7 +1,8 @@
 #pragma once
 // The main window: every control of the tool, the request buttons wired from the request
-// catalogue, the exchange of one request and its reply with the monitor log, and the port panel
-// with its two saved settings.
+// catalogue, the exchange of one request and its reply with the monitor log, and the port panel.
+// Its fit to the screen is MainWindowFit's (ScreenFit.h), what it keeps in the settings file
+// frmMainSettings's; the menu bar's menus (frmMainMenu) are put on it from above (MainWindow.h).
 
 #include "protocol/catalogue.h"
 #include "protocol/decoder.h"
@@ -16,6 +17,7 @@
 #include "serial/ticks.h"
 #include "ui/ScreenFit.h"
 #include "ui/controls.h"
+#include "ui/frmMainSettings.h"
 #include "ui/notice.h"
 
 #include <QHash>
@@ -100,9 +102,11 @@ public:
     // at its declared place. The menu bar adds height; nothing below it moves.
     QMenuBar* menuBar() const { return m_menuBar; }
     QWidget* clientArea() const { return m_client; }
-    // False once the settings file was found unreadable: the user has been told, and nothing of
-    // ours is written over it.
-    bool settingsWritable() const { return !m_settingsUnreadable; }
+    // Fits the window to its screen and centres it there: again once the menu bar has its menus,
+    // which give it its height.
+    void fitAndCentre();
+    // What the window keeps in the settings file, and whether that file may be written.
+    frmMainSettings& settings() { return m_settings; }
     // All functions: the window widens so that the hidden panels (thermocouple types, module
     // temperature) show at their declared places and the port frame grows to show the scan
     // button. Off, the window is the described one again.
@@ -211,6 +215,7 @@ private:
     PortMap m_portMap;
     std::optional<PortListSources> m_portSources;
     PortListBox* m_portList = nullptr; // owned by the port list combo box
+    frmMainSettings m_settings;
 
     QMenuBar* m_menuBar = nullptr;
     QWidget* m_client = nullptr;
@@ -241,8 +246,6 @@ private:
     // since what that means for station 0.
     QHash<QString, bool> m_severalModulesTold;
     bool m_AllowMonitor = false;
-    // The settings file could not be read; the technician has been told and it is not written.
-    bool m_settingsUnreadable = false; // told once; the file is then never written
     std::int32_t m_PendingRequest = kKindNone;
     Bytes m_RxFrame;
 };
