@@ -11,7 +11,8 @@ set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
 layers=(
-  "protocol lang"
+  "protocol"
+  "lang linelog"
   "serial sim"
   "autodetect record"
   "report profile serve"
