@@ -297,6 +297,7 @@ LinkStatus SessionLink::finish(int code)
 
 LinkStatus SessionLink::open()
 {
+    m_searchLine.reset();
     m_session.reset();
     // Frames are told as they go when asked for (--verbose); the faults wait to be told.
     m_session = std::make_unique<Session>(m_options, m_options.verbose ? m_err : m_faultStream);
@@ -338,6 +339,15 @@ LinkStatus SessionLink::moveTo(const Address& address)
     m_options.station = std::uint8_t(address.station);
     m_options.line = LineOf(address);
     return open();
+}
+
+SearchLine* SessionLink::searchLine()
+{
+    if (!m_session || !m_session->client().isOpen())
+        return nullptr;
+    if (!m_searchLine)
+        m_searchLine = std::make_unique<RtuSearchLine>(m_session->client());
+    return m_searchLine.get();
 }
 
 QString SessionLink::where(const Address& address) const

@@ -9,6 +9,10 @@
 #include <QTextStream>
 #include <memory>
 
+namespace vx16t {
+class RtuSearchLine;
+}
+
 namespace vx16t::cli {
 
 class Session;
@@ -31,6 +35,7 @@ public:
     profile::LinkStatus write(const profile::Write& write) override;
     profile::LinkStatus restart() override;
     profile::LinkStatus moveTo(const profile::Address& address) override;
+    SearchLine* searchLine() override;
 
     // What the last failed request said, in the tool's words.
     QString lastFault() const { return m_lastFault; }
@@ -46,6 +51,7 @@ private:
     QTextStream m_faultStream{&m_faults};
     QString m_lastFault;
     std::unique_ptr<Session> m_session;
+    std::unique_ptr<RtuSearchLine> m_searchLine; // over m_session's client
 };
 
 // The exit code of a link's status: kExitNoReply, kExitBadReply, kExitUsage for a lost port.

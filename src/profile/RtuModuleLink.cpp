@@ -7,10 +7,6 @@
 
 namespace vx16t::profile {
 
-namespace {
-
-} // namespace
-
 LineSettings LineOf(const Address& address)
 {
     LineSettings line;
@@ -43,6 +39,11 @@ LinkStatus RtuModuleLink::moveTo(const Address& address)
     }
     m_client.settleAfterOpen(m_timeout);
     return LinkStatus::Ok;
+}
+
+SearchLine* RtuModuleLink::searchLine()
+{
+    return m_client.isOpen() ? &m_searchLine : nullptr;
 }
 
 LinkStatus RtuModuleLink::exchange(const Operation& op, const FieldValues& fields,

@@ -3,6 +3,7 @@
 // line to itself (on a thread of its own: the client blocks). Each request is the catalogue's,
 // tried twice when nothing or a damaged reply came; every reply is checked in full.
 
+#include "autodetect/RtuSearchLine.h"
 #include "profile/profile.h"
 #include "serial/rtuclient.h"
 
@@ -24,6 +25,7 @@ public:
     LinkStatus restart() override;
     // Opens the device at the address (also the first time).
     LinkStatus moveTo(const Address& address) override;
+    SearchLine* searchLine() override;
 
     // What went wrong last, in the tool's words.
     const QString& lastFault() const { return m_lastFault; }
@@ -35,6 +37,7 @@ private:
     QString m_device;
     std::chrono::milliseconds m_timeout;
     RtuClient m_client;
+    RtuSearchLine m_searchLine{m_client};
     Address m_address;
     QString m_lastFault;
 };

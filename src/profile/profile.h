@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace vx16t {
+class SearchLine;
+}
+
 namespace vx16t::profile {
 
 // A profile's items, in the order they are written: types and offsets first, then the line
@@ -105,6 +109,9 @@ public:
     virtual LinkStatus restart() = 0;
     // Reopens the line at `address` and sends everything from now on to its station.
     virtual LinkStatus moveTo(const Address& address) = 0;
+    // The line at the current address's settings for a bus search over many stations at once;
+    // null when the link has none (then each station is asked on its own).
+    virtual SearchLine* searchLine() { return nullptr; }
 };
 
 // The catalogue's operation that makes a write, with the fields it reads its values from (the
