@@ -216,9 +216,7 @@ void ProfileWindow::onApplied(const ApplyResult& result, const QString& fault)
     m_status->setText(status);
     if (result.answersAt) {
         addLine(tr("模块现在应答于: %1。").arg(where(m_target, *result.answersAt)));
-        const std::size_t code = std::size_t(result.answersAt->baudCode);
-        if (code < kBaudCodeEntries.size())
-            emit moved(result.answersAt->station, kBaudCodeEntries[code].rate);
+        emit moved(*result.answersAt);
     } else {
         addLine(tr("模块在试过的设置下都没有应答。请检查接线和模块供电, 必要时搜索总线上的模块。"));
     }

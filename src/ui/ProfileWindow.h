@@ -43,8 +43,8 @@ public:
     static QString where(const Target& target, const profile::Address& address);
 
 signals:
-    // The module now answers at this station and rate (after an apply).
-    void moved(int station, std::int32_t baud);
+    // The module now answers at this address: its station and line codes (after an apply).
+    void moved(const vx16t::profile::Address& at);
     // The window has nothing more to do (a read, a save or an apply ended).
     void finished();
 
