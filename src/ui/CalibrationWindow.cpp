@@ -1,6 +1,5 @@
 #include "ui/CalibrationWindow.h"
 
-#include "profile/RtuModuleLink.h"
 #include "protocol/decoder.h"
 #include "record/savedialog.h"
 #include "record/savefile.h"
@@ -17,11 +16,9 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QThread>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -31,8 +28,6 @@ namespace {
 
 using profile::ChannelCalibration;
 using profile::LinkStatus;
-
-constexpr std::chrono::milliseconds kTimeout{500};
 
 QString tenths(int value)
 {
@@ -123,11 +118,7 @@ CalibrationWindow::CalibrationWindow(ProfileWindow::Target target, QWidget* pare
 
 CalibrationWindow::~CalibrationWindow()
 {
-    if (m_thread) {
-        *m_cancelled = true;
-        m_thread->wait();
-        delete m_thread;
-    }
+    *m_cancelled = true;
 }
 
 QString CalibrationWindow::text() const
@@ -153,39 +144,20 @@ void CalibrationWindow::start(
     setBusy(true);
     m_progress->setRange(0, m_plan.samples);
     m_progress->setValue(0);
-    QPointer<CalibrationWindow> self(this);
-    auto cancelled = m_cancelled;
-    m_thread = QThread::create(
-        [self, cancelled, work = std::move(work), then = std::move(then), target = m_target]() {
-            profile::RtuModuleLink link(target.device, kTimeout);
-            const profile::SampleProgress progress = [self, cancelled](int done, int) {
-                QMetaObject::invokeMethod(
-                    self.data(),
-                    [self, done] {
-                        if (self)
-                            self->m_progress->setValue(done);
-                    },
-                    Qt::QueuedConnection);
-                return !*cancelled;
-            };
-            QString fault;
-            if (link.moveTo(target.address) == LinkStatus::Ok)
-                work(link, progress);
-            fault = link.lastFault();
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, then, fault] {
-                    if (!self)
-                        return;
-                    self->m_thread->wait();
-                    delete self->m_thread;
-                    self->m_thread = nullptr;
-                    self->m_fault = fault;
-                    then();
-                },
-                Qt::QueuedConnection);
+    // The progress bar is the window's: each sample is posted to it.
+    const profile::SampleProgress progress = [this, cancelled = m_cancelled](int done, int) {
+        m_runner.post([this, done] { m_progress->setValue(done); });
+        return !*cancelled;
+    };
+    m_runner.run(
+        m_target.device, m_target.address,
+        [work = std::move(work), progress](profile::RtuModuleLink& link, QString&) {
+            work(link, progress);
+        },
+        [this, then = std::move(then)](const QString& fault) {
+            m_fault = fault;
+            then();
         });
-    m_thread->start();
 }
 
 void CalibrationWindow::measure()
@@ -299,7 +271,7 @@ void CalibrationWindow::saveCertificate()
 void CalibrationWindow::closeEvent(QCloseEvent* event)
 {
     // A write under way is not left half done; a measurement is cancelled first.
-    if (m_thread) {
+    if (m_runner.busy()) {
         *m_cancelled = true;
         event->ignore();
         return;

@@ -17,12 +17,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QThread>
 #include <QVBoxLayout>
 
 namespace vx16t {
@@ -32,8 +30,6 @@ namespace {
 using profile::CommissionOutcome;
 using profile::CommissionRow;
 using profile::LinkStatus;
-
-constexpr std::chrono::milliseconds kTimeout{500};
 
 QString resultText(const QString& result)
 {
@@ -143,11 +139,7 @@ CommissionWindow::CommissionWindow(ProfileWindow::Target factory, QString profil
 
 CommissionWindow::~CommissionWindow()
 {
-    if (m_thread) {
-        *m_cancelled = true;
-        m_thread->wait();
-        delete m_thread;
-    }
+    *m_cancelled = true;
 }
 
 QString CommissionWindow::status() const
@@ -198,48 +190,34 @@ void CommissionWindow::begin()
     plan.count = m_count->value();
     plan.lookInterval = m_lookInterval;
 
-    QPointer<CommissionWindow> self(this);
-    auto cancelled = m_cancelled;
+    auto outcome = std::make_shared<CommissionOutcome>();
+    outcome->end = CommissionOutcome::End::LineLost; // unless the line opens
     // Every event is handed to the window's thread; the run only waits on the line.
-    const auto post = [self](auto call) {
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, call] {
-                if (self)
-                    call(*self);
-            },
-            Qt::QueuedConnection);
+    profile::CommissionEvents events;
+    events.say = [this](const QString& line) {
+        m_runner.post([this, line] { m_text->appendPlainText(line); });
     };
-    m_thread = QThread::create([post, cancelled, plan, target = m_factory] {
-        profile::RtuModuleLink link(target.device, kTimeout);
-        profile::CommissionOutcome outcome;
-        outcome.end = CommissionOutcome::End::LineLost;
-        if (link.moveTo(target.address) != LinkStatus::Lost) {
-            profile::CommissionEvents events;
-            events.say = [post](const QString& line) {
-                post([line](CommissionWindow& w) { w.m_text->appendPlainText(line); });
-            };
-            events.asked = [post](int module, int count) {
-                post([module, count](CommissionWindow& w) { w.onAsked(module, count); });
-            };
-            events.recorded = [post](const CommissionRow& row) {
-                post([row](CommissionWindow& w) { w.onRecorded(row); });
-            };
-            events.cancelled = [cancelled] {
-                return bool(*cancelled);
-            };
-            events.where = [target](const profile::Address& at) {
-                return ProfileWindow::where(target, at);
-            };
+    events.asked = [this](int module, int count) {
+        m_runner.post([this, module, count] { onAsked(module, count); });
+    };
+    events.recorded = [this](const CommissionRow& row) {
+        m_runner.post([this, row] { onRecorded(row); });
+    };
+    events.cancelled = [cancelled = m_cancelled] {
+        return bool(*cancelled);
+    };
+    events.where = [target = m_factory](const profile::Address& at) {
+        return ProfileWindow::where(target, at);
+    };
+    m_runner.run(
+        m_factory.device, m_factory.address,
+        [outcome, events, plan](profile::RtuModuleLink& link, QString&) mutable {
             events.lastFault = [&link] {
                 return link.lastFault();
             };
-            outcome = profile::Commission(link, plan, events);
-        }
-        const QString fault = link.lastFault();
-        post([outcome, fault](CommissionWindow& w) { w.onEnded(outcome, fault); });
-    });
-    m_thread->start();
+            *outcome = profile::Commission(link, plan, events);
+        },
+        [this, outcome](const QString& fault) { onEnded(*outcome, fault); });
 }
 
 void CommissionWindow::onAsked(int module, int count)
@@ -278,9 +256,6 @@ void CommissionWindow::onRecorded(const CommissionRow& row)
 
 void CommissionWindow::onEnded(const CommissionOutcome& outcome, const QString& fault)
 {
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
     m_logFile.close();
     // The rows came one by one as they were recorded; the totals are the run's.
     m_outcome.end = outcome.end;
@@ -334,7 +309,7 @@ void CommissionWindow::saveReport()
 void CommissionWindow::closeEvent(QCloseEvent* event)
 {
     // A module being written is not left half done: cancel first, close once the run has ended.
-    if (m_thread) {
+    if (m_runner.busy()) {
         *m_cancelled = true;
         m_status->setText(tr("正在取消 ..."));
         event->ignore();

@@ -10,9 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 namespace vx16t {
@@ -22,8 +20,6 @@ namespace {
 using profile::ApplyResult;
 using profile::Difference;
 using profile::LinkStatus;
-
-constexpr std::chrono::milliseconds kTimeout{500};
 
 QString differenceText(const Difference& d)
 {
@@ -78,13 +74,7 @@ ProfileWindow::ProfileWindow(Mode mode, Target target, QString path, profile::Se
     });
 }
 
-ProfileWindow::~ProfileWindow()
-{
-    if (m_thread) {
-        m_thread->wait();
-        delete m_thread;
-    }
-}
+ProfileWindow::~ProfileWindow() = default;
 
 QString ProfileWindow::text() const
 {
@@ -106,29 +96,7 @@ QString ProfileWindow::where(const Target& target, const profile::Address& addre
 void ProfileWindow::run(std::function<void(profile::ModuleLink&, QString& fault)> work,
                         std::function<void(const QString& fault)> then)
 {
-    QPointer<ProfileWindow> self(this);
-    m_thread = QThread::create([self, work = std::move(work), then = std::move(then),
-                                device = m_target.device, address = m_target.address]() {
-        profile::RtuModuleLink link(device, kTimeout);
-        QString fault;
-        if (link.moveTo(address) == LinkStatus::Ok)
-            work(link, fault);
-        if (fault.isEmpty())
-            fault = link.lastFault();
-        // The window waits for this thread before it goes, so it is there to be told.
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, then, fault] {
-                if (!self)
-                    return;
-                self->m_thread->wait();
-                delete self->m_thread;
-                self->m_thread = nullptr;
-                then(fault);
-            },
-            Qt::QueuedConnection);
-    });
-    m_thread->start();
+    m_runner.run(m_target.device, m_target.address, std::move(work), std::move(then));
 }
 
 void ProfileWindow::start()
@@ -226,7 +194,7 @@ void ProfileWindow::onApplied(const ApplyResult& result, const QString& fault)
 void ProfileWindow::closeEvent(QCloseEvent* event)
 {
     // A write under way is not left half done by a closed window.
-    if (m_thread && !m_close->isEnabled()) {
+    if (m_runner.busy() && !m_close->isEnabled()) {
         event->ignore();
         return;
     }
