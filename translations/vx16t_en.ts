@@ -967,7 +967,7 @@
     </message>
     <message>
         <source>新的偏移值已写入, 但复查取样被中断: 请再次校准检查。</source>
-        <translation>the new offsets are written, but the check's sampling was stopped: calibrate again to check them.</translation>
+        <translation>the new offsets are written, but the check&apos;s sampling was stopped: calibrate again to check them.</translation>
     </message>
 </context>
 <context>
@@ -1074,7 +1074,7 @@
     </message>
     <message>
         <source>站 %1 是新模块的出厂站地址, 跳过。</source>
-        <translation>station %1 is the new modules' factory station, skipped.</translation>
+        <translation>station %1 is the new modules&apos; factory station, skipped.</translation>
     </message>
 </context>
 <context>
@@ -1335,6 +1335,10 @@ The group of %1 may not read and write it either: an administrator must change t
     <message>
         <source>配置文件 %1: %2</source>
         <translation>profile %1: %2</translation>
+    </message>
+    <message>
+        <source>站 %1 的应答可能是之前请求的, 没有采用。</source>
+        <translation>the reply of station %1 may be an earlier request's; not taken.</translation>
     </message>
 </context>
 <context>
