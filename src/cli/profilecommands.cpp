@@ -304,34 +304,16 @@ LinkStatus SessionLink::open()
     return finish(m_session->open());
 }
 
-LinkStatus SessionLink::read(std::uint16_t first, std::uint16_t count,
-                             std::vector<std::uint16_t>& values)
+LinkStatus SessionLink::request(const Operation& op, const FieldValues& fields,
+                                std::vector<std::uint16_t>* registers)
 {
-    const Operation* op = profile::ReadOperation(first, count);
-    if (!op || !m_session)
+    if (!m_session)
         return LinkStatus::Lost;
     ReplyCheck check;
-    const LinkStatus status = finish(m_session->request(*op, {}, check));
-    values = check.registers;
+    const LinkStatus status = finish(m_session->request(op, fields, check));
+    if (registers)
+        *registers = check.registers;
     return status;
-}
-
-LinkStatus SessionLink::write(const profile::Write& write)
-{
-    const profile::WriteRequest request = profile::RequestOf(write);
-    if (!request.op || !m_session)
-        return LinkStatus::Lost;
-    ReplyCheck check;
-    return finish(m_session->request(*request.op, request.fields, check));
-}
-
-LinkStatus SessionLink::restart()
-{
-    const Operation* op = profile::RestartOperation();
-    if (!op || !m_session)
-        return LinkStatus::Lost;
-    ReplyCheck check;
-    return finish(m_session->request(*op, {}, check));
 }
 
 LinkStatus SessionLink::moveTo(const Address& address)

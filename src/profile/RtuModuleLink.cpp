@@ -49,8 +49,8 @@ SearchLine* RtuModuleLink::searchLine()
     return m_client.isOpen() ? &m_searchLine : nullptr;
 }
 
-LinkStatus RtuModuleLink::exchange(const Operation& op, const FieldValues& fields,
-                                   std::vector<std::uint16_t>* registers)
+LinkStatus RtuModuleLink::request(const Operation& op, const FieldValues& fields,
+                                  std::vector<std::uint16_t>* registers)
 {
     if (!m_client.isOpen())
         return LinkStatus::Lost;
@@ -103,25 +103,6 @@ LinkStatus RtuModuleLink::exchange(const Operation& op, const FieldValues& field
             break;
     }
     return status;
-}
-
-LinkStatus RtuModuleLink::read(std::uint16_t first, std::uint16_t count,
-                               std::vector<std::uint16_t>& values)
-{
-    const Operation* op = ReadOperation(first, count);
-    return op ? exchange(*op, {}, &values) : LinkStatus::Lost;
-}
-
-LinkStatus RtuModuleLink::write(const Write& write)
-{
-    const WriteRequest request = RequestOf(write);
-    return request.op ? exchange(*request.op, request.fields, nullptr) : LinkStatus::Lost;
-}
-
-LinkStatus RtuModuleLink::restart()
-{
-    const Operation* op = RestartOperation();
-    return op ? exchange(*op, {}, nullptr) : LinkStatus::Lost;
 }
 
 } // namespace vx16t::profile

@@ -15,14 +15,10 @@ namespace vx16t::profile {
 // The line settings of an address's codes (1.5 stop bits as QSerialPort has them).
 LineSettings LineOf(const Address& address);
 
-class RtuModuleLink final : public ModuleLink {
+class RtuModuleLink final : public CatalogueLink {
 public:
     RtuModuleLink(QString device, std::chrono::milliseconds timeout);
 
-    LinkStatus read(std::uint16_t first, std::uint16_t count,
-                    std::vector<std::uint16_t>& values) override;
-    LinkStatus write(const Write& write) override;
-    LinkStatus restart() override;
     // Opens the device at the address (also the first time).
     LinkStatus moveTo(const Address& address) override;
     SearchLine* searchLine() override;
@@ -31,8 +27,8 @@ public:
     const QString& lastFault() const { return m_lastFault; }
 
 private:
-    LinkStatus exchange(const Operation& op, const FieldValues& fields,
-                        std::vector<std::uint16_t>* registers);
+    LinkStatus request(const Operation& op, const FieldValues& fields,
+                       std::vector<std::uint16_t>* registers) override;
 
     QString m_device;
     std::chrono::milliseconds m_timeout;

@@ -126,6 +126,23 @@ WriteRequest RequestOf(const Write& write);
 const Operation* ReadOperation(std::uint16_t first, std::uint16_t count);
 const Operation* RestartOperation();
 
+// A link that sends the catalogue's requests, as the window's buttons would: the reads, the
+// writes and the restart are made here once, and a link over a line says only how one request
+// goes there (its tries, how it judges a reply, the words of a fault).
+class CatalogueLink : public ModuleLink {
+public:
+    LinkStatus read(std::uint16_t first, std::uint16_t count,
+                    std::vector<std::uint16_t>& values) final;
+    LinkStatus write(const Write& write) final;
+    LinkStatus restart() final;
+
+protected:
+    // One request of `op` with `fields` at the current address; a good reply's registers go to
+    // `registers` when given.
+    virtual LinkStatus request(const Operation& op, const FieldValues& fields,
+                               std::vector<std::uint16_t>* registers) = 0;
+};
+
 // Reads every item of the module at the link's current address into `held`.
 LinkStatus ReadAll(ModuleLink& link, Settings& held);
 
