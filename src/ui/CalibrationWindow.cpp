@@ -4,6 +4,7 @@
 #include "record/savedialog.h"
 #include "record/savefile.h"
 #include "report/ModuleReport.h"
+#include "ui/workparts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -72,34 +73,19 @@ CalibrationWindow::CalibrationWindow(ProfileWindow::Target target, QWidget* pare
     form->addRow(tr("每通道采样数:"), m_samples);
     form->addRow(tr("通道:"), channels);
 
-    m_status = new QLabel(tr("%1, 站 %2").arg(m_target.label).arg(m_target.address.station), this);
-    m_status->setObjectName("calibrationStatus");
-    m_status->setWordWrap(true);
+    m_status = MakeStatusLine(tr("%1, 站 %2").arg(m_target.label).arg(m_target.address.station),
+                              "calibrationStatus", this);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName("calibrationProgress");
     m_progress->setValue(0);
-    m_text = new QPlainTextEdit(this);
-    m_text->setObjectName("calibrationText");
-    m_text->setReadOnly(true);
+    m_text = MakeReadOnlyText("calibrationText", this);
 
-    m_measure = new QPushButton(tr("测量"), this);
-    m_measure->setObjectName("calibrationMeasure");
-    m_write = new QPushButton(tr("写入并检查"), this);
-    m_write->setObjectName("calibrationWrite");
-    m_write->setEnabled(false);
-    m_certificate = new QPushButton(tr("保存证书..."), this);
-    m_certificate->setObjectName("calibrationCertificate");
-    m_certificate->setEnabled(false);
-    m_cancel = new QPushButton(tr("取消"), this);
-    m_cancel->setObjectName("calibrationCancel");
-    m_cancel->setEnabled(false);
-    m_close = new QPushButton(tr("关闭"), this);
-    m_close->setObjectName("calibrationClose");
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {m_measure, m_write, m_certificate, m_cancel})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(m_close);
+    m_measure = MakeButton(tr("测量"), "calibrationMeasure", this);
+    m_write = MakeButton(tr("写入并检查"), "calibrationWrite", this, false);
+    m_certificate = MakeButton(tr("保存证书..."), "calibrationCertificate", this, false);
+    m_cancel = MakeButton(tr("取消"), "calibrationCancel", this, false);
+    m_close = MakeButton(tr("关闭"), "calibrationClose", this);
+    auto* buttons = MakeButtonRow({m_measure, m_write, m_certificate, m_cancel}, {m_close});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

@@ -5,6 +5,7 @@
 #include "record/savedialog.h"
 #include "record/savefile.h"
 #include "report/ModuleReport.h"
+#include "ui/workparts.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -65,8 +66,7 @@ CommissionWindow::CommissionWindow(ProfileWindow::Target factory, QString profil
         QStringLiteral("vx16t-commission-%1.csv")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd"))))));
     m_log->setToolTip(tr("每个模块一行, 追加写入; 留空则不写记录"));
-    auto* browse = new QPushButton(tr("浏览..."), this);
-    browse->setObjectName("commissionBrowse");
+    auto* browse = MakeButton(tr("浏览..."), "commissionBrowse", this);
     auto* logRow = new QHBoxLayout;
     logRow->addWidget(m_log);
     logRow->addWidget(browse);
@@ -78,9 +78,7 @@ CommissionWindow::CommissionWindow(ProfileWindow::Target factory, QString profil
     form->addRow(tr("模块数量:"), m_count);
     form->addRow(tr("调试记录:"), logRow);
 
-    m_status = new QLabel(tr("按 \"开始\" 后逐个连接新模块。"), this);
-    m_status->setObjectName("commissionStatus");
-    m_status->setWordWrap(true);
+    m_status = MakeStatusLine(tr("按 \"开始\" 后逐个连接新模块。"), "commissionStatus", this);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName("commissionProgress");
     m_progress->setValue(0);
@@ -91,26 +89,14 @@ CommissionWindow::CommissionWindow(ProfileWindow::Target factory, QString profil
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->setVisible(false);
-    m_text = new QPlainTextEdit(this);
-    m_text->setObjectName("commissionText");
-    m_text->setReadOnly(true);
+    m_text = MakeReadOnlyText("commissionText", this);
     m_text->setMaximumBlockCount(2000);
 
-    m_start = new QPushButton(tr("开始"), this);
-    m_start->setObjectName("commissionStart");
-    m_cancel = new QPushButton(tr("取消"), this);
-    m_cancel->setObjectName("commissionCancel");
-    m_cancel->setEnabled(false);
-    m_report = new QPushButton(tr("保存报告..."), this);
-    m_report->setObjectName("commissionReport");
-    m_report->setEnabled(false);
-    m_close = new QPushButton(tr("关闭"), this);
-    m_close->setObjectName("commissionClose");
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {m_start, m_cancel, m_report})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(m_close);
+    m_start = MakeButton(tr("开始"), "commissionStart", this);
+    m_cancel = MakeButton(tr("取消"), "commissionCancel", this, false);
+    m_report = MakeButton(tr("保存报告..."), "commissionReport", this, false);
+    m_close = MakeButton(tr("关闭"), "commissionClose", this);
+    auto* buttons = MakeButtonRow({m_start, m_cancel, m_report}, {m_close});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

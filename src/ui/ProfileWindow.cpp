@@ -4,6 +4,7 @@
 #include "profile/profilefile.h"
 #include "record/savefile.h"
 #include "report/ModuleReport.h"
+#include "ui/workparts.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -38,22 +39,12 @@ ProfileWindow::ProfileWindow(Mode mode, Target target, QString path, profile::Se
 {
     setObjectName("profileWindow");
     setWindowTitle(mode == Mode::Save ? tr("保存为配置文件") : tr("应用配置文件"));
-    m_status = new QLabel(this);
-    m_status->setObjectName("profileStatus");
-    m_status->setWordWrap(true);
-    m_text = new QPlainTextEdit(this);
-    m_text->setObjectName("profileText");
-    m_text->setReadOnly(true);
-    m_write = new QPushButton(tr("写入"), this);
-    m_write->setObjectName("profileWrite");
+    m_status = MakeStatusLine(QString(), "profileStatus", this);
+    m_text = MakeReadOnlyText("profileText", this);
+    m_write = MakeButton(tr("写入"), "profileWrite", this, false);
     m_write->setVisible(mode == Mode::Apply);
-    m_write->setEnabled(false);
-    m_close = new QPushButton(tr("关闭"), this);
-    m_close->setObjectName("profileClose");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_write);
-    buttons->addWidget(m_close);
+    m_close = MakeButton(tr("关闭"), "profileClose", this);
+    auto* buttons = MakeButtonRow({}, {m_write, m_close});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_status);
     layout->addWidget(m_text);
