@@ -730,14 +730,27 @@ frmMain::PortChoice frmMain::portChoice() const
     return choice;
 }
 
-void frmMain::useStation(int station, std::int32_t baud)
+void frmMain::useStation(int station, std::int32_t baud,
+                         std::optional<QSerialPort::StopBits> stopBits,
+                         std::optional<QSerialPort::Parity> parity)
 {
     textBox(Field::Slaveaddr)->setText(QString::number(station));
-    if (!(m_oComm && m_oComm->PortOpen())) {
-        const int entry = m_Combt->findText(QString::number(baud));
-        if (entry >= 0)
-            m_Combt->setCurrentIndex(entry);
-    }
+    if (m_oComm && m_oComm->PortOpen())
+        return;
+    const int entry = m_Combt->findText(QString::number(baud));
+    if (entry >= 0)
+        m_Combt->setCurrentIndex(entry);
+    // The panel's lists: stop bits "1", "2"; parity None, Odd, Even.
+    if (stopBits == QSerialPort::OneStop)
+        m_StopBit->setCurrentIndex(0);
+    else if (stopBits == QSerialPort::TwoStop)
+        m_StopBit->setCurrentIndex(1);
+    if (parity == QSerialPort::NoParity)
+        m_Parity->setCurrentIndex(0);
+    else if (parity == QSerialPort::OddParity)
+        m_Parity->setCurrentIndex(1);
+    else if (parity == QSerialPort::EvenParity)
+        m_Parity->setCurrentIndex(2);
 }
 
 // ---- helpers ----

@@ -22,6 +22,7 @@
 
 #include <QHash>
 #include <QRect>
+#include <QSerialPort>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -142,9 +143,12 @@ public:
     // What a loss of the port would cut short ("模块报告未完成（已读取 3/9 项）"): the window's one
     // message on the loss says it too, and clears it. Empty: nothing.
     void setLossNote(const QString& note) { m_lossNote = note; }
-    // Makes `station` the target station and `baud` the port panel's rate (when the port is
-    // closed; an open port keeps the rate it runs at).
-    void useStation(int station, std::int32_t baud);
+    // Makes `station` the target station and `baud` the port panel's rate, and the stop bits and
+    // parity when given (when the port is closed; an open port keeps the line it runs at). Stop
+    // bits the panel has no entry for (1.5) leave its choice as it is.
+    void useStation(int station, std::int32_t baud,
+                    std::optional<QSerialPort::StopBits> stopBits = std::nullopt,
+                    std::optional<QSerialPort::Parity> parity = std::nullopt);
     // Closes the port as the close button does, the panel as after a close: for a window of its
     // own that needs the line for itself (the bus search).
     void releasePort();

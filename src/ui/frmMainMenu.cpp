@@ -1,6 +1,7 @@
 #include "ui/frmMainMenu.h"
 
 #include "autodetect/RtuSearchLine.h"
+#include "profile/RtuModuleLink.h"
 #include "profile/profilefile.h"
 #include "record/savedialog.h"
 #include "record/savefile.h"
@@ -293,8 +294,10 @@ ProfileWindow* frmMainMenu::openProfileWindow(bool apply, const QString& path)
     auto* window = new ProfileWindow(apply ? ProfileWindow::Mode::Apply : ProfileWindow::Mode::Save,
                                      *target, path, wanted, &m_window);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    connect(window, &ProfileWindow::moved, &m_window,
-            [this](int at, std::int32_t baud) { m_window.useStation(at, baud); });
+    connect(window, &ProfileWindow::moved, &m_window, [this](const profile::Address& at) {
+        const LineSettings line = profile::LineOf(at);
+        m_window.useStation(at.station, line.baud, line.stopBits, line.parity);
+    });
     window->show();
     window->start();
     return window;
