@@ -95,9 +95,18 @@ exec {qt_lock}>&-
 build=${VX16T_WINDOWS_BUILD:-$here/build/windows}
 jobs=${VX16T_JOBS:-3}
 configure_programs() {
+  # A build directory keeps the toolchain it was first configured with (CMake reads it from
+  # CMakeSystem.cmake, whatever the cache says later): one made against another Qt (another
+  # recipe or cache) is started anew rather than built against that Qt.
+  local toolchain=$qt/lib/cmake/Qt6/qt.toolchain.cmake
+  if [ -f "$build/CMakeCache.txt" ] &&
+    ! cat "$build"/CMakeFiles/*/CMakeSystem.cmake 2>/dev/null | grep -qF "\"$toolchain\""; then
+    echo "$build was configured against another Qt: starting it anew"
+    rm -rf "$build"
+  fi
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX16T_WERROR=ON \
     -DVX16T_TESTS=OFF -DVX16T_BENCH=OFF \
-    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >/dev/null
 }
