@@ -398,34 +398,6 @@
         <translation>line settings refused: %1</translation>
     </message>
     <message>
-        <source>应答不完整</source>
-        <translation>incomplete reply</translation>
-    </message>
-    <message>
-        <source>应答 CRC 校验错误</source>
-        <translation>reply CRC wrong</translation>
-    </message>
-    <message>
-        <source>应答来自另一个站</source>
-        <translation>reply from another station</translation>
-    </message>
-    <message>
-        <source>应答功能码不符</source>
-        <translation>reply function code wrong</translation>
-    </message>
-    <message>
-        <source>应答字节数不符</source>
-        <translation>reply byte count wrong</translation>
-    </message>
-    <message>
-        <source>写入应答与请求不符</source>
-        <translation>write reply does not match the request</translation>
-    </message>
-    <message>
-        <source>异常应答</source>
-        <translation>exception reply</translation>
-    </message>
-    <message>
         <source>发送: </source>
         <translation>sent: </translation>
     </message>
@@ -1448,6 +1420,53 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
 </context>
 <context>
+    <name>reply</name>
+    <message>
+        <source>应答不完整</source>
+        <translation>incomplete reply</translation>
+    </message>
+    <message>
+        <source>应答 CRC 校验错误</source>
+        <translation>reply CRC wrong</translation>
+    </message>
+    <message>
+        <source>应答来自另一个站</source>
+        <translation>reply from another station</translation>
+    </message>
+    <message>
+        <source>应答功能码不符</source>
+        <translation>reply function code wrong</translation>
+    </message>
+    <message>
+        <source>应答字节数不符</source>
+        <translation>reply byte count wrong</translation>
+    </message>
+    <message>
+        <source>写入应答与请求不符</source>
+        <translation>write reply does not match the request</translation>
+    </message>
+    <message>
+        <source>异常应答</source>
+        <translation>exception reply</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>no reply</translation>
+    </message>
+    <message>
+        <source>应答来得过早，已丢弃</source>
+        <translation>reply came too early, dropped</translation>
+    </message>
+    <message>
+        <source>应答可能属于较早的请求 (模块应答晚)</source>
+        <translation>reply may belong to an earlier request (the module answers late)</translation>
+    </message>
+    <message>
+        <source>无效数据 (代码不在列表中)</source>
+        <translation>invalid data (a code outside the list)</translation>
+    </message>
+</context>
+<context>
     <name>report</name>
     <message>
         <source>未知代码 %1</source>
@@ -1530,48 +1549,8 @@ The group of %1 may not read and write it either: an administrator must change t
         <translation>Module temperature</translation>
     </message>
     <message>
-        <source>无应答</source>
-        <translation>no reply</translation>
-    </message>
-    <message>
-        <source>应答来得过早，已丢弃</source>
-        <translation>reply came too early, dropped</translation>
-    </message>
-    <message>
-        <source>应答不完整</source>
-        <translation>incomplete reply</translation>
-    </message>
-    <message>
-        <source>应答 CRC 校验错误</source>
-        <translation>reply CRC wrong</translation>
-    </message>
-    <message>
-        <source>应答来自另一个站</source>
-        <translation>reply from another station</translation>
-    </message>
-    <message>
-        <source>应答功能码不符</source>
-        <translation>reply function code wrong</translation>
-    </message>
-    <message>
-        <source>应答字节数不符</source>
-        <translation>reply byte count wrong</translation>
-    </message>
-    <message>
-        <source>异常应答 %1 %2</source>
-        <translation>exception reply %1 %2</translation>
-    </message>
-    <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
-    </message>
-    <message>
-        <source>应答可能属于较早的请求 (模块应答晚)</source>
-        <translation>reply may belong to an earlier request (the module answers late)</translation>
-    </message>
-    <message>
-        <source>无效数据 (代码不在列表中)</source>
-        <translation>invalid data (a code outside the list)</translation>
     </message>
 </context>
 <context>
@@ -2306,21 +2285,6 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
 </context>
 <context>
-    <name>vx16t::ModbusTcpChannel</name>
-    <message>
-        <source>Modbus TCP 应答的协议标识为 %1，应为 0 (%2)</source>
-        <translation>the Modbus TCP reply has protocol id %1, not 0 (%2)</translation>
-    </message>
-    <message>
-        <source>Modbus TCP 应答的长度字段为 %1，应在 2~254 之间 (%2)</source>
-        <translation>the Modbus TCP reply has length %1, not 2 to 254 (%2)</translation>
-    </message>
-    <message>
-        <source>Modbus TCP 应答的长度不对: PDU %1 字节，此请求应为 %2 字节 (%3)</source>
-        <translation>the Modbus TCP reply has the wrong length: a PDU of %1 bytes where this request calls for %2 (%3)</translation>
-    </message>
-</context>
-<context>
     <name>vx16t::CommissionWindow</name>
     <message>
         <source>成功</source>
@@ -2766,14 +2730,6 @@ The group of %1 may not read and write it either: an administrator must change t
         <translation>Open</translation>
     </message>
     <message>
-        <source>无应答</source>
-        <translation>No reply</translation>
-    </message>
-    <message>
-        <source>异常应答</source>
-        <translation>Exception reply</translation>
-    </message>
-    <message>
         <source>校验错误</source>
         <translation>Check failed</translation>
     </message>
@@ -2881,24 +2837,12 @@ The trend and data keep the latest %1 polls only</translation>
         <translation>Scanning, not sent: </translation>
     </message>
     <message>
-        <source>无应答</source>
-        <translation>No reply</translation>
-    </message>
-    <message>
-        <source>应答来得过早，已丢弃: </source>
-        <translation>Reply came too early, dropped: </translation>
-    </message>
-    <message>
         <source>应答校验错误: </source>
         <translation>Reply failed its check: </translation>
     </message>
     <message>
         <source>接收: </source>
         <translation>Received: </translation>
-    </message>
-    <message>
-        <source>异常应答: %1 %2</source>
-        <translation>Exception reply: %1 %2</translation>
     </message>
     <message>
         <source>收到无效数据: </source>

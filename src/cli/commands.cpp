@@ -696,8 +696,8 @@ int runReport(const Options& options, Session& session)
             registers.take(read, check);
             break;
         case kExitNoReply:
-            registers.fail(read, session.lastWasDoubtful() ? report::FailureReason::Doubtful
-                                                           : report::FailureReason::NoReply);
+            registers.fail(read,
+                           session.lastWasDoubtful() ? ReplyFault::Doubtful : ReplyFault::NoReply);
             break;
         default: // the port is gone or a signal stopped the run: part of the module is no report
             session.complain(QCoreApplication::translate("cli", "报告未完成, 未写入 %1。")

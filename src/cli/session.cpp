@@ -2,6 +2,7 @@
 
 #include "cli/stopsignals.h"
 #include "lang/language.h"
+#include "lang/replyfault.h"
 #include "protocol/exchange.h"
 #include "protocol/modbus.h"
 #include "serial/settingsfile.h"
@@ -18,29 +19,6 @@ using namespace std::chrono;
 QString fromView(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString faultText(ReplyFault fault)
-{
-    switch (fault) {
-    case ReplyFault::None:
-        return {};
-    case ReplyFault::Incomplete:
-        return QCoreApplication::translate("cli", "应答不完整");
-    case ReplyFault::BadCrc:
-        return QCoreApplication::translate("cli", "应答 CRC 校验错误");
-    case ReplyFault::WrongStation:
-        return QCoreApplication::translate("cli", "应答来自另一个站");
-    case ReplyFault::WrongFunction:
-        return QCoreApplication::translate("cli", "应答功能码不符");
-    case ReplyFault::WrongByteCount:
-        return QCoreApplication::translate("cli", "应答字节数不符");
-    case ReplyFault::WrongEcho:
-        return QCoreApplication::translate("cli", "写入应答与请求不符");
-    case ReplyFault::Exception:
-        return QCoreApplication::translate("cli", "异常应答");
-    }
-    return {};
 }
 
 // Whole milliseconds of a wait, rounded up: a wait is never told shorter than it was.
@@ -316,7 +294,7 @@ int Session::judge(const Bytes& frame, const Exchange& exchange, ReplyCheck& che
         break;
     }
     message = QCoreApplication::translate("cli", "%1: %2 (%3)。%4。")
-                  .arg(faultText(check.fault), HexText(exchange.reply), where(), detail);
+                  .arg(ReplyFaultText(check.fault), HexText(exchange.reply), where(), detail);
     return kExitBadReply;
 }
 

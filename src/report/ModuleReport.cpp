@@ -1,6 +1,7 @@
 #include "report/ModuleReport.h"
 
 #include "lang/language.h"
+#include "lang/replyfault.h"
 #include "protocol/catalogue.h"
 #include "protocol/decoder.h"
 #include "protocol/exchange.h"
@@ -40,85 +41,6 @@ const Read& readOf(Slot slot)
             return read;
     }
     return kReads.front(); // every slot has its read
-}
-
-// The failure's reason in the JSON report.
-const char* reasonKey(FailureReason reason)
-{
-    switch (reason) {
-    case FailureReason::NoReply:
-        return "no-reply";
-    case FailureReason::TooEarly:
-        return "too-early";
-    case FailureReason::Incomplete:
-        return "incomplete";
-    case FailureReason::BadCrc:
-        return "bad-crc";
-    case FailureReason::WrongStation:
-        return "wrong-station";
-    case FailureReason::WrongFunction:
-        return "wrong-function";
-    case FailureReason::WrongByteCount:
-        return "wrong-byte-count";
-    case FailureReason::Exception:
-        return "exception";
-    case FailureReason::Doubtful:
-        return "doubtful";
-    case FailureReason::InvalidCode:
-        return "invalid-code";
-    }
-    return "no-reply";
-}
-
-QString reasonText(const Failure& failure)
-{
-    switch (failure.reason) {
-    case FailureReason::NoReply:
-        return QCoreApplication::translate("report", "无应答");
-    case FailureReason::TooEarly:
-        return QCoreApplication::translate("report", "应答来得过早，已丢弃");
-    case FailureReason::Incomplete:
-        return QCoreApplication::translate("report", "应答不完整");
-    case FailureReason::BadCrc:
-        return QCoreApplication::translate("report", "应答 CRC 校验错误");
-    case FailureReason::WrongStation:
-        return QCoreApplication::translate("report", "应答来自另一个站");
-    case FailureReason::WrongFunction:
-        return QCoreApplication::translate("report", "应答功能码不符");
-    case FailureReason::WrongByteCount:
-        return QCoreApplication::translate("report", "应答字节数不符");
-    case FailureReason::Doubtful:
-        return QCoreApplication::translate("report", "应答可能属于较早的请求 (模块应答晚)");
-    case FailureReason::InvalidCode:
-        return QCoreApplication::translate("report", "无效数据 (代码不在列表中)");
-    case FailureReason::Exception: {
-        return QCoreApplication::translate("report", "异常应答 %1 %2")
-            .arg(QStringLiteral("%1").arg(failure.exceptionCode, 2, 16, QLatin1Char('0')).toUpper(),
-                 ProtocolText(ExceptionName(failure.exceptionCode)));
-    }
-    }
-    return {};
-}
-
-FailureReason reasonOf(ReplyFault fault)
-{
-    switch (fault) {
-    case ReplyFault::Incomplete:
-        return FailureReason::Incomplete;
-    case ReplyFault::BadCrc:
-        return FailureReason::BadCrc;
-    case ReplyFault::WrongStation:
-        return FailureReason::WrongStation;
-    case ReplyFault::WrongByteCount:
-        return FailureReason::WrongByteCount;
-    case ReplyFault::Exception:
-        return FailureReason::Exception;
-    case ReplyFault::None: // not a failure; no caller gets here
-    case ReplyFault::WrongFunction:
-    case ReplyFault::WrongEcho: // a write's; the report only reads
-        break;
-    }
-    return FailureReason::WrongFunction;
 }
 
 template <std::size_t N>
@@ -200,7 +122,8 @@ Bytes RequestFrame(const Read& read, std::uint8_t station)
 QString FailureText(const Failure& failure)
 {
     return QCoreApplication::translate("report", "%1: %2")
-        .arg(QCoreApplication::translate("report", readOf(failure.slot).what), reasonText(failure));
+        .arg(QCoreApplication::translate("report", readOf(failure.slot).what),
+             ReplyFaultText(failure.reason, failure.exceptionCode));
 }
 
 namespace {
@@ -234,17 +157,17 @@ bool codesInLists(Slot slot, std::span<const std::uint16_t> values)
 void Registers::take(const Read& read, const ReplyCheck& check)
 {
     if (check.fault != ReplyFault::None)
-        fail(read, reasonOf(check.fault), check.exceptionCode);
+        fail(read, check.fault, check.exceptionCode);
     else if (!codesInLists(read.slot, check.registers))
-        fail(read, FailureReason::InvalidCode);
+        fail(read, ReplyFault::InvalidCode);
     else
         store(read.slot, check.registers);
 }
 
-void Registers::fail(const Read& read, FailureReason reason, std::uint8_t exceptionCode)
+void Registers::fail(const Read& read, ReplyFault reason, std::uint8_t exceptionCode)
 {
     failures.push_back(
-        {read.slot, reason, reason == FailureReason::Exception ? exceptionCode : std::uint8_t{0}});
+        {read.slot, reason, reason == ReplyFault::Exception ? exceptionCode : std::uint8_t{0}});
 }
 
 void Registers::store(Slot slot, std::span<const std::uint16_t> values)
@@ -387,9 +310,11 @@ QJsonObject Json(const Header& header, const Registers& r)
     json.insert("channels", channels);
     QJsonArray failures;
     for (const Failure& failure : r.failures) {
-        QJsonObject entry{{"read", QString::fromLatin1(readOf(failure.slot).key)},
-                          {"reason", QString::fromLatin1(reasonKey(failure.reason))}};
-        if (failure.reason == FailureReason::Exception)
+        const std::string_view reason = ReplyFaultKey(failure.reason);
+        QJsonObject entry{
+            {"read", QString::fromLatin1(readOf(failure.slot).key)},
+            {"reason", QString::fromLatin1(reason.data(), static_cast<qsizetype>(reason.size()))}};
+        if (failure.reason == ReplyFault::Exception)
             entry.insert("exception_code", failure.exceptionCode);
         failures.append(entry);
     }

@@ -46,23 +46,10 @@ std::span<const Read> Reads();
 // The request of a read, addressed to `station` (0..247).
 Bytes RequestFrame(const Read& read, std::uint8_t station);
 
-// Why a read brought nothing back.
-enum class FailureReason : std::uint8_t {
-    NoReply,        // nothing came within the reply time-out
-    TooEarly,       // a reply complete before request and reply could cross the line
-    Incomplete,     // fewer bytes than the reply needs
-    BadCrc,         // the CRC-16 is wrong
-    WrongStation,   // another station answered
-    WrongFunction,  // the reply is not one to this request
-    WrongByteCount, // the byte count is not that of the registers asked
-    Exception,      // the module answered with an exception
-    Doubtful,       // a reply that may be an older request's: the module answers late
-    InvalidCode,    // a code outside the module's list (baud, stop bits, parity, type)
-};
 struct Failure {
     Slot slot;
-    FailureReason reason;
-    std::uint8_t exceptionCode = 0; // FailureReason::Exception
+    ReplyFault reason;
+    std::uint8_t exceptionCode = 0; // ReplyFault::Exception
 };
 
 // The registers that came back; an empty one was not read.
@@ -77,7 +64,7 @@ struct Registers {
     void store(Slot slot, std::span<const std::uint16_t> values);
     // The end of one read: the registers of a reply without fault, else a failure.
     void take(const Read& read, const ReplyCheck& check);
-    void fail(const Read& read, FailureReason reason, std::uint8_t exceptionCode = 0);
+    void fail(const Read& read, ReplyFault reason, std::uint8_t exceptionCode = 0);
 };
 
 // "偏移值: 无应答", "站地址: 异常应答 02 非法数据地址".

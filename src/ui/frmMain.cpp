@@ -1,6 +1,7 @@
 #include "ui/frmMain.h"
 
 #include "lang/language.h"
+#include "lang/replyfault.h"
 #include "protocol/exchange.h"
 #include "protocol/registers.h"
 #include "report/fonts.h"
@@ -630,10 +631,10 @@ bool frmMain::ParseReply(const PreparedRequest& request, const LineQueue::Reply&
     case LineQueue::Outcome::NotSent:
         return true; // logged as "发送失败"
     case LineQueue::Outcome::NoReply:
-        log(tr("无应答"));
+        log(ReplyFaultLine(ReplyFault::NoReply));
         return false;
     case LineQueue::Outcome::Stale:
-        log(tr("应答来得过早，已丢弃: ") + hexText(reply.bytes));
+        log(ReplyFaultLine(ReplyFault::TooEarly) + QStringLiteral(": ") + hexText(reply.bytes));
         return false;
     case LineQueue::Outcome::Doubtful:
         log(tr("应答之后又收到数据，该应答可能属于较早的请求，已丢弃: ") + hexText(reply.bytes));
@@ -659,7 +660,9 @@ bool frmMain::ParseReply(const PreparedRequest& request, const LineQueue::Reply&
     if (const std::optional<std::uint8_t> code = reception.decoded.exceptionCode) {
         const QString codeText =
             QStringLiteral("%1").arg(static_cast<uint>(*code), 2, 16, QLatin1Char('0')).toUpper();
-        log(tr("异常应答: %1 %2").arg(codeText, ProtocolText(ExceptionName(*code))));
+        log(QStringLiteral("%1: %2 %3")
+                .arg(ReplyFaultLine(ReplyFault::Exception), codeText,
+                     ProtocolText(ExceptionName(*code))));
     }
     return true;
 }

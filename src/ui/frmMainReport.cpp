@@ -159,13 +159,13 @@ void frmMainReport::submitNext()
             break;
         }
         case LineQueue::Outcome::NoReply:
-            m_registers.fail(read, report::FailureReason::NoReply);
+            m_registers.fail(read, ReplyFault::NoReply);
             break;
         case LineQueue::Outcome::Stale:
-            m_registers.fail(read, report::FailureReason::TooEarly);
+            m_registers.fail(read, ReplyFault::TooEarly);
             break;
         case LineQueue::Outcome::Doubtful:
-            m_registers.fail(read, report::FailureReason::Doubtful);
+            m_registers.fail(read, ReplyFault::Doubtful);
             break;
         case LineQueue::Outcome::NotSent:
             stop(End::WriteFailed);
