@@ -370,10 +370,6 @@
         <translation>cannot write the output: %1.</translation>
     </message>
     <message>
-        <source>未知代码 %1</source>
-        <translation>unknown code %1</translation>
-    </message>
-    <message>
         <source>错误 (open)</source>
         <translation>Error (open)</translation>
     </message>
@@ -1469,10 +1465,6 @@ The group of %1 may not read and write it either: an administrator must change t
 <context>
     <name>report</name>
     <message>
-        <source>未知代码 %1</source>
-        <translation>unknown code %1</translation>
-    </message>
-    <message>
         <source>断线</source>
         <translation>open</translation>
     </message>
@@ -1967,6 +1959,13 @@ The group of %1 may not read and write it either: an administrator must change t
     <message>
         <source>热电偶 × 8  →  Modbus RTU</source>
         <translation>Thermocouple × 8  →  Modbus RTU</translation>
+    </message>
+</context>
+<context>
+    <name>values</name>
+    <message>
+        <source>未知代码 %1</source>
+        <translation>unknown code %1</translation>
     </message>
 </context>
 <context>

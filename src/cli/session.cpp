@@ -3,6 +3,7 @@
 #include "cli/stopsignals.h"
 #include "lang/language.h"
 #include "lang/replyfault.h"
+#include "lang/text.h"
 #include "protocol/exchange.h"
 #include "protocol/modbus.h"
 #include "serial/settingsfile.h"
@@ -16,11 +17,6 @@ namespace {
 
 using namespace std::chrono;
 
-QString fromView(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Whole milliseconds of a wait, rounded up: a wait is never told shorter than it was.
 qint64 waitedMs(microseconds waited)
 {
@@ -28,11 +24,6 @@ qint64 waitedMs(microseconds waited)
 }
 
 } // namespace
-
-QString HexText(const Bytes& bytes)
-{
-    return QString::fromStdString(GetHEXString(bytes));
-}
 
 std::optional<Bytes> RequestFrame(const Operation& op, FieldValues fields, std::uint8_t station)
 {
@@ -103,7 +94,7 @@ int Session::request(const Operation& op, const FieldValues& fields, ReplyCheck&
     const auto frame = RequestFrame(op, fields, m_station);
     if (!frame) {
         complain(QCoreApplication::translate("cli", "内部错误: 无法生成请求 %1。")
-                     .arg(fromView(op.button)));
+                     .arg(ViewText(op.button)));
         return kExitUsage;
     }
     return exchange(*frame, check);

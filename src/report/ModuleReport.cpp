@@ -2,6 +2,7 @@
 
 #include "lang/language.h"
 #include "lang/replyfault.h"
+#include "lang/text.h"
 #include "protocol/catalogue.h"
 #include "protocol/decoder.h"
 #include "protocol/exchange.h"
@@ -43,39 +44,20 @@ const Read& readOf(Slot slot)
     return kReads.front(); // every slot has its read
 }
 
-template <std::size_t N>
-QString entryOf(const std::array<std::string_view, N>& entries, std::uint16_t code)
-{
-    if (code < N)
-        return QString::fromUtf8(entries[code].data(),
-                                 static_cast<qsizetype>(entries[code].size()));
-    return QCoreApplication::translate("report", "未知代码 %1").arg(code);
-}
-
-QString baudText(std::uint16_t code)
-{
-    if (code < kBaudCodeEntries.size() && kBaudCodeEntries[code].rate > 0)
-        return QString::number(kBaudCodeEntries[code].rate);
-    return QCoreApplication::translate("report", "未知代码 %1").arg(code);
-}
-
-QString tenths(std::uint16_t value)
-{
-    return QString::fromStdString(OneDecimalText(static_cast<std::int16_t>(value)));
-}
-
 QString temperature(std::uint16_t value)
 {
     if (static_cast<std::int16_t>(value) == kNoReading)
         return QCoreApplication::translate("report", "断线");
-    return tenths(value);
+    return RegisterText(ValueKind::Temperature, value);
 }
 
 const QString kNotRead = QStringLiteral("—");
 
-template <typename F> QString shown(const std::optional<std::uint16_t>& value, F text)
+QString shown(const std::optional<std::uint16_t>& value, ValueKind kind)
 {
-    return value ? text(*value) : kNotRead;
+    if (!value)
+        return kNotRead;
+    return kind == ValueKind::Temperature ? temperature(*value) : RegisterText(kind, *value);
 }
 
 QString escaped(const QString& text)
@@ -95,8 +77,7 @@ QJsonValue entryName(const std::array<std::string_view, N>& entries,
 {
     if (!code || *code >= N)
         return QJsonValue(QJsonValue::Null);
-    return QString::fromLatin1(entries[*code].data(),
-                               static_cast<qsizetype>(entries[*code].size()));
+    return ViewText(entries[*code]);
 }
 
 QJsonValue degrees(const std::optional<std::uint16_t>& value, bool isTemperature)
@@ -225,19 +206,13 @@ QString Html(const Header& header, const Registers& r)
         header.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     row(QCoreApplication::translate("report", "串口"), header.port);
     row(QCoreApplication::translate("report", "询问的站地址"), QString::number(header.station));
-    row(QCoreApplication::translate("report", "站地址"),
-        shown(r.station, [](auto v) { return QString::number(v); }));
-    row(QCoreApplication::translate("report", "波特率"), shown(r.baudCode, baudText));
-    row(QCoreApplication::translate("report", "停止位"), shown(r.stopCode, [](auto v) {
-            const std::optional<std::string> bits = StopBitsText(v);
-            return bits ? QString::fromStdString(*bits)
-                        : QCoreApplication::translate("report", "未知代码 %1").arg(v);
-        }));
-    row(QCoreApplication::translate("report", "校验"),
-        shown(r.parityCode, [](auto v) { return entryOf(kParityCodeEntries, v); }));
-    row(QStringLiteral("ID"), shown(r.randomId, [](auto v) { return QString::number(v); }));
+    row(QCoreApplication::translate("report", "站地址"), shown(r.station, ValueKind::Unsigned));
+    row(QCoreApplication::translate("report", "波特率"), shown(r.baudCode, ValueKind::BaudCode));
+    row(QCoreApplication::translate("report", "停止位"), shown(r.stopCode, ValueKind::StopCode));
+    row(QCoreApplication::translate("report", "校验"), shown(r.parityCode, ValueKind::ParityCode));
+    row(QStringLiteral("ID"), shown(r.randomId, ValueKind::Unsigned));
     row(QCoreApplication::translate("report", "模块温度(℃)"),
-        shown(r.moduleTemperature, temperature));
+        shown(r.moduleTemperature, ValueKind::Temperature));
     html += QStringLiteral("</table>");
 
     const QString channel = escaped(QCoreApplication::translate("report", "通道"));
@@ -247,12 +222,11 @@ QString Html(const Header& header, const Registers& r)
                      escaped(QCoreApplication::translate("report", "偏移值(℃)")),
                      escaped(QCoreApplication::translate("report", "传感器类型")));
     for (std::size_t ch = 0; ch < reg::kChannels; ++ch) {
-        html +=
-            QStringLiteral("<tr><td>CH%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
-                .arg(ch + 1)
-                .arg(escaped(shown(r.temperatures[ch], temperature)),
-                     escaped(shown(r.offsets[ch], tenths)),
-                     escaped(shown(r.types[ch], [](auto v) { return entryOf(kTypeEntries, v); })));
+        html += QStringLiteral("<tr><td>CH%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
+                    .arg(ch + 1)
+                    .arg(escaped(shown(r.temperatures[ch], ValueKind::Temperature)),
+                         escaped(shown(r.offsets[ch], ValueKind::Tenths)),
+                         escaped(shown(r.types[ch], ValueKind::TypeCode)));
     }
     html += QStringLiteral("</table>");
     if (r.failures.empty()) {
@@ -310,10 +284,8 @@ QJsonObject Json(const Header& header, const Registers& r)
     json.insert("channels", channels);
     QJsonArray failures;
     for (const Failure& failure : r.failures) {
-        const std::string_view reason = ReplyFaultKey(failure.reason);
-        QJsonObject entry{
-            {"read", QString::fromLatin1(readOf(failure.slot).key)},
-            {"reason", QString::fromLatin1(reason.data(), static_cast<qsizetype>(reason.size()))}};
+        QJsonObject entry{{"read", QString::fromLatin1(readOf(failure.slot).key)},
+                          {"reason", ViewText(ReplyFaultKey(failure.reason))}};
         if (failure.reason == ReplyFault::Exception)
             entry.insert("exception_code", failure.exceptionCode);
         failures.append(entry);
