@@ -688,7 +688,7 @@ int runReport(const Options& options, Session& session)
     report::Registers registers;
     for (const report::Read& read : report::Reads()) {
         ReplyCheck check;
-        const int code = session.request(*FindOperation(read.button), {}, check);
+        const int code = session.request(report::OperationOf(read), {}, check);
         switch (code) {
         case kExitOk:
         case kExitBadReply:

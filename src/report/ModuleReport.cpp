@@ -23,15 +23,18 @@ namespace vx16t::report {
 namespace {
 
 constexpr std::array kReads{
-    Read{Slot::Station, "Command20", QT_TRANSLATE_NOOP("report", "站地址"), "station"},
-    Read{Slot::BaudCode, "Command7", QT_TRANSLATE_NOOP("report", "波特率"), "baud"},
-    Read{Slot::StopCode, "Command65", QT_TRANSLATE_NOOP("report", "停止位"), "stop"},
-    Read{Slot::ParityCode, "Command57", QT_TRANSLATE_NOOP("report", "校验"), "parity"},
-    Read{Slot::RandomId, "Command58", "ID", "id"},
-    Read{Slot::Types, "Command54", QT_TRANSLATE_NOOP("report", "传感器类型"), "types"},
-    Read{Slot::Offsets, "Command22", QT_TRANSLATE_NOOP("report", "偏移值"), "offsets"},
-    Read{Slot::Temperatures, "Command12", QT_TRANSLATE_NOOP("report", "实时温度"), "temperatures"},
-    Read{Slot::ModuleTemperature, "Command25", QT_TRANSLATE_NOOP("report", "模块温度"),
+    Read{Slot::Station, reg::kStation, 1, QT_TRANSLATE_NOOP("report", "站地址"), "station"},
+    Read{Slot::BaudCode, reg::kBaudCode, 1, QT_TRANSLATE_NOOP("report", "波特率"), "baud"},
+    Read{Slot::StopCode, reg::kStopCode, 1, QT_TRANSLATE_NOOP("report", "停止位"), "stop"},
+    Read{Slot::ParityCode, reg::kParityCode, 1, QT_TRANSLATE_NOOP("report", "校验"), "parity"},
+    Read{Slot::RandomId, reg::kRandomId, 1, "ID", "id"},
+    Read{Slot::Types, reg::kTypeFirst, reg::kChannels, QT_TRANSLATE_NOOP("report", "传感器类型"),
+         "types"},
+    Read{Slot::Offsets, reg::kOffsetFirst, reg::kChannels, QT_TRANSLATE_NOOP("report", "偏移值"),
+         "offsets"},
+    Read{Slot::Temperatures, reg::kTempFirst, reg::kChannels,
+         QT_TRANSLATE_NOOP("report", "实时温度"), "temperatures"},
+    Read{Slot::ModuleTemperature, reg::kModuleTemp, 1, QT_TRANSLATE_NOOP("report", "模块温度"),
          "module_temperature"},
 };
 
@@ -94,10 +97,16 @@ std::span<const Read> Reads()
     return kReads;
 }
 
+const Operation& OperationOf(const Read& read)
+{
+    // The table above names only registers the catalogue reads (the report's tests send each).
+    return *FindOperation(kFunctionReadHolding, read.firstRegister, read.count);
+}
+
 Bytes RequestFrame(const Read& read, std::uint8_t station)
 {
     // Every read of the report is a read of the catalogue that needs no field but the station.
-    return FrameToStation(*FindOperation(read.button), {}, station).value();
+    return FrameToStation(OperationOf(read), {}, station).value();
 }
 
 QString FailureText(const Failure& failure)

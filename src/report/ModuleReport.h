@@ -4,6 +4,7 @@
 // requests (RequestFrame), each over its own transport, and hand what came back here; the
 // report's texts and layout are one.
 
+#include "protocol/catalogue.h"
 #include "protocol/frame.h"
 #include "protocol/registers.h"
 #include "protocol/rtu.h"
@@ -21,7 +22,7 @@
 
 namespace vx16t::report {
 
-// One read of the report: the button whose request reads it, and what it fills.
+// One read of the report: the registers it reads, and what it fills.
 enum class Slot : std::uint8_t {
     Station,
     BaudCode,
@@ -35,14 +36,17 @@ enum class Slot : std::uint8_t {
 };
 struct Read {
     Slot slot;
-    std::string_view button; // the catalogue's operation, addressed to the report's station
-    const char* what;        // the technician's name of it, for a failed read; Chinese, shown
-                             // through QCoreApplication::translate("report", what)
-    const char* key;         // its name in the JSON report, never translated
+    std::uint16_t firstRegister; // read with function 03, as the catalogue's operation for them
+    std::uint16_t count;
+    const char* what; // the technician's name of it, for a failed read; Chinese, shown
+                      // through QCoreApplication::translate("report", what)
+    const char* key;  // its name in the JSON report, never translated
 };
 // Every read of a report, in the order they are made.
 std::span<const Read> Reads();
 
+// The catalogue's operation that reads a read's registers; every read has one.
+const Operation& OperationOf(const Read& read);
 // The request of a read, addressed to `station` (0..247).
 Bytes RequestFrame(const Read& read, std::uint8_t station);
 

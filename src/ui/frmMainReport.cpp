@@ -47,6 +47,12 @@ frmMainReport::Target frmMainReport::TargetOf(const QString& path, const QString
     return {path + (pdf ? QStringLiteral(".pdf") : QStringLiteral(".html")), pdf};
 }
 
+bool frmMainReport::portOpen() const
+{
+    const LineQueue* line = m_window.lineQueue();
+    return line && line->portState() == LineQueue::PortState::Open;
+}
+
 void frmMainReport::start()
 {
     if (running()) {
@@ -60,8 +66,7 @@ void frmMainReport::start()
         emit ended(End::NotStarted);
         return;
     }
-    const frmMain::PortChoice choice = m_window.portChoice();
-    if (!choice.open || !m_window.lineQueue()) {
+    if (!portOpen()) {
         m_window.notify({tr("串口未打开!"), {}, QMessageBox::Information});
         emit ended(End::NotStarted);
         return;
@@ -95,13 +100,12 @@ void frmMainReport::start()
         return;
     }
     // The port may have gone, or the panel changed, while the dialog was open.
-    const frmMain::PortChoice now = m_window.portChoice();
-    if (!now.open || !m_window.lineQueue()) {
+    if (!portOpen()) {
         m_window.notify({tr("串口未打开!"), {}, QMessageBox::Information});
         emit ended(End::NotStarted);
         return;
     }
-    m_header = {QDateTime::currentDateTime(), now.text(), m_station,
+    m_header = {QDateTime::currentDateTime(), m_window.portChoice().text(), m_station,
                 QCoreApplication::applicationVersion()};
     m_client = new QObject(this);
 
