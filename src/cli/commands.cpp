@@ -8,25 +8,19 @@
 #include "cli/profilecommands.h"
 #include "cli/session.h"
 #include "cli/stopsignals.h"
-#include "lang/language.h"
-#include "protocol/decoder.h"
 #include "protocol/modbus.h"
 #include "protocol/probe.h"
-#include "protocol/registers.h"
 #include "record/savefile.h"
 #include "record/temperaturerow.h"
 #include "report/ModuleReport.h"
 #include "serial/portlist.h"
-#include "serial/portname.h"
 #include "serial/settingsfile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
