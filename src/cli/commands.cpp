@@ -291,6 +291,7 @@ int runScanBus(const Options& options, Session& session, Output& out)
     }
     if (options.busReplyTimeoutMs)
         plan.timeout = milliseconds(*options.busReplyTimeoutMs);
+    plan.carrier = session.client().isNetwork() ? Carrier::Network : Carrier::SerialLine;
     out.busHeader();
 
     RtuSearchLine line(session.client());
@@ -323,7 +324,7 @@ int runScanBus(const Options& options, Session& session, Output& out)
         LineSettings settings = options.line;
         settings.baud = progress.baud;
         const auto each = plan.timeout.value_or(SearchReplyTimeout(progress.baud, plan.margin));
-        const auto most = SearchDuration(plan.stations.size(), progress.baud, each);
+        const auto most = SearchDuration(plan.stations.size(), progress.baud, each, plan.carrier);
         session.complain(
             QCoreApplication::translate(
                 "cli", "正在搜索 %1 (%2): 站地址 %3 (%4 个), 每站最多等 %5 ms, 约 %6 秒。")
