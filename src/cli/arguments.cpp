@@ -1,6 +1,7 @@
 #include "cli/arguments.h"
 
 #include "lang/language.h"
+#include "lang/text.h"
 #include "protocol/bussearch.h"
 #include "protocol/modbus.h"
 #include "protocol/probe.h"
@@ -21,11 +22,6 @@
 namespace vx16t::cli {
 
 namespace {
-
-QString fromView(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // QCommandLineParser would take "-1.5" for a cluster of short options; negative numbers are
 // hidden behind this mark while it parses and restored afterwards.
@@ -100,7 +96,7 @@ int codeOf(const Entries& entries, const QString& text, const QString& what, boo
 {
     QStringList names;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const QString name = fromView(entries[i]);
+        const QString name = ViewText(entries[i]);
         if (name.compare(text, Qt::CaseInsensitive) == 0)
             return int(i);
         names << (lowerCase ? name.toLower() : name);
@@ -120,7 +116,7 @@ int stopCode(const QString& text)
     bool ok = false;
     const double bits = text.toDouble(&ok);
     for (std::size_t i = 0; ok && i < kStopCodeEntries.size(); ++i) {
-        if (fromView(kStopCodeEntries[i]).toDouble() == bits)
+        if (ViewText(kStopCodeEntries[i]).toDouble() == bits)
             return int(i);
     }
     throw UsageError{QCoreApplication::translate("cli", "停止位 %1: 应为 1、1.5 或 2。").arg(text)};
