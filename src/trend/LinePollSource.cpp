@@ -48,7 +48,7 @@ LinePollSource::LinePollSource(cComm& comm, LineQueue& line, QObject* parent)
 
 LinePollSource::~LinePollSource() = default;
 
-void LinePollSource::requestPoll()
+void LinePollSource::requestPoll(std::uint8_t station)
 {
     if (!m_comm || !m_line || !m_comm->PortOpen() || (m_lineTaken && m_lineTaken())) {
         emit stopped(TrendStopReason::PortClosed);
@@ -56,12 +56,12 @@ void LinePollSource::requestPoll()
     }
     m_ticket = std::make_unique<QObject>();
     LineQueue::Request request;
-    request.frame = TemperaturesRequest(m_station);
+    request.frame = TemperaturesRequest(station);
     request.framing = LineQueue::Framing::ExpectedLength;
     request.client = m_ticket.get();
-    request.done = [this, frame = request.frame](const LineQueue::Reply& reply) {
+    request.done = [this, station, frame = request.frame](const LineQueue::Reply& reply) {
         bool verdict = true;
-        onDone(frame, reply, verdict);
+        onDone(station, frame, reply, verdict);
         return verdict;
     };
     m_line->submit(std::move(request));
@@ -73,7 +73,8 @@ bool LinePollSource::cancelPoll()
     return true;
 }
 
-void LinePollSource::onDone(const Bytes& request, const LineQueue::Reply& reply, bool& verdict)
+void LinePollSource::onDone(std::uint8_t station, const Bytes& request,
+                            const LineQueue::Reply& reply, bool& verdict)
 {
     m_ticket.reset();
     switch (reply.outcome) {
@@ -85,7 +86,8 @@ void LinePollSource::onDone(const Bytes& request, const LineQueue::Reply& reply,
     default:
         break;
     }
-    const PollResult result = resultOf(request, reply);
+    PollResult result = resultOf(request, reply);
+    result.station = station;
     // A reply that failed its check keeps the line quiet before the next request.
     verdict = result.kind == PollKind::Ok || result.kind == PollKind::Exception;
     emit pollResult(result);
