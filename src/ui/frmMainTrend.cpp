@@ -139,7 +139,9 @@ QString frmMainTrend::startRecording(const QString& path)
         warn(text);
         return text;
     }
-    if (!showTrend())
+    // A trend that polls is recorded as it polls (one station or the several from the bus
+    // search); otherwise the station field's station is started.
+    if (!isPolling() && !showTrend())
         return tr("站地址");
     if (const QString failure = m_recorder->start(path); !failure.isEmpty()) {
         const QString text = tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), failure);
