@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -80,6 +81,25 @@ QPen SeriesPen(std::size_t station, int channel)
     pen.setStyle(kStationDashes[station % kStationDashes.size()]);
     return pen;
 }
+// The chart, knowing how long its last painting took.
+class TimedChartView final : public QChartView {
+public:
+    using QChartView::QChartView;
+    std::chrono::nanoseconds lastPaint{0};
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QChartView::paintEvent(event);
+        lastPaint = std::chrono::nanoseconds(clock.nsecsElapsed());
+    }
+};
+// The chart and table are drawn on the thread that handles the line's replies: drawing keeps at
+// most a twentieth of its time, so that many lines (several stations) do not slow the polling.
+constexpr int kDrawShare = 20;
+constexpr std::chrono::milliseconds kSlowestRedraw{1000};
 // Check boxes of the picks a row.
 constexpr int kPicksPerRow = 4;
 // Columns of the statistics table.
@@ -219,7 +239,7 @@ TrendWindow::TrendWindow(TrendSource& source, QWidget* parent, std::size_t capac
     m_axisY->setLabelFormat("%.1f");
     m_chart->addAxis(m_axisX, Qt::AlignBottom);
     m_chart->addAxis(m_axisY, Qt::AlignLeft);
-    m_chartView = new QChartView(m_chart, this);
+    m_chartView = new TimedChartView(m_chart, this);
     m_chartView->setObjectName("chart");
     m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setMinimumSize(400, 300);
@@ -757,11 +777,18 @@ void TrendWindow::updateChart()
 
 void TrendWindow::redrawNow()
 {
+    QElapsedTimer clock;
+    clock.start();
     m_redrawTimer.stop();
     updateChart();
     updateTable();
     updateCounts();
     updateState();
+    const auto cost = std::chrono::nanoseconds(clock.nsecsElapsed()) +
+                      static_cast<TimedChartView*>(m_chartView)->lastPaint;
+    m_redrawTimer.setInterval(
+        std::clamp(std::chrono::ceil<std::chrono::milliseconds>(cost * kDrawShare), kRedrawInterval,
+                   kSlowestRedraw));
 }
 
 void TrendWindow::toggleChannel(int channel)

@@ -63,7 +63,7 @@ public:
     };
     static const std::array<SpanChoice, 5> kSpans;
     // Results come in faster than anyone reads a chart: the chart and table follow at most
-    // every 100 ms.
+    // every 100 ms, and less often when drawing them takes long (many lines on a slow machine).
     static constexpr std::chrono::milliseconds kRedrawInterval{100};
 
     // The source must outlive the window. Polling starts with start().
