@@ -70,15 +70,23 @@ const std::array<QColor, reg::kChannels> kChannelColours{
     QColor(0xff, 0x7f, 0x0e), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
     QColor(0xe3, 0x77, 0xc2), QColor(0x17, 0xbe, 0xcf),
 };
-// The stations of a trend of several tell themselves apart by the line's dashes, their channels
-// by the colours above; past the fifth station the dashes come round again, thicker.
-const std::array<Qt::PenStyle, 5> kStationDashes{Qt::SolidLine, Qt::DashLine, Qt::DotLine,
-                                                 Qt::DashDotLine, Qt::DashDotDotLine};
+// The stations of a trend of several tell themselves apart by the shade of their channels'
+// colours above: as they are, darker, lighter, and so on, round again past the sixth. Solid lines
+// all: Qt Charts draws a dashed line as one path, which runs on across the gaps.
+constexpr std::array<int, 6> kStationShades{100, 160, -45, 230, -25, 125}; // darker by, or -% white
 QPen SeriesPen(std::size_t station, int channel)
 {
-    QPen pen(kChannelColours[static_cast<std::size_t>(channel)]);
-    pen.setWidthF(station < kStationDashes.size() ? 1.5 : 2.5);
-    pen.setStyle(kStationDashes[station % kStationDashes.size()]);
+    const QColor base = kChannelColours[static_cast<std::size_t>(channel)];
+    const int shade = kStationShades[station % kStationShades.size()];
+    QColor colour = base.darker(std::max(shade, 100));
+    if (shade < 0) {
+        const double white = -shade / 100.0;
+        colour = QColor::fromRgbF(static_cast<float>(base.redF() + (1 - base.redF()) * white),
+                                  static_cast<float>(base.greenF() + (1 - base.greenF()) * white),
+                                  static_cast<float>(base.blueF() + (1 - base.blueF()) * white));
+    }
+    QPen pen(colour);
+    pen.setWidthF(1.5);
     return pen;
 }
 // The chart, knowing how long its last painting took.
@@ -402,7 +410,7 @@ void TrendWindow::buildRun()
         }
         auto* header = new QTableWidgetItem(m_series[static_cast<std::size_t>(r)]->name());
         if (several()) {
-            // The line as it is drawn: its colour and its station's dashes.
+            // The line as it is drawn: its channel's colour in its station's shade.
             QPixmap swatch(18, 10);
             swatch.fill(Qt::transparent);
             QPainter painter(&swatch);

@@ -6,11 +6,13 @@
 #include "report/fonts.h"
 #include "trend/TrendWindow.h"
 
+#include <QApplication>
 #include <QChartView>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QSet>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +70,20 @@ int NanPoints(const QLineSeries* series)
     return n;
 }
 
+// Whether a pixel shows the line's colour, full or blended with the white background by
+// antialiasing: it lies on the way from white to the colour, at least a third of it.
+bool OfColour(QColor pixel, QColor line)
+{
+    const double d[3] = {255.0 - line.red(), 255.0 - line.green(), 255.0 - line.blue()};
+    const double p[3] = {255.0 - pixel.red(), 255.0 - pixel.green(), 255.0 - pixel.blue()};
+    const double t =
+        (p[0] * d[0] + p[1] * d[1] + p[2] * d[2]) / (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    double residual = 0;
+    for (int i = 0; i < 3; ++i)
+        residual += (p[i] - t * d[i]) * (p[i] - t * d[i]);
+    return t > 0.33 && std::sqrt(residual) < 40;
+}
+
 } // namespace
 
 class tst_MultiTrend : public QObject {
@@ -75,6 +91,7 @@ class tst_MultiTrend : public QObject {
 private slots:
     void roundsAskEveryStationInTurn();
     void silentStationIsAGapOfItsOwn();
+    void silentStretchIsDrawnAsAGap();
     void oneCsvWithEveryStationsRows();
     void picksChooseWhatIsDrawn_data();
     void picksChooseWhatIsDrawn();
@@ -134,6 +151,49 @@ void tst_MultiTrend::silentStationIsAGapOfItsOwn()
     const QString counts = f.window->findChild<QLabel*>("labCounts")->text();
     QVERIFY2(counts.contains(QStringLiteral("站5：轮询 15 次，无应答 5 次")), qPrintable(counts));
     QVERIFY2(counts.contains(QStringLiteral("站17：轮询 15 次，无应答 0 次")), qPrintable(counts));
+}
+
+void tst_MultiTrend::silentStretchIsDrawnAsAGap()
+{
+    // Station 5's line at 25.0: drawn before and after its silence, nothing inside.
+    Fixture f;
+    f.window->resize(1100, 620);
+    f.window->start();
+    for (int r = 0; r < 100; ++r)
+        f.round(r >= 30 && r < 70 ? std::optional<std::size_t>(1) : std::nullopt);
+    f.window->pause();
+    f.window->pickStation(0, false);
+    f.window->pickStation(2, false);
+    for (int c = 1; c < reg::kChannels; ++c)
+        f.window->pickChannel(c, false);
+    f.window->redrawNow();
+    QApplication::processEvents();
+    const QImage image = f.view()->grab().toImage();
+    QChart* chart = f.view()->chart();
+    const QColor colour = f.series(1, 0)->pen().color();
+    const std::int64_t t0 = f.window->store(1).at(0).timeMs;
+    const std::int64_t roundMs = 3 * f.source.stepMs;
+    const auto countAlong = [&](int fromRound, int toRound) {
+        const auto at = [&](int round) {
+            return f.view()->mapFromScene(
+                chart->mapToPosition(QPointF(static_cast<double>(t0 + round * roundMs), 25.0)));
+        };
+        const QPoint a = at(fromRound);
+        const QPoint b = at(toRound);
+        int n = 0;
+        for (int x = a.x(); x <= b.x(); ++x) {
+            for (int dy = -2; dy <= 2; ++dy)
+                n += OfColour(image.pixelColor(x, a.y() + dy), colour) ? 1 : 0;
+        }
+        return std::pair{n, b.x() - a.x()};
+    };
+    const auto [before, beforeWidth] = countAlong(3, 27);
+    const auto [inside, insideWidth] = countAlong(33, 67);
+    const auto [after, afterWidth] = countAlong(73, 97);
+    QVERIFY2(beforeWidth > 50 && insideWidth > 50, "the chart is too small to tell");
+    QVERIFY2(before >= beforeWidth, qPrintable(QString::number(before)));
+    QVERIFY2(after >= afterWidth, qPrintable(QString::number(after)));
+    QCOMPARE(inside, 0);
 }
 
 void tst_MultiTrend::oneCsvWithEveryStationsRows()
@@ -216,11 +276,15 @@ void tst_MultiTrend::namesAndTitleNameEveryStation()
     QCOMPARE(f.window->windowTitle(), QStringLiteral("实时曲线 - 站号 1、5、17"));
     QCOMPARE(f.series(1, 0)->name(), QStringLiteral("站5 CH1"));
     QCOMPARE(f.series(2, 7)->name(), QStringLiteral("站17 CH8"));
-    // The stations' lines differ in their dashes, their channels in colour.
-    QCOMPARE(f.series(0, 0)->pen().style(), Qt::SolidLine);
-    QVERIFY(f.series(1, 0)->pen().style() != Qt::SolidLine);
-    QCOMPARE(f.series(1, 0)->pen().color(), f.series(0, 0)->pen().color());
-    QVERIFY(f.series(0, 1)->pen().color() != f.series(0, 0)->pen().color());
+    // Every line of every station its own colour: the channel's, in the station's shade.
+    QSet<QRgb> colours;
+    for (std::size_t s = 0; s < kStations.size(); ++s) {
+        for (int c = 0; c < reg::kChannels; ++c) {
+            QCOMPARE(f.series(s, c)->pen().style(), Qt::SolidLine);
+            colours.insert(f.series(s, c)->pen().color().rgb());
+        }
+    }
+    QCOMPARE(colours.size(), qsizetype(kStations.size() * reg::kChannels));
 }
 
 void tst_MultiTrend::backToOneStationStartsANewRun()
