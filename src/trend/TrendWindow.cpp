@@ -378,9 +378,11 @@ void TrendWindow::buildRun()
         delete series;
     }
     m_series.clear();
-    // Several stations: the legend names station and channel and lists the drawn lines only,
-    // down the side, grouped by station; the check boxes pick what is drawn.
+    // Several stations: the table beside the chart is the legend, a row a line with its colour
+    // and name, grouped by station (a legend of up to 8 x 8 lines would not fit the chart); the
+    // check boxes pick what is drawn. A saved picture carries the legend of the lines drawn.
     m_chart->legend()->setAlignment(several() ? Qt::AlignRight : Qt::AlignTop);
+    m_chart->legend()->setVisible(!several());
     for (std::size_t s = 0; s < m_stations.size(); ++s) {
         for (int c = 0; c < reg::kChannels; ++c) {
             auto* series = new QLineSeries;
@@ -859,7 +861,9 @@ QString TrendWindow::savePicture(const QString& path)
     parts << range;
     m_chart->setTitleFont(SongtiFont(kWindowFontPt));
     m_chart->setTitle(parts.join(QStringLiteral("  ")));
+    m_chart->legend()->setVisible(true);
     const QPixmap picture = m_chartView->grab();
+    m_chart->legend()->setVisible(!several());
     m_chart->setTitle({});
     return record::SaveFile(path,
                             [&picture](QIODevice& device) { return picture.save(&device, "PNG"); });

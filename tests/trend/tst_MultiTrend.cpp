@@ -276,6 +276,17 @@ void tst_MultiTrend::namesAndTitleNameEveryStation()
     QCOMPARE(f.window->windowTitle(), QStringLiteral("实时曲线 - 站号 1、5、17"));
     QCOMPARE(f.series(1, 0)->name(), QStringLiteral("站5 CH1"));
     QCOMPARE(f.series(2, 7)->name(), QStringLiteral("站17 CH8"));
+    // The table is the legend on screen; the saved picture carries one of its own.
+    QVERIFY(!f.view()->chart()->legend()->isVisible());
+    QCOMPARE(f.table()->verticalHeaderItem(2 * reg::kChannels + 7)->text(),
+             QStringLiteral("站17 CH8"));
+    QVERIFY(!f.table()->verticalHeaderItem(0)->icon().isNull());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString png = dir.filePath("all.png");
+    QCOMPARE(f.window->savePicture(png), QString());
+    QVERIFY(!QImage(png).isNull());
+    QVERIFY(!f.view()->chart()->legend()->isVisible());
     // Every line of every station its own colour: the channel's, in the station's shade.
     QSet<QRgb> colours;
     for (std::size_t s = 0; s < kStations.size(); ++s) {
