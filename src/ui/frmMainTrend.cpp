@@ -88,11 +88,16 @@ bool frmMainTrend::showTrend()
 {
     if (!m_window.oComm() || !m_window.lineQueue())
         return false; // the window has closed
-    const std::optional<std::uint8_t> polled = station();
-    if (!polled)
-        return false;
-    ensureTrend();
-    m_trend->setStation(*polled);
+    // A trend of several stations on screen is brought forward as it is: its run is not given
+    // up for the station field's one. Once closed, the menu's trend is the field's station again.
+    const bool keepSeveral = m_trend && m_trend->stations().size() > 1 && m_trend->isVisible();
+    if (!keepSeveral) {
+        const std::optional<std::uint8_t> polled = station();
+        if (!polled)
+            return false;
+        ensureTrend();
+        m_trend->setStation(*polled);
+    }
     m_trend->setPortText(m_window.portChoice().text());
     m_trend->show();
     m_trend->raise();

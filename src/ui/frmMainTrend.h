@@ -28,7 +28,7 @@ public:
 
     // Shows the trend window (made at the first call) for the station in the station field and
     // starts it polling unless the port is closed; false, with a message, when the field holds no
-    // station.
+    // station. A trend of several stations that is on screen is brought forward as it is.
     bool showTrend();
     // Shows one trend of several modules on the window's line (from the bus search): the station
     // field takes the first, a closed port is opened at the modules' rate, and the trend polls

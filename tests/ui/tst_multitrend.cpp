@@ -209,6 +209,15 @@ void TestMultiTrend::selectedRowsOnly()
     QVERIFY(window);
     QCOMPARE(window->stations(), (std::vector<std::uint8_t>{1, 17}));
     QCOMPARE(window->windowTitle(), QStringLiteral("实时曲线 - 站号 1、17"));
+    // The menu's trend brings it forward without giving up its run; once it is closed, the
+    // menu's trend is the station field's again.
+    QTRY_VERIFY_WITH_TIMEOUT(window->store(1).counts().polls >= 1, kPatience);
+    QVERIFY(menu()->trend().showTrend());
+    QCOMPARE(window->stations(), (std::vector<std::uint8_t>{1, 17}));
+    QVERIFY(window->store(1).counts().polls >= 1);
+    window->close();
+    QVERIFY(menu()->trend().showTrend());
+    QCOMPARE(window->stations(), std::vector<std::uint8_t>{1});
 }
 
 void TestMultiTrend::nothingToShow()
