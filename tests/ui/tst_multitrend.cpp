@@ -8,6 +8,7 @@
 #include "trend/TrendRecorder.h"
 #include "trend/TrendWindow.h"
 #include "ui/BusSearchWindow.h"
+#include "ui/MainWindow.h"
 #include "ui/frmMainMenu.h"
 #include "ui/frmMainTrend.h"
 #include "uitest.h"
@@ -85,7 +86,7 @@ void TestMultiTrend::init()
     PortMap map;
     map.setDevice(1, link);
     m_library = std::make_unique<QtSioLibrary>(map);
-    m_window = std::make_unique<frmMain>(frmMainServices{*m_library, m_ticks, map, m_log.hook()});
+    m_window = MakeMainWindow({*m_library, m_ticks, map, m_log.hook()});
     auto* ports = m_window->findChild<QComboBox*>("ComboPort");
     ports->setCurrentIndex(ports->findText(QStringLiteral("COM1")));
     QVERIFY(ports->currentIndex() >= 0);
