@@ -682,6 +682,10 @@
         <translation>--reply-timeout is only for scan-bus.</translation>
     </message>
     <message>
+        <source>应答超时 %1 ms 太短: %2 波特率下请求和应答在线上就要 %3 ms，最短可用 %3。</source>
+        <translation>A reply time-out of %1 ms is too short: at %2 baud the request and the reply alone take %3 ms on the line; the shortest that works is %3.</translation>
+    </message>
+    <message>
         <source>冲突: 一次接收中有两个发送者的数据, 未解码; 请检查是否有两个模块使用同一站地址</source>
         <translation>collision: bytes of two senders in one reception, not decoded; check whether two modules use the same station address</translation>
     </message>

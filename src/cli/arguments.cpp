@@ -419,6 +419,25 @@ QList<qint32> scanBauds(const QString& text)
     return bauds;
 }
 
+// A search time-out shorter than the request and reply take on the line can never be met: the
+// search would end every station before its reply could have come. Said with the shortest one
+// that can, at the slowest rate searched.
+void refuseTooShortSearchTimeout(int timeoutMs, const QList<qint32>& bauds, bool network)
+{
+    const Carrier carrier = network ? Carrier::Network : Carrier::SerialLine;
+    for (const qint32 baud : bauds) {
+        const auto shortest = ShortestSearchTimeout(carrier, baud);
+        if (timeoutMs < shortest.count())
+            throw UsageError{
+                QCoreApplication::translate(
+                    "cli",
+                    "应答超时 %1 ms 太短: %2 波特率下请求和应答在线上就要 %3 ms，最短可用 %3。")
+                    .arg(timeoutMs)
+                    .arg(baud)
+                    .arg(shortest.count())};
+    }
+}
+
 std::vector<std::uint8_t> busStations(const QString& text)
 {
     const auto stations = ParseStationList(text.toStdString());
@@ -886,6 +905,9 @@ ParseResult ParseArguments(const QStringList& arguments)
                 !parser.isSet(QStringLiteral("bauds")) ? QList<qint32>{options.line.baud}
                 : bauds.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0 ? ModuleScanBauds()
                                                                                 : scanBauds(bauds);
+            if (options.busReplyTimeoutMs)
+                refuseTooShortSearchTimeout(*options.busReplyTimeoutMs, options.scanBauds,
+                                            Line::isNetworkName(options.device));
         }
         if (usesPortMap)
             result.warning = settingsProblem.value_or(QString());

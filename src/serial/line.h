@@ -139,9 +139,9 @@ private:
     void onSerialError(QSerialPort::SerialPortError error);
     void markLost();
     void closeLost();
-    // Waits less than a millisecond for the transport to become readable, then lets it take what
-    // came (Qt's own waits take whole milliseconds).
-    void waitBelowMillisecond(std::chrono::microseconds wait);
+    // Waits up to `wait`, to the microsecond, for the transport to become readable, then lets it
+    // take what came.
+    void waitOnDescriptor(std::chrono::microseconds wait);
     bool driverKept(qint32 rate, int dataBits, int stopBits, char parity) const;
     bool failed(const QString& reason);
 

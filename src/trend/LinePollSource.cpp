@@ -59,6 +59,10 @@ void LinePollSource::requestPoll(std::uint8_t station)
     request.frame = TemperaturesRequest(station);
     request.framing = LineQueue::Framing::ExpectedLength;
     request.client = m_ticket.get();
+    request.sent = [this](bool written) {
+        if (written)
+            emit pollWritten();
+    };
     request.done = [this, station, frame = request.frame](const LineQueue::Reply& reply) {
         bool verdict = true;
         onDone(station, frame, reply, verdict);

@@ -291,12 +291,23 @@ TrendWindow::TrendWindow(TrendSource& source, QWidget* parent, std::size_t capac
     m_redrawTimer.setSingleShot(true);
     m_redrawTimer.setInterval(kRedrawInterval);
     connect(&m_pollTimer, &QTimer::timeout, this, &TrendWindow::onPollTimer);
-    // A hidden window is drawn when it shows again.
+    // A hidden window is drawn when it shows again. While a read is out the drawing waits for
+    // the next read to be written (pollWritten): drawn as the reply comes, it would hold the
+    // reply up, and the line's silence counts from the moment the reply is taken.
     connect(&m_redrawTimer, &QTimer::timeout, this, [this] {
-        if (isVisible())
+        if (!isVisible())
+            return;
+        if (m_pending)
+            m_redrawDue = true;
+        else
             redrawNow();
     });
     connect(&m_source, &TrendSource::pollResult, this, &TrendWindow::onPollResult);
+    // The read is on the line: it waits on the module now, not on the window.
+    connect(&m_source, &TrendSource::pollWritten, this, [this] {
+        if (m_redrawDue)
+            redrawNow();
+    });
     connect(&m_source, &TrendSource::stopped, this, &TrendWindow::onStopped);
     connect(m_pause, &QPushButton::clicked, this, &TrendWindow::onPauseClicked);
     connect(m_savePicture, &QPushButton::clicked, this, &TrendWindow::onSavePictureClicked);
@@ -516,6 +527,8 @@ void TrendWindow::pause()
     // A read withdrawn before it reached the line never answers; one on the line still does.
     if (m_pending && m_source.cancelPoll())
         m_pending = false;
+    if (m_redrawDue && !m_pending)
+        redrawNow();
     updateState();
 }
 
@@ -568,10 +581,16 @@ void TrendWindow::onPollResult(const PollResult& result)
     // pause whose read was on the line) still counts for it.
     const std::size_t asked = std::min(m_roundNext, m_stores.size() - 1);
     m_stores[asked].append(result);
+    const bool roundGoesOn = m_pending && m_roundNext + 1 < m_stations.size() && isPolling();
+    // A drawing held for this reply waits for the next read only when that read follows at once:
+    // the next station of the round, or the next round as fast as the line allows.
+    if (m_redrawDue && !(isPolling() && (roundGoesOn || interval() == 0ms)))
+        redrawNow();
     if (!m_redrawTimer.isActive())
         m_redrawTimer.start();
     // The round goes on with the next station, one request at a time.
-    if (m_pending && ++m_roundNext < m_stations.size() && isPolling()) {
+    if (roundGoesOn) {
+        ++m_roundNext;
         if (m_inRequest)
             QTimer::singleShot(0, this, &TrendWindow::askNext);
         else
@@ -596,6 +615,8 @@ void TrendWindow::onStopped(TrendStopReason reason)
     m_pending = false;
     m_due = false;
     m_pollTimer.stop();
+    if (m_redrawDue)
+        redrawNow();
     updateState();
 }
 
@@ -790,6 +811,7 @@ void TrendWindow::redrawNow()
     QElapsedTimer clock;
     clock.start();
     m_redrawTimer.stop();
+    m_redrawDue = false;
     updateChart();
     updateTable();
     updateCounts();
