@@ -2203,6 +2203,22 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>站地址 %1 没有可用的应答（%2），不能用于主窗口。</source>
         <translation>Station %1 gave no usable reply (%2): it cannot be used in the main window.</translation>
     </message>
+    <message>
+        <source>在实时曲线中显示</source>
+        <translation>Show in trend</translation>
+    </message>
+    <message>
+        <source>把找到的模块（或选中的行）放进同一个实时曲线</source>
+        <translation>Puts the modules found (or the rows selected) into one trend</translation>
+    </message>
+    <message>
+        <source>没有可放进实时曲线的模块：请先搜索，或选中找到模块的行。</source>
+        <translation>No module for a trend: search first, or select rows with a module found.</translation>
+    </message>
+    <message>
+        <source>所选模块的波特率不同：实时曲线只能在一个波特率上运行，请只选中同一波特率的行。</source>
+        <translation>The modules selected run at different rates: a trend runs at one rate; select rows of one rate only.</translation>
+    </message>
 </context>
 <context>
     <name>vx16t::CalibrationWindow</name>
@@ -2725,10 +2741,6 @@ The group of %1 may not read and write it either: an administrator must change t
         <translation>Show</translation>
     </message>
     <message>
-        <source>温度 (°C)</source>
-        <translation>Temperature (°C)</translation>
-    </message>
-    <message>
         <source>当前</source>
         <translation>Now</translation>
     </message>
@@ -2743,10 +2755,6 @@ The group of %1 may not read and write it either: an administrator must change t
     <message>
         <source>平均</source>
         <translation>Mean</translation>
-    </message>
-    <message>
-        <source>各通道 (°C)</source>
-        <translation>Channels (°C)</translation>
     </message>
     <message>
         <source>实时曲线 - 站号 %1</source>
@@ -2835,6 +2843,42 @@ The trend and data keep the latest %1 polls only</translation>
     <message>
         <source>站号 %1</source>
         <translation>Station %1</translation>
+    </message>
+    <message>
+        <source>温度 (℃)</source>
+        <translation>Temperature (℃)</translation>
+    </message>
+    <message>
+        <source>各通道 (℃)</source>
+        <translation>Channels (℃)</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>站%1 CH%2</source>
+        <translation>Station %1 CH%2</translation>
+    </message>
+    <message>
+        <source>显示的站:</source>
+        <translation>Stations shown:</translation>
+    </message>
+    <message>
+        <source>站%1</source>
+        <translation>Station %1</translation>
+    </message>
+    <message>
+        <source>显示的通道:</source>
+        <translation>Channels shown:</translation>
+    </message>
+    <message>
+        <source>站%1：轮询 %2 次，无应答 %3 次，异常应答 %4 次，校验错误 %5 次</source>
+        <translation>Station %1: %2 polls, %3 without reply, %4 exception replies, %5 CRC errors</translation>
+    </message>
+    <message>
+        <source>曲线与数据只保留最近 %1 次</source>
+        <translation>The trend and data keep the latest %1 polls only</translation>
     </message>
 </context>
 <context>
@@ -3222,6 +3266,10 @@ Network port: set by the gateway; the choice here does not apply</translation>
     <message>
         <source>实时曲线已停止（%1），记录已结束：%2，共 %3 行。</source>
         <translation>The live trend has stopped (%1); the recording has ended: %2, %3 rows.</translation>
+    </message>
+    <message>
+        <source>串口正以 %1 波特运行，这些模块在 %2 波特应答：请先关闭串口。</source>
+        <translation>The port runs at %1 baud, these modules answer at %2 baud: close the port first.</translation>
     </message>
 </context>
 <context>

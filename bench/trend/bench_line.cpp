@@ -81,11 +81,11 @@ double trendPeriod(const QString& link, std::int32_t baud, int polls, int& failu
         if (int(arrivals.size()) >= polls)
             loop.quit();
         else if (!drawn)
-            QTimer::singleShot(0, &source, &LinePollSource::requestPoll);
+            QTimer::singleShot(0, &source, [&source] { source.requestPoll(1); });
     });
     QTimer::singleShot(120'000, &loop, &QEventLoop::quit);
     if (!drawn) {
-        source.requestPoll();
+        source.requestPoll(1);
         loop.exec();
         comm.CloseComm();
         return meanPeriod(arrivals);

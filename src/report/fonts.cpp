@@ -10,15 +10,18 @@ namespace vx16t {
 
 bool DrawsAll(const QFont& font, const QString& text)
 {
-    QTextLayout layout(text, font);
+    // A space's glyph has no outline in any face: only the other characters are laid out.
+    QString visible;
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            visible += c;
+    }
+    QTextLayout layout(visible, font);
     layout.setCacheEnabled(true);
     layout.beginLayout();
     while (layout.createLine().isValid()) {
     }
     layout.endLayout();
-    qsizetype spaces = 0;
-    for (const QChar c : text)
-        spaces += c.isSpace() ? 1 : 0;
     qsizetype drawn = 0;
     for (const QGlyphRun& run : layout.glyphRuns()) {
         const QRawFont raw = run.rawFont();
@@ -29,7 +32,7 @@ bool DrawsAll(const QFont& font, const QString& text)
             ++drawn;
         }
     }
-    return drawn >= text.size() - spaces;
+    return drawn >= visible.size();
 }
 
 QFont WithFacesThatDraw(const QFont& font, const QString& text)

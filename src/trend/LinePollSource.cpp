@@ -50,7 +50,7 @@ LinePollSource::LinePollSource(LineQueue& line, QObject* parent)
 
 LinePollSource::~LinePollSource() = default;
 
-void LinePollSource::requestPoll()
+void LinePollSource::requestPoll(std::uint8_t station)
 {
     if (!m_line || m_line->portState() != LineQueue::PortState::Open ||
         (m_lineTaken && m_lineTaken())) {
@@ -59,16 +59,16 @@ void LinePollSource::requestPoll()
     }
     m_ticket = std::make_unique<QObject>();
     LineQueue::Request request;
-    request.frame = TemperaturesRequest(m_station);
+    request.frame = TemperaturesRequest(station);
     request.framing = LineQueue::Framing::ExpectedLength;
     request.client = m_ticket.get();
     request.sent = [this](bool written) {
         if (written)
             emit pollWritten();
     };
-    request.done = [this, frame = request.frame](const LineQueue::Reply& reply) {
+    request.done = [this, station, frame = request.frame](const LineQueue::Reply& reply) {
         bool verdict = true;
-        onDone(frame, reply, verdict);
+        onDone(station, frame, reply, verdict);
         return verdict;
     };
     m_line->submit(std::move(request));
@@ -80,7 +80,8 @@ bool LinePollSource::cancelPoll()
     return true;
 }
 
-void LinePollSource::onDone(const Bytes& request, const LineQueue::Reply& reply, bool& verdict)
+void LinePollSource::onDone(std::uint8_t station, const Bytes& request,
+                            const LineQueue::Reply& reply, bool& verdict)
 {
     m_ticket.reset();
     switch (reply.outcome) {
@@ -92,7 +93,8 @@ void LinePollSource::onDone(const Bytes& request, const LineQueue::Reply& reply,
     default:
         break;
     }
-    const PollResult result = resultOf(request, reply);
+    PollResult result = resultOf(request, reply);
+    result.station = station;
     // A reply that failed its check keeps the line quiet before the next request.
     verdict = result.kind == PollKind::Ok || result.kind == PollKind::Exception;
     emit pollResult(result);

@@ -21,25 +21,21 @@ public:
     explicit LinePollSource(LineQueue& line, QObject* parent = nullptr);
     ~LinePollSource() override;
 
-    // The station polled from the next poll on; 0..247.
-    void setStation(std::uint8_t station) { m_station = station; }
-    std::uint8_t station() const { return m_station; }
-
     // While `taken` says so, someone else has the line (the port scan): polls are refused like
     // those on a closed port. Empty: never.
     void setLineTaken(std::function<bool()> taken) { m_lineTaken = std::move(taken); }
 
     // With the port closed (or gone, or taken): stopped(PortClosed) instead of a result.
-    void requestPoll() override;
+    void requestPoll(std::uint8_t station) override;
     // Always withdraws: a read still on the line is let run out and its reply dropped.
     bool cancelPoll() override;
 
 private:
-    void onDone(const Bytes& request, const LineQueue::Reply& reply, bool& verdict);
+    void onDone(std::uint8_t station, const Bytes& request, const LineQueue::Reply& reply,
+                bool& verdict);
     void stop(TrendStopReason reason);
 
     QPointer<LineQueue> m_line;
-    std::uint8_t m_station = 1;
     std::function<bool()> m_lineTaken;
     // The pending read's tie to the queue: deleting it withdraws the read (LineQueue::Request).
     std::unique_ptr<QObject> m_ticket;

@@ -2,6 +2,9 @@
 
 #include "record/csvwriter.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace vx16t {
 
 record::TemperatureRow TrendRow(const PollResult& poll, std::int64_t runStartMs, int station)
@@ -19,11 +22,35 @@ record::TemperatureRow TrendRow(const PollResult& poll, std::int64_t runStartMs,
 
 QByteArray TrendCsv(const TrendStore& store, int station)
 {
-    const std::int64_t start = store.runStartMs().value_or(0);
+    return TrendCsv(std::vector<StationRun>{{station, &store}});
+}
+
+QByteArray TrendCsv(const std::vector<StationRun>& runs)
+{
+    std::optional<std::int64_t> start;
+    for (const StationRun& run : runs) {
+        if (const auto runStart = run.store->runStartMs())
+            start = start ? std::min(*start, *runStart) : *runStart;
+    }
     QByteArray text = record::CsvWriter::rowText(record::TemperatureHeader());
-    for (std::size_t i = 0; i < store.size(); ++i)
-        text += record::CsvWriter::rowText(
-            record::TemperatureFields(TrendRow(store.at(i), start, station)));
+    // Each run is in time order: the next row is the earliest of the runs' next polls, the
+    // earlier-asked station first on a tie.
+    std::vector<std::size_t> next(runs.size(), 0);
+    for (;;) {
+        std::optional<std::size_t> pick;
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            if (next[r] >= runs[r].store->size())
+                continue;
+            if (!pick ||
+                runs[r].store->at(next[r]).timeMs < runs[*pick].store->at(next[*pick]).timeMs)
+                pick = r;
+        }
+        if (!pick)
+            break;
+        const StationRun& run = runs[*pick];
+        text += record::CsvWriter::rowText(record::TemperatureFields(
+            TrendRow(run.store->at(next[*pick]++), start.value_or(0), run.station)));
+    }
     return text;
 }
 

@@ -16,7 +16,7 @@ TrendRecorder::TrendRecorder(TrendSource& source, QObject* parent) : QObject(par
 
 TrendRecorder::~TrendRecorder() = default;
 
-QString TrendRecorder::start(const QString& path, int station)
+QString TrendRecorder::start(const QString& path)
 {
     stop();
     QString error;
@@ -29,7 +29,6 @@ QString TrendRecorder::start(const QString& path, int station)
         return header.error;
     m_file = std::move(file);
     m_path = path;
-    m_station = station;
     m_startMs = QDateTime::currentMSecsSinceEpoch();
     m_rows = 0;
     emit recordingChanged(true);
@@ -49,7 +48,7 @@ void TrendRecorder::onPollResult(const PollResult& result)
     if (!m_file)
         return;
     const record::WriteResult written = m_file->write(record::CsvWriter::rowText(
-        record::TemperatureFields(TrendRow(result, m_startMs, m_station))));
+        record::TemperatureFields(TrendRow(result, m_startMs, result.station))));
     if (written) {
         ++m_rows;
         return;

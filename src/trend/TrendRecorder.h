@@ -25,13 +25,13 @@ public:
     ~TrendRecorder() override;
 
     // Starts recording into `path` (created, or emptied; a symbolic link keeps pointing where it
-    // did), with the header row at once; the seconds count from now and the rows name `station`.
+    // did), with the header row at once; the seconds count from now and each row names the
+    // station its poll asked, so that a trend of several stations records into one file.
     // Empty when recording, otherwise the refusal (savefile.h) or what failed in the system's
     // words; an earlier recording is ended first.
-    QString start(const QString& path, int station);
+    QString start(const QString& path);
     // Ends the recording and closes the file; harmless when none runs.
     void stop();
-    void setStation(int station) { m_station = station; }
 
     bool isRecording() const { return m_file != nullptr; }
     QString path() const { return m_path; }
@@ -52,7 +52,6 @@ private:
     QString m_path;
     std::int64_t m_startMs = 0;
     std::int64_t m_rows = 0;
-    int m_station = 1;
 };
 
 } // namespace vx16t

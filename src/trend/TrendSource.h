@@ -1,7 +1,8 @@
 #pragma once
-// What the trend window polls: one read of the eight temperature registers at a time. The window
-// asks with requestPoll() and waits for pollResult() before it asks again; the source says with
-// stopped() that it can poll no more (its port closed or was lost).
+// What the trend window polls: one read of one station's eight temperature registers at a time.
+// The window asks with requestPoll() and waits for pollResult() before it asks again, so that the
+// stations of one round go on the line one after another; the source says with stopped() that it
+// can poll no more (its port closed or was lost).
 
 #include "trend/TrendStore.h"
 
@@ -19,10 +20,10 @@ class TrendSource : public QObject {
 public:
     using QObject::QObject;
 
-    // Starts one read of the temperatures. Answers once with pollResult(), stamped with the time
-    // of the read; may answer from within this call or later. No other call comes while a read
-    // is pending.
-    virtual void requestPoll() = 0;
+    // Starts one read of `station`'s temperatures. Answers once with pollResult(), stamped with
+    // the time of the read and the station; may answer from within this call or later. No other
+    // call comes while a read is pending.
+    virtual void requestPoll(std::uint8_t station) = 0;
     // Withdraws the pending read if it is not on the line yet: true when it was withdrawn and
     // will not be answered; false when it is still answered.
     virtual bool cancelPoll() { return false; }

@@ -28,6 +28,7 @@ struct PollResult {
     PollKind kind = PollKind::NoReply;
     std::array<std::int16_t, reg::kChannels> tenths{}; // Ok: signed tenths, kNoReading = open
     std::uint8_t exceptionCode = 0;                    // Exception: the code
+    std::uint8_t station = 0;                          // the station asked
 };
 
 // A channel at its latest poll.

@@ -10,10 +10,13 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +24,7 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTableWidget>
@@ -67,6 +71,46 @@ const std::array<QColor, reg::kChannels> kChannelColours{
     QColor(0xff, 0x7f, 0x0e), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
     QColor(0xe3, 0x77, 0xc2), QColor(0x17, 0xbe, 0xcf),
 };
+// The stations of a trend of several tell themselves apart by the shade of their channels'
+// colours above: as they are, darker, lighter, and so on, round again past the sixth. Solid lines
+// all: Qt Charts draws a dashed line as one path, which runs on across the gaps.
+constexpr std::array<int, 6> kStationShades{100, 160, -45, 230, -25, 125}; // darker by, or -% white
+QPen SeriesPen(std::size_t station, int channel)
+{
+    const QColor base = kChannelColours[static_cast<std::size_t>(channel)];
+    const int shade = kStationShades[station % kStationShades.size()];
+    QColor colour = base.darker(std::max(shade, 100));
+    if (shade < 0) {
+        const double white = -shade / 100.0;
+        colour = QColor::fromRgbF(static_cast<float>(base.redF() + (1 - base.redF()) * white),
+                                  static_cast<float>(base.greenF() + (1 - base.greenF()) * white),
+                                  static_cast<float>(base.blueF() + (1 - base.blueF()) * white));
+    }
+    QPen pen(colour);
+    pen.setWidthF(1.5);
+    return pen;
+}
+// The chart, knowing how long its last painting took.
+class TimedChartView final : public QChartView {
+public:
+    using QChartView::QChartView;
+    std::chrono::nanoseconds lastPaint{0};
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QChartView::paintEvent(event);
+        lastPaint = std::chrono::nanoseconds(clock.nsecsElapsed());
+    }
+};
+// The chart and table are drawn on the thread that handles the line's replies: drawing keeps at
+// most a twentieth of its time, so that many lines (several stations) do not slow the polling.
+constexpr int kDrawShare = 20;
+constexpr std::chrono::milliseconds kSlowestRedraw{1000};
+// Check boxes of the picks a row.
+constexpr int kPicksPerRow = 4;
 // Columns of the statistics table.
 enum StatsColumn { kCurrent, kMin, kMax, kMean, kStatsColumns };
 // The least time the chart spans: the first few polls of a run do not stretch over its width.
@@ -153,7 +197,7 @@ TimeAxis RoundTimeAxis(std::int64_t fromMs, std::int64_t toMs, std::int64_t utcO
 }
 
 TrendWindow::TrendWindow(TrendSource& source, QWidget* parent, std::size_t capacity)
-    : QWidget(parent, Qt::Window), m_source(source), m_store(capacity)
+    : QWidget(parent, Qt::Window), m_source(source), m_capacity(capacity)
 {
     setObjectName("TrendWindow");
     setFont(SongtiFont(kWindowFontPt));
@@ -197,63 +241,37 @@ TrendWindow::TrendWindow(TrendSource& source, QWidget* parent, std::size_t capac
     m_axisX->setLabelsFont(SongtiFont(kTickLabelPt));
     m_axisX->setLabelsColor(QColor(kTickLabelColour));
     m_axisY = new QValueAxis;
-    m_axisY->setTitleText(tr("温度 (°C)"));
+    m_axisY->setTitleText(tr("温度 (℃)"));
     m_axisY->setTitleFont(SongtiFont(kWindowFontPt));
     m_axisY->setLabelsFont(SongtiFont(kTickLabelPt));
     m_axisY->setLabelsColor(QColor(kTickLabelColour));
     m_axisY->setLabelFormat("%.1f");
     m_chart->addAxis(m_axisX, Qt::AlignBottom);
     m_chart->addAxis(m_axisY, Qt::AlignLeft);
-    for (int c = 0; c < reg::kChannels; ++c) {
-        auto* series = new QLineSeries;
-        series->setName(QStringLiteral("CH%1").arg(c + 1));
-        QPen pen(kChannelColours[static_cast<std::size_t>(c)]);
-        pen.setWidthF(1.5);
-        series->setPen(pen);
-        m_chart->addSeries(series);
-        series->attachAxis(m_axisX);
-        series->attachAxis(m_axisY);
-        m_series[static_cast<std::size_t>(c)] = series;
-        for (QLegendMarker* marker : m_chart->legend()->markers(series))
-            connect(marker, &QLegendMarker::clicked, this, [this, c] { toggleChannel(c); });
-    }
-    m_chartView = new QChartView(m_chart, this);
+    m_chartView = new TimedChartView(m_chart, this);
     m_chartView->setObjectName("chart");
     m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setMinimumSize(400, 300);
 
-    m_table = new QTableWidget(reg::kChannels, kStatsColumns, this);
+    m_table = new QTableWidget(0, kStatsColumns, this);
     m_table->setObjectName("tblStats");
     m_table->setHorizontalHeaderLabels({tr("当前"), tr("最小"), tr("最大"), tr("平均")});
-    QStringList rows;
-    for (int c = 1; c <= reg::kChannels; ++c)
-        rows << QStringLiteral("CH%1").arg(c);
-    m_table->setVerticalHeaderLabels(rows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setFocusPolicy(Qt::NoFocus);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(kTableRowHeight);
-    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    for (int r = 0; r < reg::kChannels; ++r) {
-        for (int col = 0; col < kStatsColumns; ++col) {
-            auto* item = new QTableWidgetItem;
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            m_table->setItem(r, col, item);
-        }
-        QPixmap swatch(10, 10);
-        swatch.fill(kChannelColours[static_cast<std::size_t>(r)]);
-        m_table->verticalHeaderItem(r)->setIcon(QIcon(swatch));
-    }
+    m_picks = new QWidget(this);
+    m_picks->setObjectName("picks");
     m_counts = new QLabel(this);
     m_counts->setObjectName("labCounts");
     m_counts->setWordWrap(true);
 
     auto* side = new QVBoxLayout;
-    side->addWidget(new QLabel(tr("各通道 (°C)"), this));
+    side->addWidget(m_picks);
+    side->addWidget(new QLabel(tr("各通道 (℃)"), this));
     side->addWidget(m_table);
     side->addSpacing(8);
     side->addWidget(m_counts);
@@ -298,7 +316,7 @@ TrendWindow::TrendWindow(TrendSource& source, QWidget* parent, std::size_t capac
     connect(m_interval, &QComboBox::currentIndexChanged, this, &TrendWindow::onIntervalChanged);
     connect(m_span, &QComboBox::currentIndexChanged, this, &TrendWindow::redrawNow);
 
-    setStation(m_station);
+    buildRun();
     resize(1100, 620);
     updateState();
     redrawNow();
@@ -332,15 +350,169 @@ void TrendWindow::setSpanIndex(int index)
 
 void TrendWindow::setStation(int station)
 {
-    m_station = station;
-    setWindowTitle(tr("实时曲线 - 站号 %1").arg(station));
+    setStations({static_cast<std::uint8_t>(station)});
+}
+
+void TrendWindow::setStations(const std::vector<std::uint8_t>& stations)
+{
+    if (stations.empty() || stations == m_stations)
+        return;
+    // One station for another: the run goes on under its new number, as the station field
+    // says.
+    if (stations.size() == 1 && m_stations.size() == 1) {
+        m_stations = stations;
+        setWindowTitle(tr("实时曲线 - 站号 %1").arg(stationsText()));
+        return;
+    }
+    pause();
+    m_pending = false; // a reply still on the line belongs to the old run
+    m_stations = stations;
+    buildRun();
+    redrawNow();
+}
+
+QString TrendWindow::stationsText() const
+{
+    QStringList numbers;
+    for (const std::uint8_t station : m_stations)
+        numbers << QString::number(station);
+    return numbers.join(tr("、"));
+}
+
+void TrendWindow::buildRun()
+{
+    setWindowTitle(tr("实时曲线 - 站号 %1").arg(stationsText()));
+    m_stores.assign(m_stations.size(), TrendStore(m_capacity));
+    m_roundNext = 0;
+
+    for (QLineSeries* series : m_series) {
+        m_chart->removeSeries(series);
+        delete series;
+    }
+    m_series.clear();
+    // Several stations: the table beside the chart is the legend, a row a line with its colour
+    // and name, grouped by station (a legend of up to 8 x 8 lines would not fit the chart); the
+    // check boxes pick what is drawn. A saved picture carries the legend of the lines drawn.
+    m_chart->legend()->setAlignment(several() ? Qt::AlignRight : Qt::AlignTop);
+    m_chart->legend()->setVisible(!several());
+    for (std::size_t s = 0; s < m_stations.size(); ++s) {
+        for (int c = 0; c < reg::kChannels; ++c) {
+            auto* series = new QLineSeries;
+            series->setName(several() ? tr("站%1 CH%2").arg(m_stations[s]).arg(c + 1)
+                                      : QStringLiteral("CH%1").arg(c + 1));
+            series->setPen(SeriesPen(s, c));
+            m_chart->addSeries(series);
+            series->attachAxis(m_axisX);
+            series->attachAxis(m_axisY);
+            m_series.push_back(series);
+            if (!several()) {
+                for (QLegendMarker* marker : m_chart->legend()->markers(series))
+                    connect(marker, &QLegendMarker::clicked, this, [this, c] { toggleChannel(c); });
+            }
+        }
+    }
+
+    const int rows = static_cast<int>(m_series.size());
+    m_table->setRowCount(rows);
+    for (int r = 0; r < rows; ++r) {
+        const auto s = static_cast<std::size_t>(r / reg::kChannels);
+        const int c = r % reg::kChannels;
+        for (int col = 0; col < kStatsColumns; ++col) {
+            auto* item = new QTableWidgetItem;
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_table->setItem(r, col, item);
+        }
+        auto* header = new QTableWidgetItem(m_series[static_cast<std::size_t>(r)]->name());
+        if (several()) {
+            // The line as it is drawn: its channel's colour in its station's shade.
+            QPixmap swatch(18, 10);
+            swatch.fill(Qt::transparent);
+            QPainter painter(&swatch);
+            QPen pen = SeriesPen(s, c);
+            pen.setWidthF(2);
+            painter.setPen(pen);
+            painter.drawLine(0, 5, 18, 5);
+            painter.end();
+            header->setIcon(QIcon(swatch));
+        } else {
+            QPixmap swatch(10, 10);
+            swatch.fill(kChannelColours[static_cast<std::size_t>(c)]);
+            header->setIcon(QIcon(swatch));
+        }
+        m_table->setVerticalHeaderItem(r, header);
+    }
+    // One station's eight rows stand whole; the rows of several scroll in the side's height.
+    m_table->setVerticalScrollBarPolicy(several() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_table->setSizeAdjustPolicy(several() ? QAbstractScrollArea::AdjustIgnored
+                                           : QAbstractScrollArea::AdjustToContents);
+    if (auto* side = qobject_cast<QVBoxLayout*>(m_table->parentWidget()->layout()))
+        side->setStretchFactor(m_table, several() ? 4 : 0);
+
+    delete m_picks->layout();
+    qDeleteAll(m_picks->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    m_stationPicks.clear();
+    m_channelPicks = {};
+    m_picks->setVisible(several());
+    if (several()) {
+        auto* grid = new QGridLayout(m_picks);
+        grid->setContentsMargins(0, 0, 0, 4);
+        grid->setVerticalSpacing(2);
+        int row = 0;
+        grid->addWidget(new QLabel(tr("显示的站:"), m_picks), row++, 0, 1, kPicksPerRow);
+        for (std::size_t s = 0; s < m_stations.size(); ++s) {
+            auto* box = new QCheckBox(tr("站%1").arg(m_stations[s]), m_picks);
+            box->setObjectName(QStringLiteral("pickStation%1").arg(m_stations[s]));
+            box->setChecked(true);
+            connect(box, &QCheckBox::toggled, this, &TrendWindow::applyPicks);
+            grid->addWidget(box, row + static_cast<int>(s) / kPicksPerRow,
+                            static_cast<int>(s) % kPicksPerRow);
+            m_stationPicks.push_back(box);
+        }
+        row += (static_cast<int>(m_stations.size()) + kPicksPerRow - 1) / kPicksPerRow;
+        grid->addWidget(new QLabel(tr("显示的通道:"), m_picks), row++, 0, 1, kPicksPerRow);
+        for (int c = 0; c < reg::kChannels; ++c) {
+            auto* box = new QCheckBox(QStringLiteral("CH%1").arg(c + 1), m_picks);
+            box->setObjectName(QStringLiteral("pickChannel%1").arg(c + 1));
+            box->setChecked(true);
+            connect(box, &QCheckBox::toggled, this, &TrendWindow::applyPicks);
+            grid->addWidget(box, row + c / kPicksPerRow, c % kPicksPerRow);
+            m_channelPicks[static_cast<std::size_t>(c)] = box;
+        }
+    }
+}
+
+void TrendWindow::pickStation(std::size_t index, bool drawn)
+{
+    if (index < m_stationPicks.size())
+        m_stationPicks[index]->setChecked(drawn);
+}
+
+void TrendWindow::pickChannel(int channel, bool drawn)
+{
+    if (several())
+        m_channelPicks.at(static_cast<std::size_t>(channel))->setChecked(drawn);
+    else if (m_series.at(static_cast<std::size_t>(channel))->isVisible() != drawn)
+        toggleChannel(channel);
+}
+
+void TrendWindow::applyPicks()
+{
+    for (std::size_t s = 0; s < m_stationPicks.size(); ++s) {
+        for (int c = 0; c < reg::kChannels; ++c) {
+            const bool drawn = m_stationPicks[s]->isChecked() &&
+                               m_channelPicks[static_cast<std::size_t>(c)]->isChecked();
+            m_series[s * reg::kChannels + static_cast<std::size_t>(c)]->setVisible(drawn);
+        }
+    }
+    redrawNow();
 }
 
 void TrendWindow::start()
 {
     // Whatever stopped the polling before (a pause, the port closed or lost, the window closed),
     // the line does not join what it did not see.
-    m_store.markBreak();
+    for (TrendStore& store : m_stores)
+        store.markBreak();
     m_paused = false;
     m_stopped = false;
     updateState();
@@ -391,18 +563,42 @@ void TrendWindow::onPollTimer()
     }
     m_due = false;
     m_pending = true;
-    m_source.requestPoll();
+    m_roundNext = 0;
+    askNext();
+}
+
+void TrendWindow::askNext()
+{
+    if (!isPolling() || !m_pending)
+        return;
+    m_inRequest = true;
+    m_source.requestPoll(m_stations[m_roundNext]);
+    m_inRequest = false;
 }
 
 void TrendWindow::onPollResult(const PollResult& result)
 {
-    m_pending = false;
-    m_store.append(result);
-    // A drawing held for this reply waits for the next read only when that read follows at once.
-    if (m_redrawDue && !(isPolling() && interval() == 0ms))
+    // The answer to the station asked last; one that comes after the round was given up (a
+    // pause whose read was on the line) still counts for it.
+    const std::size_t asked = std::min(m_roundNext, m_stores.size() - 1);
+    m_stores[asked].append(result);
+    const bool roundGoesOn = m_pending && m_roundNext + 1 < m_stations.size() && isPolling();
+    // A drawing held for this reply waits for the next read only when that read follows at once:
+    // the next station of the round, or the next round as fast as the line allows.
+    if (m_redrawDue && !(isPolling() && (roundGoesOn || interval() == 0ms)))
         redrawNow();
     if (!m_redrawTimer.isActive())
         m_redrawTimer.start();
+    // The round goes on with the next station, one request at a time.
+    if (roundGoesOn) {
+        ++m_roundNext;
+        if (m_inRequest)
+            QTimer::singleShot(0, this, &TrendWindow::askNext);
+        else
+            askNext();
+        return;
+    }
+    m_pending = false;
     if (!isPolling())
         return;
     // Through the event loop, so that a source answering from within requestPoll() cannot
@@ -435,9 +631,10 @@ void TrendWindow::onPauseClicked()
 
 void TrendWindow::updateState()
 {
-    m_pause->setText(isPolling()                  ? tr("暂停")
-                     : m_store.counts().polls > 0 ? tr("继续")
-                                                  : tr("开始"));
+    const bool polled = std::any_of(m_stores.begin(), m_stores.end(), [](const TrendStore& store) {
+        return store.counts().polls > 0;
+    });
+    m_pause->setText(isPolling() ? tr("暂停") : polled ? tr("继续") : tr("开始"));
     QString text;
     QString style;
     if (m_stopped) {
@@ -482,25 +679,44 @@ QString TrendWindow::StateText(ChannelState state)
 
 void TrendWindow::updateTable()
 {
-    for (int c = 0; c < reg::kChannels; ++c) {
-        const ChannelStats& st = m_store.stats(c);
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        const int c = r % reg::kChannels;
+        const ChannelStats& st = m_stores[static_cast<std::size_t>(r / reg::kChannels)].stats(c);
         const bool read = st.readings > 0;
         const QString none = QStringLiteral("—");
-        QTableWidgetItem* current = m_table->item(c, kCurrent);
+        QTableWidgetItem* current = m_table->item(r, kCurrent);
         current->setText(st.current == ChannelState::Value ? ValueText(st.currentTenths)
                                                            : StateText(st.current));
         current->setForeground(st.current == ChannelState::Value || st.current == ChannelState::None
                                    ? palette().color(QPalette::Text)
                                    : QColor(0xc0, 0, 0));
-        m_table->item(c, kMin)->setText(read ? ValueText(st.minTenths) : none);
-        m_table->item(c, kMax)->setText(read ? ValueText(st.maxTenths) : none);
-        m_table->item(c, kMean)->setText(read ? ValueText(*st.meanTenths()) : none);
+        m_table->item(r, kMin)->setText(read ? ValueText(st.minTenths) : none);
+        m_table->item(r, kMax)->setText(read ? ValueText(st.maxTenths) : none);
+        m_table->item(r, kMean)->setText(read ? ValueText(*st.meanTenths()) : none);
     }
 }
 
 void TrendWindow::updateCounts()
 {
-    const TrendCounts& n = m_store.counts();
+    if (several()) {
+        // A line a station: what a technician looks for is the station that stopped answering.
+        QStringList lines;
+        for (std::size_t s = 0; s < m_stores.size(); ++s) {
+            const TrendCounts& n = m_stores[s].counts();
+            lines << tr("站%1：轮询 %2 次，无应答 %3 次，异常应答 %4 次，校验错误 %5 次")
+                         .arg(m_stations[s])
+                         .arg(n.polls)
+                         .arg(n.noReplies)
+                         .arg(n.exceptions)
+                         .arg(n.badCrc);
+        }
+        if (m_stores.front().dropped() > 0)
+            lines << tr("曲线与数据只保留最近 %1 次").arg(m_stores.front().size());
+        m_counts->setText(lines.join(QLatin1Char('\n')));
+        return;
+    }
+    const TrendStore& store = m_stores.front();
+    const TrendCounts& n = store.counts();
     QString exceptions = tr("%1 次").arg(n.exceptions);
     if (n.lastExceptionCode) {
         exceptions += tr("（最近一次：%1 %2）")
@@ -512,14 +728,23 @@ void TrendWindow::updateCounts()
                        .arg(n.noReplies)
                        .arg(exceptions)
                        .arg(n.badCrc);
-    if (m_store.dropped() > 0)
-        text += tr("\n曲线与数据只保留最近 %1 次").arg(m_store.size());
+    if (store.dropped() > 0)
+        text += tr("\n曲线与数据只保留最近 %1 次").arg(store.size());
     m_counts->setText(text);
 }
 
 void TrendWindow::updateChart()
 {
-    if (m_store.size() == 0) {
+    std::optional<std::int64_t> first;
+    std::optional<std::int64_t> last;
+    for (const TrendStore& store : m_stores) {
+        if (store.size() == 0)
+            continue;
+        first = std::min(first.value_or(store.at(0).timeMs), store.at(0).timeMs);
+        last = std::max(last.value_or(store.at(store.size() - 1).timeMs),
+                        store.at(store.size() - 1).timeMs);
+    }
+    if (!last) {
         for (QLineSeries* series : m_series)
             series->clear();
         const QDateTime now = QDateTime::currentDateTime();
@@ -533,31 +758,32 @@ void TrendWindow::updateChart()
         m_axisY->setRange(0, 100);
         return;
     }
-    const std::int64_t last = m_store.at(m_store.size() - 1).timeMs;
     const auto span = kSpans[static_cast<std::size_t>(std::max(m_span->currentIndex(), 0))].span;
-    const std::int64_t start = span > 0ms ? last - span.count() : m_store.at(0).timeMs;
+    const std::int64_t start = span > 0ms ? *last - span.count() : *first;
     const TimeAxis time =
-        RoundTimeAxis(start, std::max(last, start + kMinViewMs),
+        RoundTimeAxis(start, std::max(*last, start + kMinViewMs),
                       std::int64_t{QDateTime::fromMSecsSinceEpoch(start).offsetFromUtc()} * 1000);
     const std::int64_t from = time.fromMs;
     const std::int64_t to = time.toMs;
     const int width = m_chart->plotArea().width() >= 1
                           ? static_cast<int>(m_chart->plotArea().width())
                           : kFallbackPlotWidth;
-    const DownSampled d = m_store.downSample(from, to, width);
-
-    std::array<QList<QPointF>, reg::kChannels> lines;
+    std::vector<QList<QPointF>> lines(m_series.size());
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
-    for (int c = 0; c < reg::kChannels; ++c) {
-        lines[static_cast<std::size_t>(c)] = LineOf(d, c);
-        if (!m_series[static_cast<std::size_t>(c)]->isVisible())
-            continue;
-        for (int x = 0; x < d.width; ++x) {
-            const ColumnSample& s = d.at(c, x);
-            if (s.hasValue) {
-                low = std::min(low, s.minTenths / 10.0);
-                high = std::max(high, s.maxTenths / 10.0);
+    for (std::size_t station = 0; station < m_stores.size(); ++station) {
+        const DownSampled d = m_stores[station].downSample(from, to, width);
+        for (int c = 0; c < reg::kChannels; ++c) {
+            const std::size_t n = station * reg::kChannels + static_cast<std::size_t>(c);
+            lines[n] = LineOf(d, c);
+            if (!m_series[n]->isVisible())
+                continue;
+            for (int x = 0; x < d.width; ++x) {
+                const ColumnSample& s = d.at(c, x);
+                if (s.hasValue) {
+                    low = std::min(low, s.minTenths / 10.0);
+                    high = std::max(high, s.maxTenths / 10.0);
+                }
             }
         }
     }
@@ -583,12 +809,19 @@ void TrendWindow::updateChart()
 
 void TrendWindow::redrawNow()
 {
+    QElapsedTimer clock;
+    clock.start();
     m_redrawTimer.stop();
     m_redrawDue = false;
     updateChart();
     updateTable();
     updateCounts();
     updateState();
+    const auto cost = std::chrono::nanoseconds(clock.nsecsElapsed()) +
+                      static_cast<TimedChartView*>(m_chartView)->lastPaint;
+    m_redrawTimer.setInterval(
+        std::clamp(std::chrono::ceil<std::chrono::milliseconds>(cost * kDrawShare), kRedrawInterval,
+                   kSlowestRedraw));
 }
 
 void TrendWindow::toggleChannel(int channel)
@@ -639,17 +872,21 @@ QString TrendWindow::savePicture(const QString& path)
     redrawNow();
     // The picture says where it came from on its own: the chart's title while it is grabbed.
     const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    const bool empty = std::all_of(m_stores.begin(), m_stores.end(),
+                                   [](const TrendStore& store) { return store.size() == 0; });
     const QString range =
-        m_store.size() == 0
+        empty
             ? tr("无数据")
             : tr("%1 至 %2").arg(m_axisX->min().toString(format), m_axisX->max().toString(format));
-    QStringList parts{tr("站号 %1").arg(m_station)};
+    QStringList parts{tr("站号 %1").arg(stationsText())};
     if (!m_portText.isEmpty())
         parts << m_portText;
     parts << range;
     m_chart->setTitleFont(SongtiFont(kWindowFontPt));
     m_chart->setTitle(parts.join(QStringLiteral("  ")));
+    m_chart->legend()->setVisible(true);
     const QPixmap picture = m_chartView->grab();
+    m_chart->legend()->setVisible(!several());
     m_chart->setTitle({});
     return record::SaveFile(path,
                             [&picture](QIODevice& device) { return picture.save(&device, "PNG"); });
@@ -657,13 +894,22 @@ QString TrendWindow::savePicture(const QString& path)
 
 QString TrendWindow::saveData(const QString& path)
 {
-    return record::SaveFile(path, TrendCsv(m_store, m_station));
+    std::vector<StationRun> runs;
+    for (std::size_t s = 0; s < m_stations.size(); ++s)
+        runs.push_back({m_stations[s], &m_stores[s]});
+    return record::SaveFile(path, TrendCsv(runs));
+}
+
+std::optional<int> TrendWindow::namedStation() const
+{
+    // The name of a file of several stations' polls leaves the station out rather than name one.
+    return several() ? std::nullopt : std::optional<int>(m_stations.front());
 }
 
 void TrendWindow::onSavePictureClicked()
 {
     const QString path = AskSavePath(
-        this, {tr("保存图片"), QStringLiteral("trend"), m_station, {tr("PNG 图片 (*.png)")}});
+        this, {tr("保存图片"), QStringLiteral("trend"), namedStation(), {tr("PNG 图片 (*.png)")}});
     if (path.isEmpty())
         return;
     if (const QString failure = savePicture(path); !failure.isEmpty())
@@ -675,7 +921,7 @@ void TrendWindow::onSavePictureClicked()
 void TrendWindow::onSaveDataClicked()
 {
     const QString path = AskSavePath(
-        this, {tr("保存数据"), QStringLiteral("trend"), m_station, {tr("CSV 文件 (*.csv)")}});
+        this, {tr("保存数据"), QStringLiteral("trend"), namedStation(), {tr("CSV 文件 (*.csv)")}});
     if (path.isEmpty())
         return;
     if (const QString failure = saveData(path); !failure.isEmpty())

@@ -1,8 +1,10 @@
 #pragma once
-// The live trend of the eight temperatures: a window of its own that polls a TrendSource on an
-// interval of the user's choice, draws each channel as a line (an open channel, a poll without a
-// reading, or a pause in the polling is a gap), and keeps per-channel statistics and the run's
-// counts. The run can be saved as a PNG of the chart or as CSV.
+// The live trend of the eight temperatures of one station or of several on one line: a window of
+// its own that polls a TrendSource on an interval of the user's choice, each round asking every
+// station once, one after another; draws each station's channels as lines (an open channel, a
+// poll without a reading, or a pause in the polling is a gap, and a station that does not answer
+// is a gap in its own lines only), and keeps per-channel statistics and each station's counts.
+// The run can be saved as a PNG of the chart or as CSV.
 
 #include "trend/TrendSource.h"
 #include "trend/TrendStore.h"
@@ -12,7 +14,11 @@
 #include <QWidget>
 #include <array>
 #include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
+class QCheckBox;
 class QChart;
 class QChartView;
 class QComboBox;
@@ -57,7 +63,7 @@ public:
     };
     static const std::array<SpanChoice, 5> kSpans;
     // Results come in faster than anyone reads a chart: the chart and table follow at most
-    // every 100 ms.
+    // every 100 ms, and less often when drawing them takes long (many lines on a slow machine).
     static constexpr std::chrono::milliseconds kRedrawInterval{100};
 
     // The source must outlive the window. Polling starts with start().
@@ -78,10 +84,21 @@ public:
     // The station the source polls, for the CSV's station column, the title and the names the
     // save dialogs suggest.
     void setStation(int station);
+    // The stations polled, in the order each round asks them (one at least; 0..247). A list that
+    // differs from the present one in more than one station's number starts a new run, paused:
+    // its lines, statistics and counts are the new stations'.
+    void setStations(const std::vector<std::uint8_t>& stations);
+    const std::vector<std::uint8_t>& stations() const { return m_stations; }
     // The port and line it polls ("COM1 (/dev/ttyUSB0), 9600 8N1"), for the saved picture's title.
     void setPortText(const QString& port) { m_portText = port; }
 
-    const TrendStore& store() const { return m_store; }
+    // The run of the `index`th station of stations().
+    const TrendStore& store(std::size_t index = 0) const { return m_stores.at(index); }
+
+    // Which stations and channels are drawn (a trend of several stations): a station's channel
+    // is drawn when both are picked. All are at first.
+    void pickStation(std::size_t index, bool drawn);
+    void pickChannel(int channel, bool drawn);
 
     // The chart as a PNG at `path`, titled with the station, the port and the time range shown,
     // saved the tool's one way (savefile.h): an empty text when written, else the refusal or what
@@ -110,7 +127,13 @@ protected:
 
 private:
     void onPollTimer();
+    void askNext();
     void onPollResult(const PollResult& result);
+    void buildRun();
+    void applyPicks();
+    bool several() const { return m_stations.size() > 1; }
+    QString stationsText() const;
+    std::optional<int> namedStation() const;
     void onStopped(TrendStopReason reason);
     void onPauseClicked();
     void onSavePictureClicked();
@@ -125,7 +148,11 @@ private:
     std::chrono::milliseconds interval() const;
 
     TrendSource& m_source;
-    TrendStore m_store;
+    std::size_t m_capacity;
+    std::vector<std::uint8_t> m_stations{1};
+    std::vector<TrendStore> m_stores; // one per station, in m_stations' order
+    std::size_t m_roundNext = 0;      // the station of the round under way asked last
+    bool m_inRequest = false;         // within the source's requestPoll()
     QTimer m_pollTimer;
     QTimer m_redrawTimer;
     bool m_pending = false;
@@ -135,7 +162,6 @@ private:
     bool m_stopped = false;
     bool m_toldPolling = false; // what pollingChanged said last
     TrendStopReason m_stopReason = TrendStopReason::PortClosed;
-    int m_station = 1;
     QString m_portText;
 
     QComboBox* m_interval = nullptr;
@@ -149,8 +175,12 @@ private:
     QChartView* m_chartView = nullptr;
     QDateTimeAxis* m_axisX = nullptr;
     QValueAxis* m_axisY = nullptr;
-    std::array<QLineSeries*, reg::kChannels> m_series{};
+    // Station-major: station s's channel c is m_series[s * kChannels + c].
+    std::vector<QLineSeries*> m_series;
     QTableWidget* m_table = nullptr;
+    QWidget* m_picks = nullptr; // the station and channel check boxes of a trend of several
+    std::vector<QCheckBox*> m_stationPicks;
+    std::array<QCheckBox*, reg::kChannels> m_channelPicks{};
 };
 
 } // namespace vx16t

@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vx16t {
 
@@ -93,6 +94,9 @@ BusSearchWindow::BusSearchWindow(LineSource source, QWidget* parent)
     m_start->setObjectName("searchStart");
     m_stop = new QPushButton(tr("停止"), this);
     m_stop->setObjectName("searchStop");
+    m_toTrend = new QPushButton(tr("在实时曲线中显示"), this);
+    m_toTrend->setObjectName("searchToTrend");
+    m_toTrend->setToolTip(tr("把找到的模块（或选中的行）放进同一个实时曲线"));
     m_progress = new QProgressBar(this);
     m_progress->setObjectName("searchProgress");
     m_status = new QLabel(this);
@@ -109,7 +113,7 @@ BusSearchWindow::BusSearchWindow(LineSource source, QWidget* parent)
         m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setToolTip(tr("双击一行：把它的站地址和波特率用于主窗口"));
 
@@ -129,10 +133,15 @@ BusSearchWindow::BusSearchWindow(LineSource source, QWidget* parent)
     layout->addWidget(m_progress);
     layout->addWidget(m_status);
     layout->addWidget(m_table);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    actions->addWidget(m_toTrend);
+    layout->addLayout(actions);
     resize(560, 420);
 
     connect(m_start, &QPushButton::clicked, this, &BusSearchWindow::start);
     connect(m_stop, &QPushButton::clicked, this, &BusSearchWindow::stop);
+    connect(m_toTrend, &QPushButton::clicked, this, &BusSearchWindow::showInTrendClicked);
     connect(m_table, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { pickRow(row); });
     setRunning(false);
@@ -179,6 +188,8 @@ void BusSearchWindow::setRunning(bool running)
     m_stations->setEnabled(!running);
     m_allRates->setEnabled(!running);
     m_replyTimeout->setEnabled(!running);
+    // The search has the port while it runs.
+    m_toTrend->setEnabled(!running);
 }
 
 bool BusSearchWindow::start()
@@ -367,6 +378,54 @@ void BusSearchWindow::pickRow(int row)
     const int baud = rate->data(Qt::UserRole).toInt();
     m_status->setText(tr("已把站地址 %1、波特率 %2 用于主窗口。").arg(stationNumber).arg(baud));
     emit picked(stationNumber, baud);
+}
+
+BusSearchWindow::TrendPick BusSearchWindow::trendPick()
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : m_table->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    if (rows.empty()) {
+        for (int row = 0; row < m_table->rowCount(); ++row)
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    TrendPick pick;
+    std::vector<std::int32_t> rates;
+    for (const int row : rows) {
+        const auto answer =
+            static_cast<SearchAnswer>(m_table->item(row, kState)->data(Qt::UserRole).toInt());
+        if (answer != SearchAnswer::Module && answer != SearchAnswer::Exception)
+            continue;
+        const auto station =
+            static_cast<std::uint8_t>(m_table->item(row, kStation)->data(Qt::UserRole).toInt());
+        const std::int32_t baud = m_table->item(row, kRate)->data(Qt::UserRole).toInt();
+        if (std::find(rates.begin(), rates.end(), baud) == rates.end())
+            rates.push_back(baud);
+        if (std::find(pick.stations.begin(), pick.stations.end(), station) == pick.stations.end())
+            pick.stations.push_back(station);
+        pick.baud = baud;
+    }
+    if (pick.stations.empty()) {
+        m_status->setText(tr("没有可放进实时曲线的模块：请先搜索，或选中找到模块的行。"));
+        return {};
+    }
+    if (rates.size() > 1) {
+        // One line runs at one rate: the modules of a trend must share it.
+        m_status->setText(tr("所选模块的波特率不同：实时曲线只能在一个波特率上运行，"
+                             "请只选中同一波特率的行。"));
+        return {};
+    }
+    return pick;
+}
+
+bool BusSearchWindow::showInTrendClicked()
+{
+    const TrendPick pick = trendPick();
+    if (pick.stations.empty())
+        return false;
+    emit showInTrend(pick.stations, pick.baud);
+    return true;
 }
 
 void BusSearchWindow::closeEvent(QCloseEvent* event)

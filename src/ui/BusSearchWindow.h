@@ -2,8 +2,10 @@
 // "搜索总线上的模块": a window of its own that asks every station of a range, at the chosen rate
 // or at every rate a module can run at, for its identifier, and lists every module that answers
 // as it is found, with progress and a way to stop. Picking a row hands its station and rate to
-// the main window. The search runs on a thread of its own over a line it opens itself; a port
-// that the main window holds open is closed there first, and the window says so.
+// the main window; "在实时曲线中显示" hands the stations of the modules found (or of the rows
+// selected) and their rate to one trend of them all. The search runs on a thread of its own over a
+// line it opens itself; a port that the main window holds open is closed there first, and the
+// window says so.
 
 #include "autodetect/BusSearchEngine.h"
 
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -75,9 +78,23 @@ public:
     Tally tally() const { return m_tally; }
     QString searchedDevice() const { return m_searchedDevice; }
 
+    // The modules for one trend: those of the selected rows, or every one found when no row is
+    // selected; rows that name no module of their own (silence, a collision, noise) are left
+    // out. Empty, with the reason in the status line, when none is left or they answered at
+    // different rates.
+    struct TrendPick {
+        std::vector<std::uint8_t> stations;
+        std::int32_t baud = 0;
+    };
+    TrendPick trendPick();
+    // Hands trendPick() to showInTrend(); false when it is empty.
+    bool showInTrendClicked();
+
 signals:
     // A row was picked: the main window's target station and rate.
     void picked(int station, std::int32_t baud);
+    // These stations, at this rate, are wanted in one trend.
+    void showInTrend(const std::vector<std::uint8_t>& stations, std::int32_t baud);
     // The search has ended, however it ended.
     void finished(vx16t::BusSearchEnd end);
 
@@ -102,6 +119,7 @@ private:
     QString m_estimate;                 // how long the search under way takes, said with progress
     QPushButton* m_start = nullptr;
     QPushButton* m_stop = nullptr;
+    QPushButton* m_toTrend = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_portNote = nullptr;

@@ -237,6 +237,10 @@ void frmMainMenu::onBusSearch()
         m_busSearchWindow->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_busSearchWindow, &BusSearchWindow::picked, &m_window,
                 [this](int station, std::int32_t baud) { m_window.useStation(station, baud); });
+        connect(m_busSearchWindow, &BusSearchWindow::showInTrend, &m_window,
+                [this](const std::vector<std::uint8_t>& stations, std::int32_t baud) {
+                    m_trend->showTrendOf(stations, baud);
+                });
         connect(m_busSearchWindow, &BusSearchWindow::finished, &m_window, [this] {
             const BusSearchWindow::Tally tally = m_busSearchWindow->tally();
             m_window.setSeveralModulesOn(m_busSearchWindow->searchedDevice(), tally.several());

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace vx16t {
 
@@ -87,19 +88,50 @@ bool frmMainTrend::showTrend()
 {
     if (!m_window.oComm() || !m_window.lineQueue())
         return false; // the window has closed
-    const std::optional<std::uint8_t> polled = station();
-    if (!polled)
-        return false;
-    ensureTrend();
-    m_source->setStation(*polled);
-    m_recorder->setStation(*polled);
-    m_trend->setStation(*polled);
+    // A trend of several stations on screen is brought forward as it is: its run is not given
+    // up for the station field's one. Once closed, the menu's trend is the field's station again.
+    const bool keepSeveral = m_trend && m_trend->stations().size() > 1 && m_trend->isVisible();
+    if (!keepSeveral) {
+        const std::optional<std::uint8_t> polled = station();
+        if (!polled)
+            return false;
+        ensureTrend();
+        m_trend->setStation(*polled);
+    }
     m_trend->setPortText(m_window.portChoice().text());
     m_trend->show();
     m_trend->raise();
     m_trend->activateWindow();
     const cComm* comm = m_window.oComm();
     if (!m_trend->isPolling() && comm && comm->PortOpen())
+        m_trend->start();
+    return true;
+}
+
+bool frmMainTrend::showTrendOf(const std::vector<std::uint8_t>& stations, std::int32_t baud)
+{
+    if (stations.empty() || !m_window.oComm() || !m_window.lineQueue())
+        return false;
+    m_window.useStation(stations.front(), baud);
+    if (!m_window.oComm()->PortOpen()) {
+        // As the technician would: the window's own open, with its own messages.
+        if (auto* open = m_window.findChild<QPushButton*>(QStringLiteral("cmdOpenPort")))
+            open->click();
+        if (!m_window.oComm() || !m_window.oComm()->PortOpen())
+            return false;
+    } else if (const std::int32_t running = m_window.portChoice().baud; running != baud) {
+        warn(tr("串口正以 %1 波特运行，这些模块在 %2 波特应答：请先关闭串口。")
+                 .arg(running)
+                 .arg(baud));
+        return false;
+    }
+    ensureTrend();
+    m_trend->setStations(stations);
+    m_trend->setPortText(m_window.portChoice().text());
+    m_trend->show();
+    m_trend->raise();
+    m_trend->activateWindow();
+    if (!m_trend->isPolling())
         m_trend->start();
     return true;
 }
@@ -112,9 +144,11 @@ QString frmMainTrend::startRecording(const QString& path)
         warn(text);
         return text;
     }
-    if (!showTrend())
+    // A trend that polls is recorded as it polls (one station or the several from the bus
+    // search); otherwise the station field's station is started.
+    if (!isPolling() && !showTrend())
         return tr("站地址");
-    if (const QString failure = m_recorder->start(path, m_source->station()); !failure.isEmpty()) {
+    if (const QString failure = m_recorder->start(path); !failure.isEmpty()) {
         const QString text = tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), failure);
         warn(text);
         return text;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vx16t {
 
@@ -27,8 +28,13 @@ public:
 
     // Shows the trend window (made at the first call) for the station in the station field and
     // starts it polling unless the port is closed; false, with a message, when the field holds no
-    // station.
+    // station. A trend of several stations that is on screen is brought forward as it is.
     bool showTrend();
+    // Shows one trend of several modules on the window's line (from the bus search): the station
+    // field takes the first, a closed port is opened at the modules' rate, and the trend polls
+    // every station each round. False, with the window's or a message of its own, when the port
+    // cannot be had at that rate.
+    bool showTrendOf(const std::vector<std::uint8_t>& stations, std::int32_t baud);
     // Starts a recording into `path`, and the trend with it; an empty text when recording, else
     // what kept it from starting (also shown to the technician).
     QString startRecording(const QString& path);

@@ -44,6 +44,8 @@ void tst_Fonts::songtiDrawsTheDegreeSign()
 {
     const QFont songti = SongtiFont(9);
     QVERIFY(DrawsAll(songti, QStringLiteral("实时温度(℃)")));
+    // Spaces draw nothing in any face and are no missing glyph.
+    QVERIFY(DrawsAll(songti, QStringLiteral("温度 (℃)")));
     // The first family of the list that is installed is the one drawn: a Song/Ming face.
     const QString drawn = QFontInfo(songti).family();
     QVERIFY2(drawn.contains(QLatin1String("Ming")) || drawn.contains(QLatin1String("Serif")) ||

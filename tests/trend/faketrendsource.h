@@ -17,10 +17,12 @@ public:
     bool answerAtOnce = false; // answer from within requestPoll() with next()
     std::int64_t clockMs = 1'700'000'000'000;
     std::int64_t stepMs = 1000;
+    std::uint8_t asked = 0; // the station of the latest request
 
-    void requestPoll() override
+    void requestPoll(std::uint8_t station) override
     {
         ++requests;
+        asked = station;
         pending = true;
         if (answerAtOnce)
             answer(next());
@@ -33,9 +35,11 @@ public:
         pending = false;
         return true;
     }
-    void answer(const PollResult& result)
+    // Answers for the station asked last.
+    void answer(PollResult result)
     {
         pending = false;
+        result.station = asked;
         emit pollResult(result);
     }
     // A result stamped with the fake clock, which then moves on by stepMs.

@@ -214,7 +214,7 @@ void TestLinePollSource::recordingHasARowPerPoll()
     const QString path = line.dir.filePath(QStringLiteral("run.csv"));
     line.window->start();
     QTRY_VERIFY_WITH_TIMEOUT(!line.results.isEmpty(), kPatience);
-    QCOMPARE(recorder.start(path, 1), QString());
+    QCOMPARE(recorder.start(path), QString());
     const qsizetype first = line.results.size();
     QTRY_VERIFY_WITH_TIMEOUT(line.results.size() >= first + 5, kPatience);
     // A stretch without replies is recorded as rows without values.
@@ -273,7 +273,7 @@ void TestLinePollSource::fullDiskEndsTheRecordingNotTheTrend()
     rlimit small = held;
     small.rlim_cur = 400;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    QCOMPARE(recorder.start(path, 1), QString());
+    QCOMPARE(recorder.start(path), QString());
     line.window->start();
     QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), kPatience);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &held), 0);
@@ -291,10 +291,9 @@ void TestLinePollSource::unwritablePathDoesNotStart()
 {
     Line line;
     TrendRecorder recorder(*line.source);
-    QVERIFY(
-        !recorder.start(line.dir.filePath(QStringLiteral("no/such/folder/run.csv")), 1).isEmpty());
+    QVERIFY(!recorder.start(line.dir.filePath(QStringLiteral("no/such/folder/run.csv"))).isEmpty());
     QVERIFY(!recorder.isRecording());
-    QVERIFY(!recorder.start(QStringLiteral("/dev/full"), 1).isEmpty());
+    QVERIFY(!recorder.start(QStringLiteral("/dev/full")).isEmpty());
     QVERIFY(!recorder.isRecording());
 }
 

@@ -2,7 +2,8 @@
 // into DIR, for looking at placement, size, faces and language on a real X server:
 //   DISPLAY=:37 ui_grab_windows DIR
 // writes main.png (the main window with its menu bar's status), menu.png (the "文件" menu open),
-// trend.png (the trend of a simulated module), bussearch.png (after a search of stations 1-5),
+// trend.png (the trend of a simulated module), bussearch.png (after a search of stations 1-17),
+// multitrend.png (the modules found in one trend, station 5 taken off the line for a while),
 // scan.png (the scan's progress), report.png (the report's progress), about.png,
 // filedialog.png (a save dialog) and message.png (a warning box). The program sets itself up as
 // the tool does (language, fonts, windows fitted to the screen); QT_FONT_DPI=144 gives a 144-dpi
@@ -75,8 +76,8 @@ int main(int argc, char* argv[])
     test::privateConfigHome();
     QTemporaryDir links;
 
-    // Stations 1, 3 and 3 again (a collision) and 5.
-    SimulatedLine line(std::vector<std::uint8_t>{1, 3, 3, 5});
+    // Stations 1, 3 and 3 again (a collision), 5 and 17.
+    SimulatedLine line(std::vector<std::uint8_t>{1, 3, 3, 5, 17});
     for (std::size_t i = 0; i < line.moduleCount(); ++i)
         line.module(i).setRandomId(static_cast<std::uint16_t>(1000 + i));
     QString error;
@@ -99,13 +100,23 @@ int main(int argc, char* argv[])
 
     menu->busSearch()->trigger();
     BusSearchWindow* search = menu->busSearchWindow();
-    search->findChild<QLineEdit*>("searchStations")->setText("1-5");
+    search->findChild<QLineEdit*>("searchStations")->setText("1-17");
     search->start();
     QTest::qWait(300);
     grab("bussearch-running", 0);
     for (int waited = 0; search->running() && waited < 30000; waited += 100)
         QTest::qWait(100);
     grab("bussearch");
+    // Every module found in one trend; station 5 (the fourth module) leaves the line for a few
+    // seconds, a gap in its lines only.
+    search->findChild<QPushButton*>("searchToTrend")->click();
+    QTest::qWait(3000);
+    line.module(3).setConnected(false);
+    QTest::qWait(3000);
+    line.module(3).setConnected(true);
+    QTest::qWait(3000);
+    grab("multitrend");
+    menu->trend().trendWindow()->close();
     search->close();
 
     window.findChild<QPushButton*>("cmdOpenPort")->click();
