@@ -81,7 +81,7 @@ Run measure(std::size_t modules, int rounds, const QString& grab)
     LineQueue queue(comm, ticks, &pollTimer);
     if (comm.OpenComm(1, kBaud, 0, 0) != cComm::kOpened)
         return run;
-    LinePollSource source(comm, queue);
+    LinePollSource source(queue);
     // A round ends with the last station's result.
     std::vector<double> roundEnds;
     QElapsedTimer clock;
