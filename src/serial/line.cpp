@@ -252,7 +252,7 @@ bool Line::waitForInput(std::chrono::microseconds timeout)
     return true;
 }
 
-void Line::waitBelowMillisecond(std::chrono::microseconds wait)
+void Line::waitBelowMillisecond([[maybe_unused]] std::chrono::microseconds wait)
 {
 #ifdef Q_OS_UNIX
     const qintptr descriptor = m_transport->descriptor();

@@ -253,8 +253,9 @@ Exchange RtuClient::transact(const Bytes& request, microseconds askedTimeout)
         const QByteArray left = m_port->read(m_port->bytesAvailable());
         stray.insert(stray.end(), left.begin(), left.end());
     }
-    VX16T_LINE_LOG << (quietCame ? "silence" : "no silence") << LineLogSpan(quiet)
-                   << "before the request";
+    if (quiet.count() > 0) // none is kept on a network line
+        VX16T_LINE_LOG << (quietCame ? "silence" : "no silence") << LineLogSpan(quiet)
+                       << "before the request";
     if (!stray.empty()) {
         VX16T_LINE_LOG << "stray" << LineLogFrame(stray);
         if (m_log)
