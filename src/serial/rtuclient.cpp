@@ -174,8 +174,9 @@ bool RtuClient::waitForQuiet(microseconds quiet, microseconds limit)
         m_log(LineEvent::Stray, stray);
     if (!stray.empty())
         VX16T_LINE_LOG << "stray" << LineLogFrame(stray);
-    VX16T_LINE_LOG << (quietReached ? "silence" : "no silence") << LineLogSpan(quiet)
-                   << "on the line";
+    if (quiet.count() > 0)
+        VX16T_LINE_LOG << (quietReached ? "silence" : "no silence") << LineLogSpan(quiet)
+                       << "on the line";
     return quietReached;
 }
 
