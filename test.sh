@@ -9,7 +9,10 @@ vx16t_install_packages "${vx16t_build_packages[@]}" "${vx16t_test_packages[@]}"
 # The layout first: it takes a second and says exactly which lines to change.
 scripts/check-format.sh
 
+# A build of its own for each compiler (CXX=clang++ ./test.sh builds with Clang), so that the
+# two never share a cache.
 build=build/test
+case "${CXX:-}" in *clang*) build=build/test-clang ;; esac
 jobs=${VX16T_JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX16T_SANITIZE=ON -DVX16T_WERROR=ON
 cmake --build "$build" -j "$jobs"

@@ -26,6 +26,10 @@ log=$out/build.log
 quietly() {
   "$@" >>"$log" 2>&1 || { echo "failed: $*"; tail -n 60 "$log"; exit 1; }
 }
+# The packages are built as Debian builds its own, with its default compiler (GCC): the
+# hardening checks below expect what GCC makes of _FORTIFY_SOURCE, which Clang 14 does not do for
+# glibc's printf family. A suite run with CXX=clang++ still checks GCC's packages.
+unset CC CXX
 generator=()
 [ -f "$release/CMakeCache.txt" ] || { command -v ninja >/dev/null && generator=(-G Ninja); }
 quietly cmake -S "$source" -B "$release" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
