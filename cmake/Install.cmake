@@ -29,6 +29,18 @@ else()
   set(vx16t_installed_programs ${vx16t_programs})
 endif()
 
+# A stripped install (cpack, `cmake --install --strip`) also drops the compilers' names and notes
+# from an installed file (a path under the prefix), as Debian's own packages do.
+function(vx16t_strip_notes file component)
+  if(CMAKE_STRIP AND NOT WIN32)
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+                    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                        --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${file}\")
+                  endif()"
+            COMPONENT ${component})
+  endif()
+endfunction()
+
 foreach(program ${vx16t_programs})
   # Every program answers --version with the version of project() above.
   target_compile_definitions(${program} PRIVATE VX16T_VERSION="${PROJECT_VERSION}")
@@ -40,17 +52,16 @@ foreach(program ${vx16t_programs})
   endif()
   install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
           COMPONENT ${vx16t_package_of_${program}})
-  # A stripped install (cpack, `cmake --install --strip`) also drops the compilers' names and
-  # notes, as Debian's own packages do.
-  if(CMAKE_STRIP AND NOT WIN32)
-    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
-                    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
-                        --remove-section=.note
-                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\")
-                  endif()"
-            COMPONENT ${vx16t_package_of_${program}})
-  endif()
+  vx16t_strip_notes(${CMAKE_INSTALL_BINDIR}/${program} ${vx16t_package_of_${program}})
 endforeach()
+
+# vx16t-cli's PDF writer, a module it loads only to write a PDF: where the program looks for it
+# (VX16T_PDF_MODULE_DIR, beside the programs on Windows), with no search path of its own.
+set_target_properties(vx16t_pdfmodule PROPERTIES INSTALL_RPATH "")
+install(TARGETS vx16t_pdfmodule LIBRARY DESTINATION ${VX16T_PDF_MODULE_DIR}
+        COMPONENT ${vx16t_package_of_vx16t-cli})
+vx16t_strip_notes(${VX16T_PDF_MODULE_DIR}/$<TARGET_FILE_NAME:vx16t_pdfmodule>
+                  ${vx16t_package_of_vx16t-cli})
 
 if(WIN32)
   include(cmake/WindowsPackage.cmake)

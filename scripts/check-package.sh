@@ -15,7 +15,7 @@ release=$work/release
 out=$work/out
 jobs=${VX16T_PACKAGE_JOBS:-2}
 
-for tool in cmake cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli \
+for tool in cmake cpack dpkg-architecture dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli \
   help2man readelf; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/deps.sh installs it)"; exit 1; }
 done
@@ -73,12 +73,15 @@ refuse() {
   return 0
 }
 man=/usr/share/man/man1
-expect "$main_files" vx16t /usr/bin/vx16t /usr/bin/vx16t-cli \
+# vx16t-cli's PDF module, in the package's own folder of the multiarch library folder.
+pdf_module=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/vx16t/vx16t-pdf.so
+expect "$main_files" vx16t /usr/bin/vx16t /usr/bin/vx16t-cli $pdf_module \
   /usr/share/applications/vx16t.desktop /usr/share/metainfo/example.kelvaro.vx16t.metainfo.xml \
   /usr/share/icons/hicolor/scalable/apps/vx16t.svg /usr/share/icons/hicolor/48x48/apps/vx16t.png \
   /usr/share/icons/hicolor/256x256/apps/vx16t.png $man/vx16t.1.gz $man/vx16t-cli.1.gz \
   /usr/share/doc/vx16t/copyright /usr/share/doc/vx16t/changelog.gz
 refuse "$main_files" vx16t /usr/bin/vx16t-sim $man/vx16t-sim.1.gz
+refuse "$sim_files" vx16t-sim $pdf_module
 expect "$sim_files" vx16t-sim /usr/bin/vx16t-sim $man/vx16t-sim.1.gz \
   /usr/share/doc/vx16t-sim/copyright /usr/share/doc/vx16t-sim/changelog.gz
 refuse "$sim_files" vx16t-sim /usr/bin/vx16t /usr/bin/vx16t-cli \
@@ -188,6 +191,21 @@ for program in vx16t vx16t-cli vx16t-sim vx16t-serve; do
   fi
 done
 [ ${#fortified[@]} -gt 0 ] || problem "no program calls a fortified function (__*_chk): built without _FORTIFY_SOURCE?"
+
+# vx16t-cli starts without Qt Gui, and writes a PDF through its module from the installed files
+# alone, on the installed simulator.
+needs=$("$source/scripts/needs-no-gui.sh" "$root/usr/bin/vx16t-cli") || problem "$needs"
+readelf -dW "$root$pdf_module" | grep -qE '\((RPATH|RUNPATH)\)' &&
+  problem "$pdf_module has a library search path of its own"
+"$root/usr/bin/vx16t-sim" --link "$out/module" >"$out/sim.out" 2>&1 &
+sim_pid=$!
+for _ in $(seq 100); do [ -e "$out/module" ] && break; sleep 0.1; done
+said=$(env -i PATH=/usr/bin:/bin HOME="$out" LANG=C.UTF-8 "$root/usr/bin/vx16t-cli" --lang en \
+  --port "$out/module" --station 1 report --output "$out/report.pdf" 2>&1) ||
+  problem "vx16t-cli report to a PDF from the installed files failed: $said"
+kill "$sim_pid" 2>/dev/null || true
+wait "$sim_pid" 2>/dev/null || true
+[ "$(head -c 4 "$out/report.pdf" 2>/dev/null)" = "%PDF" ] || problem "the installed vx16t-cli wrote no PDF"
 
 # lintian: no error and no warning (overrides, each with its reason, are in packaging/).
 if ! report=$(lintian --fail-on error,warning "$main" "$sim" "$serve" 2>&1); then

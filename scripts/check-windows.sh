@@ -166,6 +166,21 @@ EOF
 check_port COM1
 check_port "$mbtcp"
 
+# The PDF report goes through the module beside vx16t-cli.exe, which alone imports Qt Gui.
+if x86_64-w64-mingw32-objdump -p "$bin/vx16t-cli.exe" | grep -qi 'DLL Name: Qt6Gui'; then
+  fail "vx16t-cli.exe imports Qt6Gui.dll: the PDF module should be the only part that does"
+else
+  pass "vx16t-cli.exe starts without Qt Gui"
+fi
+if [ ! -f "$bin/vx16t-pdf.dll" ]; then
+  fail "the ZIP holds no vx16t-pdf.dll beside vx16t-cli.exe"
+elif wcli --port "$mbtcp" --station 1 report --output 'C:\report.pdf' >/dev/null &&
+  head -c 4 "$WINEPREFIX/drive_c/report.pdf" | grep -q '%PDF'; then
+  pass "report --format pdf through vx16t-pdf.dll"
+else
+  fail "report to a PDF through vx16t-pdf.dll failed: $(tail -3 "$work/wcli.err")"
+fi
+
 # A serial device without a UART behind it, as Wine shows /dev/ttyS0 on a machine like this
 # one: its driver never finishes the open, which the tool gives up after its time limit.
 if [ -c /dev/ttyS0 ]; then

@@ -1573,6 +1573,18 @@ The group of %1 may not read and write it either: an administrator must change t
         <source>无效数据 (代码不在列表中)</source>
         <translation>invalid data (a code outside the list)</translation>
     </message>
+    <message>
+        <source>没有找到 PDF 模块 (找过 %1)</source>
+        <translation>the PDF module is missing (looked for %1)</translation>
+    </message>
+    <message>
+        <source>PDF 模块 %1 无法载入: %2</source>
+        <translation>the PDF module %1 cannot be loaded: %2</translation>
+    </message>
+    <message>
+        <source>PDF 模块 %1 不属于这个版本的 vx16t-cli</source>
+        <translation>the PDF module %1 belongs to another version of vx16t-cli</translation>
+    </message>
 </context>
 <context>
     <name>scan</name>

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <limits>
 
 namespace vx16t::cli {
@@ -502,6 +503,19 @@ QString helpText(const QCommandLineParser& parser)
 }
 
 } // namespace
+
+bool WritesPdf(const QStringList& arguments)
+{
+    // Most commands cannot write one: those are told apart without parsing.
+    static const QStringList kWriters{QStringLiteral("report"), QStringLiteral("calibrate"),
+                                      QStringLiteral("commission")};
+    if (std::none_of(arguments.begin(), arguments.end(),
+                     [](const QString& word) { return kWriters.contains(word); }))
+        return false;
+    const ParseResult parsed = ParseArguments(arguments);
+    return parsed.options && !parsed.options->output.isEmpty() &&
+           parsed.options->reportFormat == Options::ReportFormat::Pdf;
+}
 
 QString ResolvePort(const QString& port)
 {

@@ -120,6 +120,11 @@ struct ParseResult {
 // opened yet. A usage error comes back as exitCode kExitUsage with its message.
 ParseResult ParseArguments(const QStringList& arguments);
 
+// Whether the arguments ask for a PDF (report, or a calibration certificate or commissioning
+// report given a .pdf output): only then does the program load the PDF module and run as a GUI
+// application. Decided before the language is set up; nothing is printed.
+bool WritesPdf(const QStringList& arguments);
+
 // The device behind a --port text: COMn (any case) as the port list numbers the ports (the
 // [Ports] entries, the default devices, by-id adapters beyond them), anything else as a device
 // path. Empty when no device has that number.

@@ -9,10 +9,10 @@
 #include "protocol/registers.h"
 #include "record/savefile.h"
 #include "report/ModuleReport.h"
+#include "report/pdfmodule.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QJsonDocument>
 #include <chrono>
 
@@ -47,9 +47,7 @@ QString writeCertificate(const Options& options, const profile::Certificate& cer
     case Options::ReportFormat::Html:
         return record::SaveFile(options.output, profile::CertificateHtml(certificate).toUtf8());
     case Options::ReportFormat::Pdf:
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            return QStringLiteral("PDF needs a QGuiApplication");
-        return report::WritePdf(profile::CertificateHtml(certificate), options.output);
+        return report::WritePdfByModule(profile::CertificateHtml(certificate), options.output);
     }
     return {};
 }
@@ -63,7 +61,10 @@ int RunCalibrate(const Options& options, Output& out, QTextStream& err)
         err.flush();
     };
     if (!options.output.isEmpty()) {
-        if (const QString problem = record::SaveRefusal(options.output); !problem.isEmpty()) {
+        QString problem = record::SaveRefusal(options.output);
+        if (problem.isEmpty() && options.reportFormat == Options::ReportFormat::Pdf)
+            problem = report::PdfModuleProblem();
+        if (!problem.isEmpty()) {
             complain(QCoreApplication::translate("cli", "无法写入校准证书 %1: %2。")
                          .arg(QDir::toNativeSeparators(options.output), problem));
             return kExitUsage;

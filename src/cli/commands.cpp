@@ -16,6 +16,7 @@
 #include "record/savefile.h"
 #include "record/temperaturerow.h"
 #include "report/ModuleReport.h"
+#include "report/pdfmodule.h"
 #include "serial/portlist.h"
 #include "serial/portname.h"
 #include "serial/settingsfile.h"
@@ -23,7 +24,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -661,10 +661,7 @@ QString writeReport(const Options& options, const report::Header& header,
     case Options::ReportFormat::Html:
         return record::SaveFile(options.output, report::Html(header, registers).toUtf8());
     case Options::ReportFormat::Pdf:
-        // The fonts of a PDF need the GUI application that main() makes for report.
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            return QStringLiteral("PDF needs a QGuiApplication");
-        return report::WritePdf(report::Html(header, registers), options.output);
+        return report::WritePdfByModule(report::Html(header, registers), options.output);
     }
     return {};
 }
@@ -680,6 +677,10 @@ int runReport(const Options& options, Session& session)
     };
     if (const QString problem = record::SaveRefusal(options.output); !problem.isEmpty())
         return cannotWrite(problem);
+    if (options.reportFormat == Options::ReportFormat::Pdf) {
+        if (const QString problem = report::PdfModuleProblem(); !problem.isEmpty())
+            return cannotWrite(problem);
+    }
     if (const int code = session.open(); code != kExitOk)
         return code;
 

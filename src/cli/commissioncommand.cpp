@@ -5,11 +5,11 @@
 #include "profile/profilefile.h"
 #include "record/savefile.h"
 #include "report/ModuleReport.h"
+#include "report/pdfmodule.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 namespace vx16t::cli {
 
@@ -37,6 +37,15 @@ int RunCommission(const Options& options, Output& out, QTextStream& err)
         if (const QString refusal = log.open(options.logPath); !refusal.isEmpty()) {
             complain(QCoreApplication::translate("cli", "无法写入调试记录 %1: %2。")
                          .arg(QDir::toNativeSeparators(options.logPath), refusal));
+            return kExitUsage;
+        }
+    }
+
+    // A report that could not be written at the end is found out before the first module.
+    if (!options.output.isEmpty() && options.reportFormat == Options::ReportFormat::Pdf) {
+        if (const QString problem = report::PdfModuleProblem(); !problem.isEmpty()) {
+            complain(QCoreApplication::translate("cli", "无法写入调试报告 %1: %2。")
+                         .arg(QDir::toNativeSeparators(options.output), problem));
             return kExitUsage;
         }
     }
@@ -80,9 +89,7 @@ int RunCommission(const Options& options, Output& out, QTextStream& err)
     if (!options.output.isEmpty()) {
         const QString html = profile::CommissionHtml(link.where(*factory), rows);
         const QString failure = options.reportFormat == Options::ReportFormat::Pdf
-                                    ? (qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                                           ? report::WritePdf(html, options.output)
-                                           : QStringLiteral("PDF needs a QGuiApplication"))
+                                    ? report::WritePdfByModule(html, options.output)
                                     : record::SaveFile(options.output, html.toUtf8());
         if (!failure.isEmpty())
             complain(QCoreApplication::translate("cli", "无法写入调试报告 %1: %2。")

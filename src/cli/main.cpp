@@ -4,39 +4,22 @@
 #include "cli/stopsignals.h"
 #include "lang/language.h"
 #include "record/rowfile.h"
+#include "report/pdfmodule.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QTextStream>
 #include <memory>
-#include <string_view>
-
-namespace {
-
-// The report's and the certificate's PDF need fonts, and fonts a QGuiApplication; the other
-// commands do without it.
-bool makesAReport(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view word(argv[i]);
-        if (word == "report" || word == "calibrate" || word == "commission")
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
-    std::unique_ptr<QCoreApplication> app;
-    if (makesAReport(argc, argv)) {
-        // A command-line tool shows no window: the off-screen platform, unless one is asked for.
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
+    auto app = std::make_unique<QCoreApplication>(argc, argv);
+    // A PDF needs fonts, and fonts a GUI application, which the PDF module makes: only a command
+    // that writes one loads it. When it cannot be loaded the command says so before it opens the
+    // line.
+    if (vx16t::cli::WritesPdf(QCoreApplication::arguments()) &&
+        vx16t::report::PdfModuleProblem().isEmpty()) {
+        app.reset();
+        app = vx16t::report::MakePdfApplication(argc, argv);
     }
     // Every row reaches standard output when written, whole, and a failed write (a full disk) is
     // seen at once and cut back to the row before it.

@@ -5,15 +5,9 @@
 #include "protocol/decoder.h"
 #include "protocol/exchange.h"
 #include "protocol/modbus.h"
-#include "record/savefile.h"
-#include "report/fonts.h"
 
 #include <QCoreApplication>
-#include <QFont>
 #include <QJsonArray>
-#include <QPageSize>
-#include <QPdfWriter>
-#include <QTextDocument>
 #include <algorithm>
 
 namespace vx16t::report {
@@ -396,21 +390,6 @@ QJsonObject Json(const Header& header, const Registers& r)
     json.insert("failures", failures);
     json.insert("complete", r.failures.empty());
     return json;
-}
-
-QString WritePdf(const QString& html, const QString& path)
-{
-    return record::SaveFile(path, [&html](QIODevice& device) {
-        QPdfWriter pdf(&device);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setTitle(QCoreApplication::translate("report", "VX16-T 模块报告"));
-        pdf.setCreator(QStringLiteral("vx16t"));
-        QTextDocument document;
-        document.setDefaultFont(SongtiFont(10.5));
-        document.setHtml(html);
-        document.print(&pdf);
-        return true;
-    });
 }
 
 } // namespace vx16t::report

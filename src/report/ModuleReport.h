@@ -93,8 +93,7 @@ struct Header {
 QString Html(const Header& header, const Registers& registers);
 // Keys and values never change with the language: numbers in °C, codes with their names.
 QJsonObject Json(const Header& header, const Registers& registers);
-// Saves the HTML as an A4 PDF at `path` the tool's one way (savefile.h); an empty text when
-// done, else the refusal or what failed. Needs a QGuiApplication (fonts).
-QString WritePdf(const QString& html, const QString& path);
+// The PDF of a report is written by report/pdf.h (Qt Gui), in vx16t-cli through the module that
+// report/pdfmodule.h loads.
 
 } // namespace vx16t::report

@@ -5,6 +5,7 @@
 #include "record/savedialog.h"
 #include "record/savefile.h"
 #include "report/ModuleReport.h"
+#include "report/pdf.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -2,6 +2,7 @@
 
 #include "protocol/rtu.h"
 #include "record/savefile.h"
+#include "report/pdf.h"
 #include "serial/LineQueue.h"
 #include "ui/frmMain.h"
 

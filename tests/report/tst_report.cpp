@@ -3,6 +3,7 @@
 
 #include "record/savefile.h"
 #include "report/ModuleReport.h"
+#include "report/pdf.h"
 
 #include <QFile>
 #include <QGuiApplication>

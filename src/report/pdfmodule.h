@@ -1,0 +1,30 @@
+#pragma once
+// The PDF writer of vx16t-cli, in a module of its own (vx16t-pdf) that only a command writing a
+// PDF loads: the writer needs Qt Gui, and every other command starts quicker without it. The
+// module is looked for by an absolute path beside the program (the build tree, the Windows
+// folder), then in the package's library folder relative to the program.
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace vx16t::report {
+
+// Where the module is looked for, in order; needs the application (the program's folder).
+QStringList PdfModulePaths();
+
+// Loads the module the first time it is asked; afterwards says the same. Empty when it is
+// loaded, else why it cannot be used, with the paths tried.
+QString PdfModuleProblem();
+
+// The application of a run that writes a PDF, made by the loaded module (a GUI one, off-screen
+// unless QT_QPA_PLATFORM names a platform); null when the module is not loaded. Made once no
+// other application exists.
+std::unique_ptr<QCoreApplication> MakePdfApplication(int& argc, char** argv);
+
+// WritePdf (report/pdf.h) through the module: an empty text when done, else the module's problem,
+// the refusal or what failed.
+QString WritePdfByModule(const QString& html, const QString& path);
+
+} // namespace vx16t::report
