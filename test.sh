@@ -6,8 +6,9 @@ cd "$(dirname "$0")"
 source scripts/deps.sh
 vx16t_install_packages "${vx16t_build_packages[@]}" "${vx16t_test_packages[@]}"
 
-# The layout first: it takes a second and says exactly which lines to change.
+# The layout and the layers first: they take a second and say exactly which lines to change.
 scripts/check-format.sh
+scripts/check-layers.sh
 
 # A build of its own for each compiler (CXX=clang++ ./test.sh builds with Clang), so that the
 # two never share a cache.

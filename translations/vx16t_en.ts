@@ -953,6 +953,22 @@
         <source>无应答</source>
         <translation>no reply</translation>
     </message>
+    <message>
+        <source>%1 取样 %2/%3</source>
+        <translation>%1 sample %2/%3</translation>
+    </message>
+    <message>
+        <source>取样被中断, 没有写入偏移值。</source>
+        <translation>sampling stopped; no offset was written.</translation>
+    </message>
+    <message>
+        <source>已被中断, 没有写入偏移值。</source>
+        <translation>stopped; no offset was written.</translation>
+    </message>
+    <message>
+        <source>新的偏移值已写入, 但复查取样被中断: 请再次校准检查。</source>
+        <translation>the new offsets are written, but the check&apos;s sampling was stopped: calibrate again to check them.</translation>
+    </message>
 </context>
 <context>
     <name>commission</name>
@@ -1043,6 +1059,22 @@
     <message>
         <source>调试完成: %1 个模块成功, %2 个失败。</source>
         <translation>commissioning done: %1 modules set up, %2 failed.</translation>
+    </message>
+    <message>
+        <source>搜索站 %1-%2 上已有的模块 ...</source>
+        <translation>searching stations %1-%2 for modules already on the line ...</translation>
+    </message>
+    <message>
+        <source>搜索完成, 用时 %1 秒: 没有模块应答。</source>
+        <translation>search done in %1 s: no module answers.</translation>
+    </message>
+    <message>
+        <source>搜索完成, 用时 %1 秒: 站 %2 已有模块应答。</source>
+        <translation>search done in %1 s: already answering: station %2.</translation>
+    </message>
+    <message>
+        <source>站 %1 是新模块的出厂站地址, 跳过。</source>
+        <translation>station %1 is the new modules&apos; factory station, skipped.</translation>
     </message>
 </context>
 <context>
@@ -1303,6 +1335,10 @@ The group of %1 may not read and write it either: an administrator must change t
     <message>
         <source>配置文件 %1: %2</source>
         <translation>profile %1: %2</translation>
+    </message>
+    <message>
+        <source>站 %1 的应答可能是之前请求的, 没有采用。</source>
+        <translation>the reply of station %1 may be an earlier request's; not taken.</translation>
     </message>
 </context>
 <context>
@@ -2318,21 +2354,6 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
 </context>
 <context>
-    <name>vx16t::ModbusTcpChannel</name>
-    <message>
-        <source>Modbus TCP 应答的协议标识为 %1，应为 0 (%2)</source>
-        <translation>the Modbus TCP reply has protocol id %1, not 0 (%2)</translation>
-    </message>
-    <message>
-        <source>Modbus TCP 应答的长度字段为 %1，应在 2~254 之间 (%2)</source>
-        <translation>the Modbus TCP reply has length %1, not 2 to 254 (%2)</translation>
-    </message>
-    <message>
-        <source>Modbus TCP 应答的长度不对: PDU %1 字节，此请求应为 %2 字节 (%3)</source>
-        <translation>the Modbus TCP reply has the wrong length: a PDU of %1 bytes where this request calls for %2 (%3)</translation>
-    </message>
-</context>
-<context>
     <name>vx16t::CommissionWindow</name>
     <message>
         <source>成功</source>
@@ -2925,14 +2946,6 @@ The trend and data keep the latest %1 polls only</translation>
         <translation>The serial port was lost; check the connection</translation>
     </message>
     <message>
-        <source>设置文件无法读取: %1</source>
-        <translation>The settings file cannot be read: %1</translation>
-    </message>
-    <message>
-        <source>本次不保存串口设置，请检查或删除该文件。</source>
-        <translation>The port settings are not saved this time; check or delete the file.</translation>
-    </message>
-    <message>
         <source>%1 的内容不是可用的数值，</source>
         <translation>%1 does not hold a usable number,</translation>
     </message>
@@ -3189,6 +3202,21 @@ Network port: set by the gateway; the choice here does not apply</translation>
     <message>
         <source>模块报告未完成（已读取 %1/%2 项）。</source>
         <translation>The module report is not complete (%1 of %2 items read).</translation>
+    </message>
+</context>
+<context>
+    <name>vx16t::frmMainSettings</name>
+    <message>
+        <source>设置文件无法读取: %1</source>
+        <translation>The settings file cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>本次不保存串口设置，请检查或删除该文件。</source>
+        <translation>The port settings are not saved this time; check or delete the file.</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 #include "protocol/modbus.h"
 #include "serial/QtSioLibrary.h"
 #include "sim/SimulatedModule.h"
+#include "ui/MainWindow.h"
 #include "ui/frmMain.h"
 
 #include <QApplication>
@@ -81,8 +82,9 @@ int main(int argc, char** argv)
     map.setDevice(1, module.portPath());
     QtSioLibrary library(map);
     SteadyTickCounter ticks;
-    frmMain window(frmMainServices{library, ticks, map, [](const Notice&) {
-                                   }});
+    const std::unique_ptr<frmMain> made = MakeMainWindow({library, ticks, map, [](const Notice&) {
+                                                          }});
+    frmMain& window = *made;
     auto* ports = window.findChild<QComboBox*>("ComboPort");
     ports->setCurrentIndex(ports->findText(QStringLiteral("COM1")));
     window.findChild<QComboBox*>("Combt")->setCurrentText(QString::number(kBaud));

@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/profilecommands.h"
+#include "cli/stopsignals.h"
 #include "profile/CalibrationRun.h"
 #include "profile/Certificate.h"
 #include "profile/profile.h"
@@ -15,6 +16,13 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <chrono>
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace vx16t::cli {
 
@@ -51,6 +59,73 @@ QString writeCertificate(const Options& options, const profile::Certificate& cer
     }
     return {};
 }
+
+bool stderrIsTerminal()
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+}
+
+// "CH1-8", "CH3", "CH1-3, CH5": the channels sampled, runs of neighbours joined.
+QString channelsText(const std::vector<int>& channels)
+{
+    QStringList runs;
+    for (std::size_t i = 0; i < channels.size();) {
+        std::size_t j = i;
+        while (j + 1 < channels.size() && channels[j + 1] == channels[j] + 1)
+            ++j;
+        runs << (j == i ? QStringLiteral("CH%1").arg(channels[i])
+                        : QStringLiteral("CH%1-%2").arg(channels[i]).arg(channels[j]));
+        i = j + 1;
+    }
+    return runs.join(QStringLiteral(", "));
+}
+
+// The sampling's progress on stderr: one line rewritten in place on a terminal, a line a sample
+// otherwise (a log or a pipe keeps every one). A stop signal ends the sampling.
+class SampleLine {
+public:
+    SampleLine(QTextStream& err, QString channels)
+        : m_err(err), m_channels(std::move(channels)), m_inPlace(stderrIsTerminal())
+    {
+    }
+    ~SampleLine() { end(); }
+
+    bool operator()(int done, int total)
+    {
+        const QString text = QCoreApplication::translate("cli", "%1 取样 %2/%3")
+                                 .arg(m_channels)
+                                 .arg(done)
+                                 .arg(total);
+        if (m_inPlace) {
+            m_err << '\r' << text << "\x1b[K";
+            m_open = true;
+        } else {
+            m_err << text << '\n';
+        }
+        m_err.flush();
+        return StopSignal() == 0;
+    }
+
+    // Clears the line in place, so that what follows starts on a line of its own.
+    void end()
+    {
+        if (!m_open)
+            return;
+        m_err << "\r\x1b[K";
+        m_err.flush();
+        m_open = false;
+    }
+
+private:
+    QTextStream& m_err;
+    QString m_channels;
+    bool m_inPlace;
+    bool m_open = false;
+};
 
 } // namespace
 
@@ -89,11 +164,22 @@ int RunCalibrate(const Options& options, Output& out, QTextStream& err)
     plan.channels = options.calibrateChannels;
     plan.samples = options.samples;
     plan.interval = milliseconds(options.intervalMs);
+    plan.waitUntil = [](std::chrono::steady_clock::time_point due) {
+        return !WaitUnlessStopped(
+            std::chrono::duration_cast<milliseconds>(due - std::chrono::steady_clock::now()));
+    };
+    SampleLine progress(err, channelsText(plan.channels));
     out.text(QCoreApplication::translate("cli", "参考温度 %1 °C, 每个通道采样 %2 次 ...")
                  .arg(tenths(options.referenceTenths))
                  .arg(options.samples) +
              QLatin1Char('\n'));
-    profile::CalibrationRun run = profile::Measure(link, plan);
+    profile::CalibrationRun run = profile::Measure(link, plan, std::ref(progress));
+    progress.end();
+    // A stop signal while sampling: nothing is written, no certificate claims a calibration.
+    if (StopSignal() != 0) {
+        complain(QCoreApplication::translate("cli", "取样被中断, 没有写入偏移值。"));
+        return StoppedExitCode();
+    }
     if (run.status != profile::LinkStatus::Ok)
         return failed(run.status);
     profile::Certificate& certificate = run.certificate;
@@ -113,7 +199,15 @@ int RunCalibrate(const Options& options, Output& out, QTextStream& err)
 
     int code = kExitOk;
     if (options.applyOffsets && profile::AnyToWrite(run)) {
-        profile::ApplyOffsets(link, plan, run);
+        profile::ApplyOffsets(link, plan, run, std::ref(progress));
+        progress.end();
+        if (StopSignal() != 0) {
+            complain(!run.written
+                         ? QCoreApplication::translate("cli", "已被中断, 没有写入偏移值。")
+                         : QCoreApplication::translate(
+                               "cli", "新的偏移值已写入, 但复查取样被中断: 请再次校准检查。"));
+            return StoppedExitCode();
+        }
         if (run.status != profile::LinkStatus::Ok)
             code = failed(run.status);
         else

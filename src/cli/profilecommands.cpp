@@ -297,40 +297,23 @@ LinkStatus SessionLink::finish(int code)
 
 LinkStatus SessionLink::open()
 {
+    m_searchLine.reset();
     m_session.reset();
     // Frames are told as they go when asked for (--verbose); the faults wait to be told.
     m_session = std::make_unique<Session>(m_options, m_options.verbose ? m_err : m_faultStream);
     return finish(m_session->open());
 }
 
-LinkStatus SessionLink::read(std::uint16_t first, std::uint16_t count,
-                             std::vector<std::uint16_t>& values)
+LinkStatus SessionLink::request(const Operation& op, const FieldValues& fields,
+                                std::vector<std::uint16_t>* registers)
 {
-    const Operation* op = profile::ReadOperation(first, count);
-    if (!op || !m_session)
+    if (!m_session)
         return LinkStatus::Lost;
     ReplyCheck check;
-    const LinkStatus status = finish(m_session->request(*op, {}, check));
-    values = check.registers;
+    const LinkStatus status = finish(m_session->request(op, fields, check));
+    if (registers)
+        *registers = check.registers;
     return status;
-}
-
-LinkStatus SessionLink::write(const profile::Write& write)
-{
-    const profile::WriteRequest request = profile::RequestOf(write);
-    if (!request.op || !m_session)
-        return LinkStatus::Lost;
-    ReplyCheck check;
-    return finish(m_session->request(*request.op, request.fields, check));
-}
-
-LinkStatus SessionLink::restart()
-{
-    const Operation* op = profile::RestartOperation();
-    if (!op || !m_session)
-        return LinkStatus::Lost;
-    ReplyCheck check;
-    return finish(m_session->request(*op, {}, check));
 }
 
 LinkStatus SessionLink::moveTo(const Address& address)
@@ -338,6 +321,15 @@ LinkStatus SessionLink::moveTo(const Address& address)
     m_options.station = std::uint8_t(address.station);
     m_options.line = LineOf(address);
     return open();
+}
+
+SearchLine* SessionLink::searchLine()
+{
+    if (!m_session || !m_session->client().isOpen())
+        return nullptr;
+    if (!m_searchLine)
+        m_searchLine = std::make_unique<RtuSearchLine>(m_session->client());
+    return m_searchLine.get();
 }
 
 QString SessionLink::where(const Address& address) const

@@ -9,6 +9,10 @@
 #include <QTextStream>
 #include <memory>
 
+namespace vx16t {
+class RtuSearchLine;
+}
+
 namespace vx16t::cli {
 
 class Session;
@@ -20,22 +24,23 @@ std::optional<profile::Address> AddressOf(const Options& options);
 // The module over vx16t-cli's sessions: one session per address, each request judged as every
 // command's. The faults of the tries that the profile's apply makes on purpose (a probe at the
 // old settings) are kept, not told; the last one is there to tell.
-class SessionLink : public profile::ModuleLink {
+class SessionLink final : public profile::CatalogueLink {
 public:
     SessionLink(const Options& options, QTextStream& err);
     ~SessionLink() override;
 
     profile::LinkStatus open();
-    profile::LinkStatus read(std::uint16_t first, std::uint16_t count,
-                             std::vector<std::uint16_t>& values) override;
-    profile::LinkStatus write(const profile::Write& write) override;
-    profile::LinkStatus restart() override;
     profile::LinkStatus moveTo(const profile::Address& address) override;
+    SearchLine* searchLine() override;
 
     // What the last failed request said, in the tool's words.
     QString lastFault() const { return m_lastFault; }
     // "站 5, COM1 (/dev/ttyUSB0, 19200 8E1)".
     QString where(const profile::Address& address) const;
+
+protected:
+    profile::LinkStatus request(const Operation& op, const FieldValues& fields,
+                                std::vector<std::uint16_t>* registers) override;
 
 private:
     profile::LinkStatus finish(int code);
@@ -46,6 +51,7 @@ private:
     QTextStream m_faultStream{&m_faults};
     QString m_lastFault;
     std::unique_ptr<Session> m_session;
+    std::unique_ptr<RtuSearchLine> m_searchLine; // over m_session's client
 };
 
 // The exit code of a link's status: kExitNoReply, kExitBadReply, kExitUsage for a lost port.

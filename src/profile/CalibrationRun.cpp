@@ -16,7 +16,12 @@ LinkStatus sample(ModuleLink& link, const CalibrationPlan& plan, const SamplePro
     for (int n = 0; n < plan.samples; ++n) {
         if (n > 0) {
             slot += plan.interval;
-            std::this_thread::sleep_until(slot);
+            if (!plan.waitUntil) {
+                std::this_thread::sleep_until(slot);
+            } else if (!plan.waitUntil(slot)) {
+                cancelled = true;
+                return LinkStatus::Ok;
+            }
         }
         std::vector<std::uint16_t> temps;
         if (const LinkStatus status = link.read(reg::kTempFirst, reg::kChannels, temps);
@@ -87,6 +92,7 @@ void ApplyOffsets(ModuleLink& link, const CalibrationPlan& plan, CalibrationRun&
     run.status = link.write({Item::Offsets, offsets});
     if (run.status != LinkStatus::Ok)
         return;
+    run.written = true;
     std::vector<std::uint16_t> readBack;
     run.status = link.read(reg::kOffsetFirst, reg::kChannels, readBack);
     if (run.status != LinkStatus::Ok)

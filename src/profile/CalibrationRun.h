@@ -16,6 +16,9 @@ struct CalibrationPlan {
     std::vector<int> channels{1, 2, 3, 4, 5, 6, 7, 8};
     int samples = 10;
     std::chrono::milliseconds interval{1000}; // between two samples
+    // Waits until the next sample is due; false when the run is to stop instead. Sleeps when
+    // left empty.
+    std::function<bool(std::chrono::steady_clock::time_point due)> waitUntil;
 };
 
 // Told after each sample (done of total); false cancels before the next.
@@ -24,6 +27,7 @@ using SampleProgress = std::function<bool(int done, int total)>;
 struct CalibrationRun {
     LinkStatus status = LinkStatus::Ok; // of the request that failed, if one did
     bool cancelled = false;
+    bool written = false;               // the module took the new offsets
     Certificate certificate;            // time, port and station are the caller's to set
     std::vector<std::uint16_t> offsets; // as read before
 };

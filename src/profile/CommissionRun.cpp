@@ -1,5 +1,6 @@
 #include "profile/CommissionRun.h"
 
+#include "autodetect/BusSearchEngine.h"
 #include "profile/RtuModuleLink.h"
 #include "profile/profilefile.h"
 #include "protocol/modbus.h"
@@ -9,6 +10,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <algorithm>
+#include <atomic>
+#include <set>
 #include <thread>
 
 namespace vx16t::profile {
@@ -47,6 +51,83 @@ bool answers(ModuleLink& link, const Address& at)
     std::vector<std::uint16_t> values;
     return link.moveTo(at) == LinkStatus::Ok &&
            link.read(reg::kStation, 1, values) != LinkStatus::NoReply;
+}
+
+enum class SearchEnd { Finished, Cancelled, Lost };
+
+// One bus search of `stations` at `line`, each asked with the line's shortest honest reply
+// time-out; any answer at all (a module, an exception, garble) takes a station. Without a search
+// line each station is asked over the link as every other request.
+SearchEnd search(ModuleLink& link, const Address& line, const std::vector<std::uint8_t>& stations,
+                 const CommissionEvents& events, std::set<int>& found)
+{
+    if (link.moveTo(line) == LinkStatus::Lost)
+        return SearchEnd::Lost;
+    SearchLine* searchLine = link.searchLine();
+    if (!searchLine) {
+        for (const std::uint8_t station : stations) {
+            if (events.cancelled())
+                return SearchEnd::Cancelled;
+            Address at = line;
+            at.station = station;
+            if (answers(link, at))
+                found.insert(station);
+        }
+        return SearchEnd::Finished;
+    }
+    BusSearchPlan plan;
+    plan.stations = stations;
+    plan.bauds = {LineOf(line).baud};
+    std::atomic<bool> cancel{false};
+    BusSearch bus(*searchLine, plan);
+    bus.onFind([&found](const BusSearchFind& find) { found.insert(find.station); });
+    bus.onProgress([&](const BusSearchProgress&) {
+        if (events.cancelled())
+            cancel = true;
+    });
+    switch (bus.run(cancel)) {
+    case BusSearchEnd::PortLost:
+        return SearchEnd::Lost;
+    case BusSearchEnd::Cancelled:
+        return SearchEnd::Cancelled;
+    case BusSearchEnd::Finished:
+        break;
+    }
+    return SearchEnd::Finished;
+}
+
+// The search up front, over the stations the run gives when none is taken: first..first +
+// count - 1. Stations beyond, given when some of these are taken, are asked when their turn comes.
+SearchEnd searchUpFront(ModuleLink& link, const CommissionPlan& plan,
+                        const CommissionEvents& events, const Address& line,
+                        CommissionOutcome& outcome)
+{
+    const int last = std::min(int(kHighestStation), plan.firstStation + plan.count - 1);
+    std::vector<std::uint8_t> stations;
+    for (int station = plan.firstStation; station <= last; ++station)
+        stations.push_back(std::uint8_t(station));
+    events.say(QCoreApplication::translate("commission", "搜索站 %1-%2 上已有的模块 ...")
+                   .arg(plan.firstStation)
+                   .arg(last));
+    std::set<int> found;
+    const auto began = std::chrono::steady_clock::now();
+    const SearchEnd end = search(link, line, stations, events, found);
+    outcome.searchTook = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - began);
+    if (end != SearchEnd::Finished)
+        return end;
+    outcome.answering.assign(found.begin(), found.end());
+    QStringList taken;
+    for (const int station : outcome.answering)
+        taken << QString::number(station);
+    const QString took = QString::number(double(outcome.searchTook.count()) / 1000.0, 'f', 1);
+    events.say(taken.isEmpty() ? QCoreApplication::translate("commission",
+                                                             "搜索完成, 用时 %1 秒: 没有模块应答。")
+                                     .arg(took)
+                               : QCoreApplication::translate(
+                                     "commission", "搜索完成, 用时 %1 秒: 站 %2 已有模块应答。")
+                                     .arg(took, taken.join(QStringLiteral(", "))));
+    return SearchEnd::Finished;
 }
 
 enum class Wait { Heard, Cancelled, Lost };
@@ -129,6 +210,19 @@ CommissionOutcome Commission(ModuleLink& link, const CommissionPlan& plan,
         return outcome;
     };
 
+    switch (searchUpFront(link, plan, events, line, outcome)) {
+    case SearchEnd::Lost:
+        return end(CommissionOutcome::End::LineLost);
+    case SearchEnd::Cancelled:
+        return end(CommissionOutcome::End::Cancelled);
+    case SearchEnd::Finished:
+        break;
+    }
+    const auto taken = [&outcome](int station) {
+        return std::find(outcome.answering.begin(), outcome.answering.end(), station) !=
+               outcome.answering.end();
+    };
+
     int next = plan.firstStation;
     for (int module = 1; module <= plan.count; ++module) {
         events.asked(module, plan.count);
@@ -169,14 +263,33 @@ CommissionOutcome Commission(ModuleLink& link, const CommissionPlan& plan,
                            .arg(module));
         } else {
             row.id = id.empty() ? std::nullopt : std::optional<int>(id.front());
-            // The next free station: one that nothing answers at the new line settings.
+            // The next free station: one that the search did not find taken and that nothing
+            // answers now at the new line settings. The factory address itself is never given:
+            // the next new module would answer there too.
             while (next <= kHighestStation) {
                 Address candidate = line;
                 candidate.station = next;
-                if (!answers(link, candidate))
+                std::set<int> now;
+                if (candidate == plan.factory) {
+                    events.say(QCoreApplication::translate("commission",
+                                                           "站 %1 是新模块的出厂站地址, 跳过。")
+                                   .arg(next));
+                } else if (taken(next)) {
+                    events.say(
+                        QCoreApplication::translate("commission", "站 %1 已有模块应答, 跳过。")
+                            .arg(next));
+                } else if (const SearchEnd checked =
+                               search(link, line, {std::uint8_t(next)}, events, now);
+                           checked != SearchEnd::Finished) {
+                    return end(checked == SearchEnd::Lost ? CommissionOutcome::End::LineLost
+                                                          : CommissionOutcome::End::Cancelled);
+                } else if (now.empty()) {
                     break;
-                events.say(QCoreApplication::translate("commission", "站 %1 已有模块应答, 跳过。")
-                               .arg(next));
+                } else {
+                    events.say(
+                        QCoreApplication::translate("commission", "站 %1 已有模块应答, 跳过。")
+                            .arg(next));
+                }
                 ++next;
             }
             if (next > kHighestStation) {

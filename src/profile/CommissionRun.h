@@ -4,7 +4,9 @@
 // waited for, gets the profile with the next free station (stations already answering are
 // skipped), is read back and becomes a row of the log. Two modules answering at the factory
 // station at once are a collision: nothing is written. A module that failed is asked to be taken
-// off before the next one is asked for.
+// off before the next one is asked for. The stations the run would give are searched once up
+// front at the profile's line settings (one short bus search); a station is asked once more
+// just before it is written, as a module may have been plugged in since.
 
 #include "profile/CommissionReport.h"
 #include "profile/profile.h"
@@ -38,6 +40,9 @@ struct CommissionEvents {
 struct CommissionOutcome {
     enum class End { Done, Cancelled, LineLost, NoStationLeft };
     End end = End::Done;
+    // What the search up front found answering, and how long it took.
+    std::vector<int> answering;
+    std::chrono::milliseconds searchTook{0};
     std::vector<CommissionRow> rows;
     int done = 0;
     int failures = 0;

@@ -7,10 +7,6 @@
 
 namespace vx16t::profile {
 
-namespace {
-
-} // namespace
-
 LineSettings LineOf(const Address& address)
 {
     LineSettings line;
@@ -41,12 +37,20 @@ LinkStatus RtuModuleLink::moveTo(const Address& address)
             QCoreApplication::translate("profile", "无法打开 %1: %2").arg(m_device, reason);
         return LinkStatus::Lost;
     }
+    // Every reply here is a value written back or shown: one that may be an earlier request's is
+    // not taken, and a module seen answering late is waited for as long from then on.
+    m_client.setGuardLateReplies(true);
     m_client.settleAfterOpen(m_timeout);
     return LinkStatus::Ok;
 }
 
-LinkStatus RtuModuleLink::exchange(const Operation& op, const FieldValues& fields,
-                                   std::vector<std::uint16_t>* registers)
+SearchLine* RtuModuleLink::searchLine()
+{
+    return m_client.isOpen() ? &m_searchLine : nullptr;
+}
+
+LinkStatus RtuModuleLink::request(const Operation& op, const FieldValues& fields,
+                                  std::vector<std::uint16_t>* registers)
 {
     if (!m_client.isOpen())
         return LinkStatus::Lost;
@@ -54,13 +58,26 @@ LinkStatus RtuModuleLink::exchange(const Operation& op, const FieldValues& field
     if (!frame)
         return LinkStatus::Lost;
     LinkStatus status = LinkStatus::NoReply;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    int tries = 2;
+    bool readAgain = false; // a doubtful reply is asked for once more under the longer time-out
+    for (int attempt = 0; attempt < tries; ++attempt) {
         const Exchange exchange = m_client.transact(*frame, m_timeout);
         if (exchange.outcome == Exchange::Outcome::PortLost ||
             exchange.outcome == Exchange::Outcome::WriteFailed) {
             m_lastFault =
                 QCoreApplication::translate("profile", "串口 %1 已断开或无法写入。").arg(m_device);
             return LinkStatus::Lost;
+        }
+        if (exchange.outcome == Exchange::Outcome::Doubtful) {
+            m_lastFault =
+                QCoreApplication::translate("profile", "站 %1 的应答可能是之前请求的, 没有采用。")
+                    .arg(m_address.station);
+            status = LinkStatus::NoReply;
+            if (!readAgain) {
+                readAgain = true;
+                tries = std::max(tries, attempt + 2);
+            }
+            continue;
         }
         if (exchange.reply.empty()) {
             m_lastFault =
@@ -86,25 +103,6 @@ LinkStatus RtuModuleLink::exchange(const Operation& op, const FieldValues& field
             break;
     }
     return status;
-}
-
-LinkStatus RtuModuleLink::read(std::uint16_t first, std::uint16_t count,
-                               std::vector<std::uint16_t>& values)
-{
-    const Operation* op = ReadOperation(first, count);
-    return op ? exchange(*op, {}, &values) : LinkStatus::Lost;
-}
-
-LinkStatus RtuModuleLink::write(const Write& write)
-{
-    const WriteRequest request = RequestOf(write);
-    return request.op ? exchange(*request.op, request.fields, nullptr) : LinkStatus::Lost;
-}
-
-LinkStatus RtuModuleLink::restart()
-{
-    const Operation* op = RestartOperation();
-    return op ? exchange(*op, {}, nullptr) : LinkStatus::Lost;
 }
 
 } // namespace vx16t::profile

@@ -266,6 +266,25 @@ const Operation* RestartOperation()
     return FindOperation(kFunctionWriteSingle, reg::kRestart, 1);
 }
 
+LinkStatus CatalogueLink::read(std::uint16_t first, std::uint16_t count,
+                               std::vector<std::uint16_t>& values)
+{
+    const Operation* op = ReadOperation(first, count);
+    return op ? request(*op, {}, &values) : LinkStatus::Lost;
+}
+
+LinkStatus CatalogueLink::write(const Write& write)
+{
+    const WriteRequest made = RequestOf(write);
+    return made.op ? request(*made.op, made.fields, nullptr) : LinkStatus::Lost;
+}
+
+LinkStatus CatalogueLink::restart()
+{
+    const Operation* op = RestartOperation();
+    return op ? request(*op, {}, nullptr) : LinkStatus::Lost;
+}
+
 LinkStatus ReadAll(ModuleLink& link, Settings& held)
 {
     std::array<std::vector<std::uint16_t>, 6> registers;

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace vx16t {
+class SearchLine;
+}
+
 namespace vx16t::profile {
 
 // A profile's items, in the order they are written: types and offsets first, then the line
@@ -105,6 +109,9 @@ public:
     virtual LinkStatus restart() = 0;
     // Reopens the line at `address` and sends everything from now on to its station.
     virtual LinkStatus moveTo(const Address& address) = 0;
+    // The line at the current address's settings for a bus search over many stations at once;
+    // null when the link has none (then each station is asked on its own).
+    virtual SearchLine* searchLine() { return nullptr; }
 };
 
 // The catalogue's operation that makes a write, with the fields it reads its values from (the
@@ -118,6 +125,23 @@ WriteRequest RequestOf(const Write& write);
 // The catalogue's read of `count` registers from `first`, and its restart; null when none.
 const Operation* ReadOperation(std::uint16_t first, std::uint16_t count);
 const Operation* RestartOperation();
+
+// A link that sends the catalogue's requests, as the window's buttons would: the reads, the
+// writes and the restart are made here once, and a link over a line says only how one request
+// goes there (its tries, how it judges a reply, the words of a fault).
+class CatalogueLink : public ModuleLink {
+public:
+    LinkStatus read(std::uint16_t first, std::uint16_t count,
+                    std::vector<std::uint16_t>& values) final;
+    LinkStatus write(const Write& write) final;
+    LinkStatus restart() final;
+
+protected:
+    // One request of `op` with `fields` at the current address; a good reply's registers go to
+    // `registers` when given.
+    virtual LinkStatus request(const Operation& op, const FieldValues& fields,
+                               std::vector<std::uint16_t>* registers) = 0;
+};
 
 // Reads every item of the module at the link's current address into `held`.
 LinkStatus ReadAll(ModuleLink& link, Settings& held);

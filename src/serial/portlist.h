@@ -11,6 +11,7 @@
 // the first free number from COM65 (and keeps it while it stays, for as long as the map lives).
 
 #include "serial/portmap.h"
+#include "serial/portstate.h"
 
 #include <QList>
 #include <QString>
@@ -18,14 +19,6 @@
 #include <functional>
 
 namespace vx16t {
-
-enum class PortState {
-    Free,         // opens now
-    Busy,         // another program holds it (exclusive open, lock file or flock)
-    NoPermission, // this user may not open it (EACCES)
-    Failed,       // exists but does not open for another reason (error says which)
-    Network,      // a gateway (tcp://, mbtcp://): not probed, as connecting may take seconds
-};
 
 struct PortEntry {
     int number = 0;      // the port is COMn

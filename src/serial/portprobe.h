@@ -5,7 +5,7 @@
 // found through the lock, else through the open descriptors under procDir. One implementation
 // per platform, chosen by CMake.
 
-#include "serial/portlist.h"
+#include "serial/portstate.h"
 
 #include <QString>
 #include <QStringList>

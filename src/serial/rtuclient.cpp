@@ -3,6 +3,7 @@
 #include "linelog/linelog.h"
 #include "protocol/modbus.h"
 #include "protocol/rtu.h"
+#include "serial/portlist.h"
 #include "serial/portprobe.h"
 
 #include <QCoreApplication>
@@ -54,10 +55,10 @@ QString LineSettingsText(const LineSettings& line)
     const char parity = line.parity == QSerialPort::OddParity    ? 'O'
                         : line.parity == QSerialPort::EvenParity ? 'E'
                                                                  : 'N';
-    return QStringLiteral("%1 8%2%3")
-        .arg(line.baud)
-        .arg(QLatin1Char(parity))
-        .arg(line.stopBits == QSerialPort::TwoStop ? 2 : 1);
+    const QLatin1String stop = line.stopBits == QSerialPort::TwoStop          ? QLatin1String("2")
+                               : line.stopBits == QSerialPort::OneAndHalfStop ? QLatin1String("1.5")
+                                                                              : QLatin1String("1");
+    return QStringLiteral("%1 8%2%3").arg(line.baud).arg(QLatin1Char(parity)).arg(stop);
 }
 
 bool RtuClient::open(const QString& device, const LineSettings& line, QString* errorText)

@@ -1,11 +1,11 @@
 #include "ui/CalibrationWindow.h"
 
-#include "profile/RtuModuleLink.h"
 #include "protocol/decoder.h"
 #include "record/savedialog.h"
 #include "record/savefile.h"
 #include "report/ModuleReport.h"
 #include "report/pdf.h"
+#include "ui/workparts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -18,11 +18,9 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QThread>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -32,8 +30,6 @@ namespace {
 
 using profile::ChannelCalibration;
 using profile::LinkStatus;
-
-constexpr std::chrono::milliseconds kTimeout{500};
 
 QString tenths(int value)
 {
@@ -78,34 +74,19 @@ CalibrationWindow::CalibrationWindow(ProfileWindow::Target target, QWidget* pare
     form->addRow(tr("每通道采样数:"), m_samples);
     form->addRow(tr("通道:"), channels);
 
-    m_status = new QLabel(tr("%1, 站 %2").arg(m_target.label).arg(m_target.address.station), this);
-    m_status->setObjectName("calibrationStatus");
-    m_status->setWordWrap(true);
+    m_status = MakeStatusLine(tr("%1, 站 %2").arg(m_target.label).arg(m_target.address.station),
+                              "calibrationStatus", this);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName("calibrationProgress");
     m_progress->setValue(0);
-    m_text = new QPlainTextEdit(this);
-    m_text->setObjectName("calibrationText");
-    m_text->setReadOnly(true);
+    m_text = MakeReadOnlyText("calibrationText", this);
 
-    m_measure = new QPushButton(tr("测量"), this);
-    m_measure->setObjectName("calibrationMeasure");
-    m_write = new QPushButton(tr("写入并检查"), this);
-    m_write->setObjectName("calibrationWrite");
-    m_write->setEnabled(false);
-    m_certificate = new QPushButton(tr("保存证书..."), this);
-    m_certificate->setObjectName("calibrationCertificate");
-    m_certificate->setEnabled(false);
-    m_cancel = new QPushButton(tr("取消"), this);
-    m_cancel->setObjectName("calibrationCancel");
-    m_cancel->setEnabled(false);
-    m_close = new QPushButton(tr("关闭"), this);
-    m_close->setObjectName("calibrationClose");
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {m_measure, m_write, m_certificate, m_cancel})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(m_close);
+    m_measure = MakeButton(tr("测量"), "calibrationMeasure", this);
+    m_write = MakeButton(tr("写入并检查"), "calibrationWrite", this, false);
+    m_certificate = MakeButton(tr("保存证书..."), "calibrationCertificate", this, false);
+    m_cancel = MakeButton(tr("取消"), "calibrationCancel", this, false);
+    m_close = MakeButton(tr("关闭"), "calibrationClose", this);
+    auto* buttons = MakeButtonRow({m_measure, m_write, m_certificate, m_cancel}, {m_close});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -124,11 +105,7 @@ CalibrationWindow::CalibrationWindow(ProfileWindow::Target target, QWidget* pare
 
 CalibrationWindow::~CalibrationWindow()
 {
-    if (m_thread) {
-        *m_cancelled = true;
-        m_thread->wait();
-        delete m_thread;
-    }
+    *m_cancelled = true;
 }
 
 QString CalibrationWindow::text() const
@@ -154,39 +131,20 @@ void CalibrationWindow::start(
     setBusy(true);
     m_progress->setRange(0, m_plan.samples);
     m_progress->setValue(0);
-    QPointer<CalibrationWindow> self(this);
-    auto cancelled = m_cancelled;
-    m_thread = QThread::create(
-        [self, cancelled, work = std::move(work), then = std::move(then), target = m_target]() {
-            profile::RtuModuleLink link(target.device, kTimeout);
-            const profile::SampleProgress progress = [self, cancelled](int done, int) {
-                QMetaObject::invokeMethod(
-                    self.data(),
-                    [self, done] {
-                        if (self)
-                            self->m_progress->setValue(done);
-                    },
-                    Qt::QueuedConnection);
-                return !*cancelled;
-            };
-            QString fault;
-            if (link.moveTo(target.address) == LinkStatus::Ok)
-                work(link, progress);
-            fault = link.lastFault();
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, then, fault] {
-                    if (!self)
-                        return;
-                    self->m_thread->wait();
-                    delete self->m_thread;
-                    self->m_thread = nullptr;
-                    self->m_fault = fault;
-                    then();
-                },
-                Qt::QueuedConnection);
+    // The progress bar is the window's: each sample is posted to it.
+    const profile::SampleProgress progress = [this, cancelled = m_cancelled](int done, int) {
+        m_runner.post([this, done] { m_progress->setValue(done); });
+        return !*cancelled;
+    };
+    m_runner.run(
+        m_target.device, m_target.address,
+        [work = std::move(work), progress](profile::RtuModuleLink& link, QString&) {
+            work(link, progress);
+        },
+        [this, then = std::move(then)](const QString& fault) {
+            m_fault = fault;
+            then();
         });
-    m_thread->start();
 }
 
 void CalibrationWindow::measure()
@@ -300,7 +258,7 @@ void CalibrationWindow::saveCertificate()
 void CalibrationWindow::closeEvent(QCloseEvent* event)
 {
     // A write under way is not left half done; a measurement is cancelled first.
-    if (m_thread) {
+    if (m_runner.busy()) {
         *m_cancelled = true;
         event->ignore();
         return;

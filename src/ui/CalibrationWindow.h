@@ -6,6 +6,7 @@
 // the line work runs on a thread of its own.
 
 #include "profile/CalibrationRun.h"
+#include "ui/LinkRunner.h"
 #include "ui/ProfileWindow.h"
 
 #include <QDialog>
@@ -21,7 +22,6 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
-class QThread;
 
 namespace vx16t {
 
@@ -83,7 +83,7 @@ private:
     QProgressBar* m_progress = nullptr;
     QLabel* m_status = nullptr;
     QPlainTextEdit* m_text = nullptr;
-    QThread* m_thread = nullptr;
+    LinkRunner m_runner; // last: it waits for its thread before the rest goes
 };
 
 } // namespace vx16t

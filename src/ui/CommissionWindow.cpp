@@ -6,6 +6,7 @@
 #include "record/savefile.h"
 #include "report/ModuleReport.h"
 #include "report/pdf.h"
+#include "ui/workparts.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -18,12 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QThread>
 #include <QVBoxLayout>
 
 namespace vx16t {
@@ -33,8 +32,6 @@ namespace {
 using profile::CommissionOutcome;
 using profile::CommissionRow;
 using profile::LinkStatus;
-
-constexpr std::chrono::milliseconds kTimeout{500};
 
 QString resultText(const QString& result)
 {
@@ -70,8 +67,7 @@ CommissionWindow::CommissionWindow(ProfileWindow::Target factory, QString profil
         QStringLiteral("vx16t-commission-%1.csv")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd"))))));
     m_log->setToolTip(tr("每个模块一行, 追加写入; 留空则不写记录"));
-    auto* browse = new QPushButton(tr("浏览..."), this);
-    browse->setObjectName("commissionBrowse");
+    auto* browse = MakeButton(tr("浏览..."), "commissionBrowse", this);
     auto* logRow = new QHBoxLayout;
     logRow->addWidget(m_log);
     logRow->addWidget(browse);
@@ -83,9 +79,7 @@ CommissionWindow::CommissionWindow(ProfileWindow::Target factory, QString profil
     form->addRow(tr("模块数量:"), m_count);
     form->addRow(tr("调试记录:"), logRow);
 
-    m_status = new QLabel(tr("按 \"开始\" 后逐个连接新模块。"), this);
-    m_status->setObjectName("commissionStatus");
-    m_status->setWordWrap(true);
+    m_status = MakeStatusLine(tr("按 \"开始\" 后逐个连接新模块。"), "commissionStatus", this);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName("commissionProgress");
     m_progress->setValue(0);
@@ -96,26 +90,14 @@ CommissionWindow::CommissionWindow(ProfileWindow::Target factory, QString profil
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->setVisible(false);
-    m_text = new QPlainTextEdit(this);
-    m_text->setObjectName("commissionText");
-    m_text->setReadOnly(true);
+    m_text = MakeReadOnlyText("commissionText", this);
     m_text->setMaximumBlockCount(2000);
 
-    m_start = new QPushButton(tr("开始"), this);
-    m_start->setObjectName("commissionStart");
-    m_cancel = new QPushButton(tr("取消"), this);
-    m_cancel->setObjectName("commissionCancel");
-    m_cancel->setEnabled(false);
-    m_report = new QPushButton(tr("保存报告..."), this);
-    m_report->setObjectName("commissionReport");
-    m_report->setEnabled(false);
-    m_close = new QPushButton(tr("关闭"), this);
-    m_close->setObjectName("commissionClose");
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {m_start, m_cancel, m_report})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(m_close);
+    m_start = MakeButton(tr("开始"), "commissionStart", this);
+    m_cancel = MakeButton(tr("取消"), "commissionCancel", this, false);
+    m_report = MakeButton(tr("保存报告..."), "commissionReport", this, false);
+    m_close = MakeButton(tr("关闭"), "commissionClose", this);
+    auto* buttons = MakeButtonRow({m_start, m_cancel, m_report}, {m_close});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -144,11 +126,7 @@ CommissionWindow::CommissionWindow(ProfileWindow::Target factory, QString profil
 
 CommissionWindow::~CommissionWindow()
 {
-    if (m_thread) {
-        *m_cancelled = true;
-        m_thread->wait();
-        delete m_thread;
-    }
+    *m_cancelled = true;
 }
 
 QString CommissionWindow::status() const
@@ -199,48 +177,34 @@ void CommissionWindow::begin()
     plan.count = m_count->value();
     plan.lookInterval = m_lookInterval;
 
-    QPointer<CommissionWindow> self(this);
-    auto cancelled = m_cancelled;
+    auto outcome = std::make_shared<CommissionOutcome>();
+    outcome->end = CommissionOutcome::End::LineLost; // unless the line opens
     // Every event is handed to the window's thread; the run only waits on the line.
-    const auto post = [self](auto call) {
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, call] {
-                if (self)
-                    call(*self);
-            },
-            Qt::QueuedConnection);
+    profile::CommissionEvents events;
+    events.say = [this](const QString& line) {
+        m_runner.post([this, line] { m_text->appendPlainText(line); });
     };
-    m_thread = QThread::create([post, cancelled, plan, target = m_factory] {
-        profile::RtuModuleLink link(target.device, kTimeout);
-        profile::CommissionOutcome outcome;
-        outcome.end = CommissionOutcome::End::LineLost;
-        if (link.moveTo(target.address) != LinkStatus::Lost) {
-            profile::CommissionEvents events;
-            events.say = [post](const QString& line) {
-                post([line](CommissionWindow& w) { w.m_text->appendPlainText(line); });
-            };
-            events.asked = [post](int module, int count) {
-                post([module, count](CommissionWindow& w) { w.onAsked(module, count); });
-            };
-            events.recorded = [post](const CommissionRow& row) {
-                post([row](CommissionWindow& w) { w.onRecorded(row); });
-            };
-            events.cancelled = [cancelled] {
-                return bool(*cancelled);
-            };
-            events.where = [target](const profile::Address& at) {
-                return ProfileWindow::where(target, at);
-            };
+    events.asked = [this](int module, int count) {
+        m_runner.post([this, module, count] { onAsked(module, count); });
+    };
+    events.recorded = [this](const CommissionRow& row) {
+        m_runner.post([this, row] { onRecorded(row); });
+    };
+    events.cancelled = [cancelled = m_cancelled] {
+        return bool(*cancelled);
+    };
+    events.where = [target = m_factory](const profile::Address& at) {
+        return ProfileWindow::where(target, at);
+    };
+    m_runner.run(
+        m_factory.device, m_factory.address,
+        [outcome, events, plan](profile::RtuModuleLink& link, QString&) mutable {
             events.lastFault = [&link] {
                 return link.lastFault();
             };
-            outcome = profile::Commission(link, plan, events);
-        }
-        const QString fault = link.lastFault();
-        post([outcome, fault](CommissionWindow& w) { w.onEnded(outcome, fault); });
-    });
-    m_thread->start();
+            *outcome = profile::Commission(link, plan, events);
+        },
+        [this, outcome](const QString& fault) { onEnded(*outcome, fault); });
 }
 
 void CommissionWindow::onAsked(int module, int count)
@@ -279,9 +243,6 @@ void CommissionWindow::onRecorded(const CommissionRow& row)
 
 void CommissionWindow::onEnded(const CommissionOutcome& outcome, const QString& fault)
 {
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
     m_logFile.close();
     // The rows came one by one as they were recorded; the totals are the run's.
     m_outcome.end = outcome.end;
@@ -335,7 +296,7 @@ void CommissionWindow::saveReport()
 void CommissionWindow::closeEvent(QCloseEvent* event)
 {
     // A module being written is not left half done: cancel first, close once the run has ended.
-    if (m_thread) {
+    if (m_runner.busy()) {
         *m_cancelled = true;
         m_status->setText(tr("正在取消 ..."));
         event->ignore();

@@ -7,6 +7,7 @@
 // line work runs on a thread of its own.
 
 #include "profile/CommissionRun.h"
+#include "ui/LinkRunner.h"
 #include "ui/ProfileWindow.h"
 
 #include <QDialog>
@@ -22,7 +23,6 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
-class QThread;
 
 namespace vx16t {
 
@@ -47,7 +47,7 @@ public:
     QTableWidget* table() const { return m_table; }
     QString status() const;
     QString text() const;
-    bool busy() const { return m_thread != nullptr; }
+    bool busy() const { return m_runner.busy(); }
     const profile::CommissionOutcome& outcome() const { return m_outcome; }
 
 signals:
@@ -89,7 +89,7 @@ private:
     QPushButton* m_cancel = nullptr;
     QPushButton* m_report = nullptr;
     QPushButton* m_close = nullptr;
-    QThread* m_thread = nullptr;
+    LinkRunner m_runner; // last: it waits for its thread before the rest goes
 };
 
 } // namespace vx16t

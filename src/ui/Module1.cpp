@@ -1,14 +1,11 @@
 #include "ui/Module1.h"
 
-#include "ui/frmSplash.h"
-
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <utility>
 
 namespace vx16t::Module1 {
-
-bool SplashCountdown = false;
 
 namespace {
 

@@ -4,15 +4,14 @@
 #include "profile/profilefile.h"
 #include "record/savefile.h"
 #include "report/ModuleReport.h"
+#include "ui/workparts.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 namespace vx16t {
@@ -22,8 +21,6 @@ namespace {
 using profile::ApplyResult;
 using profile::Difference;
 using profile::LinkStatus;
-
-constexpr std::chrono::milliseconds kTimeout{500};
 
 QString differenceText(const Difference& d)
 {
@@ -42,22 +39,12 @@ ProfileWindow::ProfileWindow(Mode mode, Target target, QString path, profile::Se
 {
     setObjectName("profileWindow");
     setWindowTitle(mode == Mode::Save ? tr("保存为配置文件") : tr("应用配置文件"));
-    m_status = new QLabel(this);
-    m_status->setObjectName("profileStatus");
-    m_status->setWordWrap(true);
-    m_text = new QPlainTextEdit(this);
-    m_text->setObjectName("profileText");
-    m_text->setReadOnly(true);
-    m_write = new QPushButton(tr("写入"), this);
-    m_write->setObjectName("profileWrite");
+    m_status = MakeStatusLine(QString(), "profileStatus", this);
+    m_text = MakeReadOnlyText("profileText", this);
+    m_write = MakeButton(tr("写入"), "profileWrite", this, false);
     m_write->setVisible(mode == Mode::Apply);
-    m_write->setEnabled(false);
-    m_close = new QPushButton(tr("关闭"), this);
-    m_close->setObjectName("profileClose");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_write);
-    buttons->addWidget(m_close);
+    m_close = MakeButton(tr("关闭"), "profileClose", this);
+    auto* buttons = MakeButtonRow({}, {m_write, m_close});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_status);
     layout->addWidget(m_text);
@@ -78,13 +65,7 @@ ProfileWindow::ProfileWindow(Mode mode, Target target, QString path, profile::Se
     });
 }
 
-ProfileWindow::~ProfileWindow()
-{
-    if (m_thread) {
-        m_thread->wait();
-        delete m_thread;
-    }
-}
+ProfileWindow::~ProfileWindow() = default;
 
 QString ProfileWindow::text() const
 {
@@ -106,29 +87,7 @@ QString ProfileWindow::where(const Target& target, const profile::Address& addre
 void ProfileWindow::run(std::function<void(profile::ModuleLink&, QString& fault)> work,
                         std::function<void(const QString& fault)> then)
 {
-    QPointer<ProfileWindow> self(this);
-    m_thread = QThread::create([self, work = std::move(work), then = std::move(then),
-                                device = m_target.device, address = m_target.address]() {
-        profile::RtuModuleLink link(device, kTimeout);
-        QString fault;
-        if (link.moveTo(address) == LinkStatus::Ok)
-            work(link, fault);
-        if (fault.isEmpty())
-            fault = link.lastFault();
-        // The window waits for this thread before it goes, so it is there to be told.
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, then, fault] {
-                if (!self)
-                    return;
-                self->m_thread->wait();
-                delete self->m_thread;
-                self->m_thread = nullptr;
-                then(fault);
-            },
-            Qt::QueuedConnection);
-    });
-    m_thread->start();
+    m_runner.run(m_target.device, m_target.address, std::move(work), std::move(then));
 }
 
 void ProfileWindow::start()
@@ -216,9 +175,7 @@ void ProfileWindow::onApplied(const ApplyResult& result, const QString& fault)
     m_status->setText(status);
     if (result.answersAt) {
         addLine(tr("模块现在应答于: %1。").arg(where(m_target, *result.answersAt)));
-        const std::size_t code = std::size_t(result.answersAt->baudCode);
-        if (code < kBaudCodeEntries.size())
-            emit moved(result.answersAt->station, kBaudCodeEntries[code].rate);
+        emit moved(*result.answersAt);
     } else {
         addLine(tr("模块在试过的设置下都没有应答。请检查接线和模块供电, 必要时搜索总线上的模块。"));
     }
@@ -228,7 +185,7 @@ void ProfileWindow::onApplied(const ApplyResult& result, const QString& fault)
 void ProfileWindow::closeEvent(QCloseEvent* event)
 {
     // A write under way is not left half done by a closed window.
-    if (m_thread && !m_close->isEnabled()) {
+    if (m_runner.busy() && !m_close->isEnabled()) {
         event->ignore();
         return;
     }

@@ -6,6 +6,7 @@
 // line work runs on a thread of its own; the window cannot be closed while a write is under way.
 
 #include "profile/profile.h"
+#include "ui/LinkRunner.h"
 
 #include <QDialog>
 #include <QString>
@@ -14,7 +15,6 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QThread;
 
 namespace vx16t {
 
@@ -36,15 +36,15 @@ public:
 
     // Starts the first read (called once shown).
     void start();
-    bool busy() const { return m_thread != nullptr; }
+    bool busy() const { return m_runner.busy(); }
     QString text() const;
     QPushButton* writeButton() const { return m_write; }
     // "站 5, COM1 (/dev/ttyUSB0) 19200 8E1": the address on the target's port.
     static QString where(const Target& target, const profile::Address& address);
 
 signals:
-    // The module now answers at this station and rate (after an apply).
-    void moved(int station, std::int32_t baud);
+    // The module now answers at this address: its station and line codes (after an apply).
+    void moved(const vx16t::profile::Address& at);
     // The window has nothing more to do (a read, a save or an apply ended).
     void finished();
 
@@ -66,7 +66,7 @@ private:
     QPlainTextEdit* m_text = nullptr;
     QPushButton* m_write = nullptr;
     QPushButton* m_close = nullptr;
-    QThread* m_thread = nullptr;
+    LinkRunner m_runner; // last: it waits for its thread before the rest goes
 };
 
 } // namespace vx16t

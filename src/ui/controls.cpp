@@ -253,23 +253,6 @@ int FullViewPortFrameWidthTwips()
     return scan.place.left + scan.place.width + ControlNamed("ComboPort").place.left;
 }
 
-WindowScale FitWindow(QSize client96, QSize fixed, QSize available, double dpi)
-{
-    const double grown = dpi > 0 ? dpi / 96.0 : 1.0;
-    double fit = 1.0;
-    if (client96.width() > 0 && client96.height() > 0) {
-        fit = std::min({fit, (available.width() - fixed.width()) / (client96.width() * grown),
-                        (available.height() - fixed.height()) / (client96.height() * grown)});
-    }
-    fit = std::max(fit, kMinWindowFit);
-    return {fit, grown * fit};
-}
-
-int ScaledPixels(int twips, double pixels)
-{
-    return static_cast<int>(std::lround(twips * pixels / kTwipsPerPixel));
-}
-
 QString MonitorNotice()
 {
     static constexpr std::array kLines{

@@ -20,22 +20,6 @@ constexpr int TwipsToPixels(int twips)
     return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
 }
 
-// The scale the window shows at on a screen. At a font resolution of `dpi` the twips grow by
-// dpi / 96, as the point sizes do by themselves, so text keeps its room. Where the window would
-// then not fit the screen's free area, places and fonts shrink by one factor (`fonts`), keeping
-// proportions, down to kMinWindowFit at the least.
-struct WindowScale {
-    double fonts = 1.0;  // on every point size
-    double pixels = 1.0; // on the 96-dpi pixels of every twip place: dpi / 96 * fonts
-    bool operator==(const WindowScale&) const = default;
-};
-inline constexpr double kMinWindowFit = 0.5; // below that the text is no longer readable
-// `client96`: the client area in pixels at 96 dpi; `fixed`: what does not scale with it (menu
-// bar, window frame), in pixels; `available`: the free area of the screen (taskbars left out).
-WindowScale FitWindow(QSize client96, QSize fixed, QSize available, double dpi);
-// A place or size in twips in pixels at a scale; TwipsToPixels at 1.
-int ScaledPixels(int twips, double pixels);
-
 inline constexpr int kClientWidthTwips = 9540;
 inline constexpr int kClientHeightTwips = 8520;
 inline constexpr double kWindowFontPt = 14.25;

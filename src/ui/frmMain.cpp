@@ -6,10 +6,8 @@
 #include "report/fonts.h"
 #include "serial/line.h"
 #include "serial/portname.h"
-#include "serial/settingsfile.h"
 #include "ui/ScreenFit.h"
 #include "ui/controls.h"
-#include "ui/frmMainMenu.h"
 #include "ui/frmMainScan.h"
 #include "ui/icon.h"
 #include "ui/maker.h"
@@ -18,8 +16,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,9 +23,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
-#include <QSettings>
-#include <QStyle>
 #include <QTextBlock>
 #include <QTime>
 #include <QTimer>
@@ -54,35 +47,6 @@ QString fromStd(std::string_view text)
 QFont windowSystemFont(double pointSize, bool bold)
 {
     return SongtiFont(pointSize, bold);
-}
-
-QString settingsKey(const char* key)
-{
-    return settings::Key(settings::kConfigSection, key);
-}
-
-// The settings belong to the program by its executable's base name (main sets it), so a copy
-// under another name keeps its own.
-QSettings toolSettings()
-{
-    return settings::OpenOwn();
-}
-
-// A settings file that cannot be read is left as it is: writing would replace whatever the
-// technician keeps there ([Ports] as well) by the little that could be read.
-Notice unreadableSettingsNotice(const QSettings& settings)
-{
-    return {frmMain::tr("设置文件无法读取: %1").arg(settings.fileName()) + QStringLiteral("\r\n") +
-                frmMain::tr("本次不保存串口设置，请检查或删除该文件。"),
-            frmMain::tr("警告"), QMessageBox::Warning};
-}
-
-// A stored index as a number; an absent key reads as 0, text that is no whole number as nothing.
-std::optional<int> storedIndex(const QSettings& settings, const QString& key)
-{
-    bool ok = false;
-    const int value = settings.value(key, QStringLiteral("0")).toString().trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
 }
 
 // What a field holds, in the technician's words, for messages about it.
@@ -114,7 +78,7 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_notify(std::move(services.notify)), m_sio(services.sio), m_ticks(services.ticks),
       m_portMap(std::move(services.portMap)), m_portSources(std::move(services.portSources)),
-      m_screenArea(std::move(services.screenArea))
+      m_settings([this](const Notice& notice) { notify(notice); })
 {
     setObjectName("frmMain");
     setWindowTitle(ControlText(kWindowCaption) +
@@ -128,72 +92,22 @@ frmMain::frmMain(frmMainServices services, QWidget* parent)
     m_menuBar->setFont(QApplication::font());
     m_client = new QWidget(this);
     m_client->setObjectName("clientArea");
-    fitToClient();
+    m_fit = std::make_unique<MainWindowFit>(*this, *m_menuBar, *m_client, m_controls,
+                                            std::move(services.screenArea));
+    m_fit->fit(m_fullView);
 
     buildControls();
     buildTimers();
     wireControls();
     load();
-    new frmMainMenu(*this);
-    fitToClient(); // the menu bar has its height once its menus are in
-
-    centreOnScreen();
+    fitAndCentre();
     m_txtMonitor->setFocus();
 }
 
-void frmMain::fitToClient()
+void frmMain::fitAndCentre()
 {
-    const int widthTwips = m_fullView ? FullViewWidthTwips() : kClientWidthTwips;
-    const int menuHeight = m_menuBar->sizeHint().height();
-    const QMargins frame = frameMarginsOnScreen();
-    const ScreenArea area = screenArea();
-    // One pixel to spare for the rounding of the client area's size.
-    const QSize fixed(frame.left() + frame.right() + 1,
-                      frame.top() + frame.bottom() + menuHeight + 1);
-    const WindowScale scale =
-        FitWindow(QSize(TwipsToPixels(widthTwips), TwipsToPixels(kClientHeightTwips)), fixed,
-                  area.available.size(), area.dpi);
-    if (!(scale == m_scale)) {
-        m_scale = scale;
-        setFont(windowSystemFont(kWindowFontPt * m_scale.fonts, false));
-    }
-    layOutControls();
-
-    const int width = ScaledPixels(widthTwips, m_scale.pixels);
-    const int height = ScaledPixels(kClientHeightTwips, m_scale.pixels);
-    m_menuBar->setGeometry(0, 0, width, menuHeight);
-    m_client->setGeometry(0, menuHeight, width, height);
-    setFixedSize(width, menuHeight + height);
-}
-
-void frmMain::layOutControls()
-{
-    for (const ControlRow& row : Controls()) {
-        QWidget* widget = m_controls.value(QString::fromUtf8(row.name));
-        if (!widget)
-            continue;
-        Twips place = row.place;
-        // The port frame reaches past the scan button while it shows, as declared in the table.
-        if (m_fullView && std::string_view(row.name) == "Frame1")
-            place.width = FullViewPortFrameWidthTwips();
-        widget->setGeometry(
-            ScaledPixels(place.left, m_scale.pixels), ScaledPixels(place.top, m_scale.pixels),
-            ScaledPixels(place.width, m_scale.pixels), ScaledPixels(place.height, m_scale.pixels));
-        // A control without a font of its own shows the window's, also inside a frame whose
-        // font is smaller: set it explicitly instead of inheriting the frame's.
-        const double points = (row.fontPt > 0 ? row.fontPt : kWindowFontPt) * m_scale.fonts;
-        widget->setFont(windowSystemFont(points, row.bold));
-    }
-}
-
-ScreenArea frmMain::screenArea() const
-{
-    return m_screenArea ? m_screenArea() : ScreenAreaOf(*this);
-}
-
-QMargins frmMain::frameMarginsOnScreen() const
-{
-    return FrameMarginsOf(*this);
+    m_fit->fit(m_fullView);
+    m_fit->centre();
 }
 
 void frmMain::setFullView(bool full)
@@ -203,27 +117,15 @@ void frmMain::setFullView(bool full)
     m_fullView = full;
     for (const char* name : kAllFunctionsControls)
         m_controls.value(QString::fromUtf8(name))->setVisible(full);
-    fitToClient();
+    m_fit->fit(m_fullView);
     // A window that grew must still lie wholly on the screen.
-    if (isVisible() && !screenArea().available.contains(frameGeometry()))
-        centreOnScreen();
+    if (isVisible() && !m_fit->screenArea().available.contains(frameGeometry()))
+        m_fit->centre();
 }
 
 QString frmMain::monitorText() const
 {
     return m_txtMonitor->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-}
-
-void frmMain::centreOnScreen()
-{
-    // Its size is its own (fitted no further than kMinWindowFit): only its place, by the frame
-    // it has now.
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
-                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    const QRect placed = FittedGeometry(inner, frame, size(), screenArea().available, true);
-    move(placed.topLeft() - QPoint(frame.left(), frame.top()));
 }
 
 void frmMain::showEvent(QShowEvent* event)
@@ -233,10 +135,10 @@ void frmMain::showEvent(QShowEvent* event)
     // then, and again whenever it moves to another screen.
     if (!m_shownOnce) {
         m_shownOnce = true;
-        fitToClient();
-        centreOnScreen();
+        m_fit->fit(m_fullView);
+        m_fit->centre();
         if (QWindow* handle = windowHandle())
-            connect(handle, &QWindow::screenChanged, this, &frmMain::fitToClient);
+            connect(handle, &QWindow::screenChanged, this, [this] { m_fit->fit(m_fullView); });
     }
 }
 
@@ -318,7 +220,7 @@ void frmMain::buildControls()
             widget->hide();
         m_controls.insert(name, widget);
     }
-    layOutControls();
+    m_fit->layOutControls(m_fullView);
 
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         m_fields[i] = m_controls.value(fromStd(FieldName(static_cast<Field>(i))));
@@ -382,7 +284,7 @@ void frmMain::wireControls()
     connect(m_Command1, &QPushButton::clicked, this, &frmMain::scanRequested);
     connect(this, &frmMain::scanRequested, this, [this] {
         if (m_scan)
-            m_scan->start();
+            m_scan->start(m_oComm.get());
     });
 
     // The 43000 guard: a change, a pick and the list losing the focus all end on 9600.
@@ -405,7 +307,12 @@ void frmMain::load()
 {
     m_AllowMonitor = true;
     m_oComm = std::make_unique<cComm>(m_sio, m_ticks);
-    m_scan = std::make_unique<frmMainScan>(*this);
+    m_scan = std::make_unique<frmMainScan>(frmMainScan::Window{
+        .widget = *this,
+        .portMap = m_portMap,
+        .appendMonitor = [this](const QString& text) { AppendMonitor(text); },
+        .setPendingRequest = [this](std::int32_t kind) { setPendingRequest(kind); },
+    });
     // Queued: the port object finishes closing itself before the window looks at it.
     connect(m_oComm.get(), &cComm::PortLost, this, &frmMain::onPortLost, Qt::QueuedConnection);
 
@@ -431,23 +338,14 @@ void frmMain::load()
         lineList->setProperty(kOwnToolTip, lineList->toolTip());
     connect(m_ComboPort, &QComboBox::currentIndexChanged, this,
             &frmMain::showWhetherLineSettingsApply);
-    const QSettings settings = toolSettings();
-    if (!settings::Readable(settings)) {
-        m_settingsUnreadable = true;
-        notify(unreadableSettingsNotice(settings));
-    }
+    m_settings.probe();
     if (ports->entries().isEmpty()) {
         notify({tr("未发现串口!"), tr("警告"), QMessageBox::Information});
-    } else {
-        if (NoneMayBeOpened(ports->entries())) // ports there are, but this user may open none
-            notify({NoPermissionMessage(ports->entries(), MessageStyle::Window), tr("警告"),
-                    QMessageBox::Information});
-        ports->restore(settings);
+    } else if (NoneMayBeOpened(ports->entries())) { // ports there are, but this user may open none
+        notify({NoPermissionMessage(ports->entries(), MessageStyle::Window), tr("警告"),
+                QMessageBox::Information});
     }
-    // An index that the tool never writes (no number, negative, beyond the list) falls back to
-    // the first entry, as an absent one does.
-    const std::optional<int> rate = storedIndex(settings, settingsKey(settings::kBaudrateKey));
-    m_Combt->setCurrentIndex(rate && *rate >= 0 && *rate < m_Combt->count() ? *rate : 0);
+    m_settings.restorePortPanel(ports->entries().isEmpty() ? nullptr : ports, *m_Combt);
     showWhetherLineSettingsApply();
 }
 
@@ -723,18 +621,7 @@ void frmMain::onOpenPort()
     // The result is not shown: the panel's state tells whether the port opened.
     m_oComm->OpenComm(port, rate, m_StopBit->currentIndex(), m_Parity->currentIndex());
     SetButtonState();
-    QSettings settings = toolSettings();
-    if (!m_settingsUnreadable && !settings::Readable(settings)) {
-        m_settingsUnreadable = true;
-        notify(unreadableSettingsNotice(settings));
-    }
-    if (!m_settingsUnreadable) {
-        settings.setValue(settingsKey(settings::kComPortKey),
-                          QString::number(m_ComboPort->currentIndex()));
-        settings.setValue(settingsKey(settings::kBaudrateKey),
-                          QString::number(m_Combt->currentIndex()));
-        m_portList->save(settings); // the adapter beside its index
-    }
+    m_settings.savePortPanel(*m_portList, m_ComboPort->currentIndex(), m_Combt->currentIndex());
     // A failed open (a rate the port object cannot set, a port missing or in use) leaves the
     // panel as it was, so that another rate or port can be chosen at once.
     if (m_oComm->PortOpen())
@@ -843,14 +730,27 @@ frmMain::PortChoice frmMain::portChoice() const
     return choice;
 }
 
-void frmMain::useStation(int station, std::int32_t baud)
+void frmMain::useStation(int station, std::int32_t baud,
+                         std::optional<QSerialPort::StopBits> stopBits,
+                         std::optional<QSerialPort::Parity> parity)
 {
     textBox(Field::Slaveaddr)->setText(QString::number(station));
-    if (!(m_oComm && m_oComm->PortOpen())) {
-        const int entry = m_Combt->findText(QString::number(baud));
-        if (entry >= 0)
-            m_Combt->setCurrentIndex(entry);
-    }
+    if (m_oComm && m_oComm->PortOpen())
+        return;
+    const int entry = m_Combt->findText(QString::number(baud));
+    if (entry >= 0)
+        m_Combt->setCurrentIndex(entry);
+    // The panel's lists: stop bits "1", "2"; parity None, Odd, Even.
+    if (stopBits == QSerialPort::OneStop)
+        m_StopBit->setCurrentIndex(0);
+    else if (stopBits == QSerialPort::TwoStop)
+        m_StopBit->setCurrentIndex(1);
+    if (parity == QSerialPort::NoParity)
+        m_Parity->setCurrentIndex(0);
+    else if (parity == QSerialPort::OddParity)
+        m_Parity->setCurrentIndex(1);
+    else if (parity == QSerialPort::EvenParity)
+        m_Parity->setCurrentIndex(2);
 }
 
 // ---- helpers ----

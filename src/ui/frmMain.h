@@ -1,7 +1,8 @@
 #pragma once
 // The main window: every control of the tool, the request buttons wired from the request
-// catalogue, the exchange of one request and its reply with the monitor log, and the port panel
-// with its two saved settings.
+// catalogue, the exchange of one request and its reply with the monitor log, and the port panel.
+// Its fit to the screen is MainWindowFit's (ScreenFit.h), what it keeps in the settings file
+// frmMainSettings's; the menu bar's menus (frmMainMenu) are put on it from above (MainWindow.h).
 
 #include "protocol/catalogue.h"
 #include "protocol/decoder.h"
@@ -16,10 +17,12 @@
 #include "serial/ticks.h"
 #include "ui/ScreenFit.h"
 #include "ui/controls.h"
+#include "ui/frmMainSettings.h"
 #include "ui/notice.h"
 
 #include <QHash>
 #include <QRect>
+#include <QSerialPort>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -100,17 +103,19 @@ public:
     // at its declared place. The menu bar adds height; nothing below it moves.
     QMenuBar* menuBar() const { return m_menuBar; }
     QWidget* clientArea() const { return m_client; }
-    // False once the settings file was found unreadable: the user has been told, and nothing of
-    // ours is written over it.
-    bool settingsWritable() const { return !m_settingsUnreadable; }
+    // Fits the window to its screen and centres it there: again once the menu bar has its menus,
+    // which give it its height.
+    void fitAndCentre();
+    // What the window keeps in the settings file, and whether that file may be written.
+    frmMainSettings& settings() { return m_settings; }
     // All functions: the window widens so that the hidden panels (thermocouple types, module
     // temperature) show at their declared places and the port frame grows to show the scan
     // button. Off, the window is the described one again.
     void setFullView(bool full);
     bool fullView() const { return m_fullView; }
     // The scale the window shows at: grown with the font resolution, fitted to the screen's free
-    // area where it would not fit (controls.h).
-    WindowScale scale() const { return m_scale; }
+    // area where it would not fit (ScreenFit.h).
+    WindowScale scale() const { return m_fit->scale(); }
     // Each monitor line starts with the time it was added ("hh:mm:ss.zzz ") while this is on.
     void setMonitorTimestamps(bool on) { m_monitorTimestamps = on; }
     bool monitorTimestamps() const { return m_monitorTimestamps; }
@@ -138,9 +143,12 @@ public:
     // What a loss of the port would cut short ("模块报告未完成（已读取 3/9 项）"): the window's one
     // message on the loss says it too, and clears it. Empty: nothing.
     void setLossNote(const QString& note) { m_lossNote = note; }
-    // Makes `station` the target station and `baud` the port panel's rate (when the port is
-    // closed; an open port keeps the rate it runs at).
-    void useStation(int station, std::int32_t baud);
+    // Makes `station` the target station and `baud` the port panel's rate, and the stop bits and
+    // parity when given (when the port is closed; an open port keeps the line it runs at). Stop
+    // bits the panel has no entry for (1.5) leave its choice as it is.
+    void useStation(int station, std::int32_t baud,
+                    std::optional<QSerialPort::StopBits> stopBits = std::nullopt,
+                    std::optional<QSerialPort::Parity> parity = std::nullopt);
     // Closes the port as the close button does, the panel as after a close: for a window of its
     // own that needs the line for itself (the bus search).
     void releasePort();
@@ -173,13 +181,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void centreOnScreen();
-    // Sizes the window for the view and the screen: the scale, every control's place and font,
-    // the menu bar and the client area.
-    void fitToClient();
-    void layOutControls();
-    ScreenArea screenArea() const;
-    QMargins frameMarginsOnScreen() const;
     void buildControls();
     void buildTimers();
     void wireControls();
@@ -218,11 +219,11 @@ private:
     PortMap m_portMap;
     std::optional<PortListSources> m_portSources;
     PortListBox* m_portList = nullptr; // owned by the port list combo box
-    std::function<ScreenArea()> m_screenArea;
-    WindowScale m_scale;
+    frmMainSettings m_settings;
 
     QMenuBar* m_menuBar = nullptr;
     QWidget* m_client = nullptr;
+    std::unique_ptr<MainWindowFit> m_fit; // the window on its screen: scale, places, fonts
     bool m_fullView = false;
     bool m_monitorTimestamps = false;
     QHash<QString, QWidget*> m_controls;
@@ -249,8 +250,6 @@ private:
     // since what that means for station 0.
     QHash<QString, bool> m_severalModulesTold;
     bool m_AllowMonitor = false;
-    // The settings file could not be read; the technician has been told and it is not written.
-    bool m_settingsUnreadable = false; // told once; the file is then never written
     std::int32_t m_PendingRequest = kKindNone;
     Bytes m_RxFrame;
 };

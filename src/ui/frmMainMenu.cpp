@@ -1,6 +1,7 @@
 #include "ui/frmMainMenu.h"
 
 #include "autodetect/RtuSearchLine.h"
+#include "profile/RtuModuleLink.h"
 #include "profile/profilefile.h"
 #include "record/savedialog.h"
 #include "record/savefile.h"
@@ -96,31 +97,19 @@ frmMainMenu::frmMainMenu(frmMain& window) : QObject(&window), m_window(window)
     connect(m_trend, &frmMainTrend::recordingChanged, this, &frmMainMenu::showStatus);
     showStatus();
 
-    const QSettings settings = settings::OpenOwn();
-    const auto stored = [&settings](const char* key) {
-        return settings.value(settings::Key(settings::kViewSection, key), false).toBool();
-    };
-    m_allFunctions->setChecked(stored(settings::kAllFunctionsKey));
-    m_monitorTimestamps->setChecked(stored(settings::kMonitorTimestampsKey));
+    m_allFunctions->setChecked(window.settings().viewChoice(settings::kAllFunctionsKey));
+    m_monitorTimestamps->setChecked(window.settings().viewChoice(settings::kMonitorTimestampsKey));
     window.setFullView(m_allFunctions->isChecked());
     window.setMonitorTimestamps(m_monitorTimestamps->isChecked());
 
     connect(m_allFunctions, &QAction::toggled, this, [this](bool on) {
         m_window.setFullView(on);
-        remember(settings::kAllFunctionsKey, on);
+        m_window.settings().rememberViewChoice(settings::kAllFunctionsKey, on);
     });
     connect(m_monitorTimestamps, &QAction::toggled, this, [this](bool on) {
         m_window.setMonitorTimestamps(on);
-        remember(settings::kMonitorTimestampsKey, on);
+        m_window.settings().rememberViewChoice(settings::kMonitorTimestampsKey, on);
     });
-}
-
-void frmMainMenu::remember(const char* key, bool value) const
-{
-    if (!m_window.settingsWritable())
-        return; // the file could not be read: it is not overwritten with our few keys
-    QSettings settings = settings::OpenOwn();
-    settings.setValue(settings::Key(settings::kViewSection, key), value);
 }
 
 QString frmMainMenu::saveMonitorTo(const QString& path) const
@@ -305,8 +294,10 @@ ProfileWindow* frmMainMenu::openProfileWindow(bool apply, const QString& path)
     auto* window = new ProfileWindow(apply ? ProfileWindow::Mode::Apply : ProfileWindow::Mode::Save,
                                      *target, path, wanted, &m_window);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    connect(window, &ProfileWindow::moved, &m_window,
-            [this](int at, std::int32_t baud) { m_window.useStation(at, baud); });
+    connect(window, &ProfileWindow::moved, &m_window, [this](const profile::Address& at) {
+        const LineSettings line = profile::LineOf(at);
+        m_window.useStation(at.station, line.baud, line.stopBits, line.parity);
+    });
     window->show();
     window->start();
     return window;

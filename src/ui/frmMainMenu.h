@@ -88,7 +88,6 @@ private:
     // The module at the window's port and target station, the port handed over; none when there
     // is no such module to reach (told under `title`).
     std::optional<ProfileWindow::Target> moduleTarget(const QString& title);
-    void remember(const char* key, bool value) const;
     void showStatus();
 
     frmMain& m_window;

@@ -1,16 +1,17 @@
 #include "ui/frmMainScan.h"
 
+#include "serial/cComm.h"
 #include "serial/line.h"
 #include "ui/ScanProgressWindow.h"
-#include "ui/frmMain.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
 
 namespace vx16t {
 
-frmMainScan::frmMainScan(frmMain& window) : m_window(window), m_reporter(*this) {}
+frmMainScan::frmMainScan(Window window) : m_window(std::move(window)), m_reporter(*this) {}
 
 frmMainScan::~frmMainScan()
 {
@@ -24,15 +25,15 @@ ScanProgressWindow* frmMainScan::progressWindow() const
 
 template <typename Control> Control* frmMainScan::control(const char* name) const
 {
-    return m_window.findChild<Control*>(QString::fromLatin1(name));
+    return m_window.widget.findChild<Control*>(QString::fromLatin1(name));
 }
 
-void frmMainScan::start()
+void frmMainScan::start(cComm* oComm)
 {
     // The progress shows in a window of its own: the described window keeps every control where
     // it is, and the scan button's place has no room for a rate, a count and "停止".
     if (!m_progress) {
-        m_progress = new ScanProgressWindow(&m_window);
+        m_progress = new ScanProgressWindow(&m_window.widget);
         QObject::connect(&m_reporter, &ScanReporter::progressed, m_progress,
                          &ScanProgressWindow::showProgress);
         QObject::connect(&m_reporter, &ScanReporter::finished, m_progress, &QWidget::hide);
@@ -40,16 +41,16 @@ void frmMainScan::start()
                          &ScanReporter::cancel);
     }
     m_progress->showProgress({});
-    if (m_window.isVisible())
-        m_progress->showOver(m_window);
-    m_reporter.start(m_window.oComm());
+    if (m_window.widget.isVisible())
+        m_progress->showOver(m_window.widget);
+    m_reporter.start(oComm);
     if (!m_reporter.isScanning())
         m_progress->hide();
 }
 
 void frmMainScan::AppendMonitor(const QString& text)
 {
-    m_window.AppendMonitor(text);
+    m_window.appendMonitor(text);
 }
 
 void frmMainScan::clearScanFields()
@@ -129,7 +130,7 @@ std::set<std::int32_t> frmMainScan::networkPorts() const
 {
     std::set<std::int32_t> ports;
     for (std::int32_t port = 1; port <= cComm::kMaxPorts; ++port) {
-        if (Line::isNetworkName(m_window.portMap().device(port)))
+        if (Line::isNetworkName(m_window.portMap.device(port)))
             ports.insert(port);
     }
     return ports;

@@ -1,30 +1,44 @@
 #pragma once
 // The main window's side of the port scan: what a scan reads and sets in the window (monitor,
 // PendingRequest, the scan button, the port panel's lists, the target station), found by the
-// controls' names, and the small window that shows the scan's progress and stops it.
+// controls' names, and the small window that shows the scan's progress and stops it. The window
+// owns it and hands it what it reaches, so that it knows nothing else of the window.
 
 #include "autodetect/ScanReporter.h"
+#include "serial/portmap.h"
 
 #include <QPointer>
+#include <QString>
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QWidget;
 
 namespace vx16t {
 
-class frmMain;
 class ScanProgressWindow;
 
 class frmMainScan final : public ScanWindow {
 public:
-    explicit frmMainScan(frmMain& window);
+    // What the scan reaches of the main window: its controls by name (the progress window shows
+    // over it), which device each port number is, its monitor and its PendingRequest.
+    struct Window {
+        QWidget& widget;
+        const PortMap& portMap;
+        std::function<void(const QString&)> appendMonitor;
+        std::function<void(std::int32_t)> setPendingRequest;
+    };
+
+    explicit frmMainScan(Window window);
     ~frmMainScan() override;
 
     // The click of Command1: a fresh scan on the window's port object.
-    void start();
+    void start(cComm* oComm);
     cAutoComm* oAC() const { return m_reporter.oAC(); }
     ScanReporter& reporter() { return m_reporter; }
     // The progress window; null before the first scan.
@@ -49,7 +63,7 @@ private:
     static constexpr std::array<const char*, 7> kPanelControls{
         "ComboPort", "cmdOpenPort", "cmdClosePort", "Combt", "StopBit", "Parity", "Command1"};
 
-    frmMain& m_window;
+    Window m_window;
     // Which of the panel's controls were enabled when the scan locked it; empty while unlocked.
     std::optional<std::array<bool, kPanelControls.size()>> m_panelBeforeLock;
     ScanReporter m_reporter;

@@ -109,7 +109,7 @@ bool frmSplash::event(QEvent* event)
     // Becoming active starts the countdown while it is due; it never stops it. Once the main
     // window is open the countdown must run to its end, or a click on the frame strip (which
     // activates the splash again) would leave the splash standing over the main window.
-    if (event->type() == QEvent::WindowActivate && Module1::SplashCountdown)
+    if (event->type() == QEvent::WindowActivate && CountdownDue)
         setCountdownRunning(true);
     return QWidget::event(event);
 }
@@ -119,7 +119,7 @@ void frmSplash::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // A desktop may never make a borderless tool window the active one; the countdown must not
     // wait for that, or the program would hang on its splash.
-    if (Module1::SplashCountdown)
+    if (CountdownDue)
         setCountdownRunning(true);
 }
 
@@ -127,7 +127,7 @@ void frmSplash::Timer1_Timer()
 {
     ++m_SplashTicks;
     if (m_SplashTicks == kShowMainTick) {
-        Module1::SplashCountdown = false;
+        CountdownDue = false;
         if (QWidget* mainWindow = m_makeMainWindow ? m_makeMainWindow() : nullptr) {
             mainWindow->setAttribute(Qt::WA_DeleteOnClose);
             mainWindow->show();

@@ -4,17 +4,20 @@
 // the 15th and closes itself at the 20th, whatever was clicked meanwhile. A click on the picture
 // closes it at once.
 
-#include "ui/Module1.h"
-
 #include <QPixmap>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 class QGroupBox;
 class QLabel;
 class QTimer;
 
 namespace vx16t {
+
+// Makes the main window; called once, inside the splash's 15th tick. The window it returns is
+// shown and closes, and is released, like any top-level window of the program.
+using MainWindowFactory = std::function<QWidget*()>;
 
 class frmSplash : public QWidget {
     Q_OBJECT
@@ -23,6 +26,10 @@ public:
     static constexpr std::int32_t kShowMainTick = 15;
     static constexpr std::int32_t kCloseTick = 20;
     static_assert(kShowMainTick < kCloseTick, "the splash opens the main window before it closes");
+
+    // True from the program's start (Module1::Main sets it) until the splash opens the main
+    // window; while true, the splash counts down whenever it is the active window.
+    static inline bool CountdownDue = false;
 
     explicit frmSplash(MainWindowFactory makeMainWindow, QWidget* parent = nullptr);
     ~frmSplash() override;

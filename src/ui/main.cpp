@@ -9,9 +9,9 @@
 #include "serial/portname.h"
 #include "serial/settingsfile.h"
 #include "serial/ticks.h"
+#include "ui/MainWindow.h"
 #include "ui/Module1.h"
 #include "ui/ScreenFit.h"
-#include "ui/frmMain.h"
 #include "ui/icon.h"
 
 #include <QApplication>
@@ -111,7 +111,7 @@ int main(int argc, char* argv[])
     vx16t::PortListSources ports; // this machine's; numbers given beyond COM64 reach the library
     ports.map = portMap;
     vx16t::Module1::Main([&]() -> QWidget* {
-        return new vx16t::frmMain({library, ticks, portMap, {}, ports});
+        return vx16t::MakeMainWindow({library, ticks, portMap, {}, ports}).release();
     });
     const int result = QApplication::exec();
     delete vx16t::Module1::MainWindow(); // still open when the program was ended another way

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <signal.h>
+#include <sys/types.h>
 
 using namespace std::chrono_literals;
 using vx16t::SimulatedModule;
@@ -28,6 +30,9 @@ private slots:
     void channels();
     void withoutApplyNothingIsWritten();
     void htmlCertificate();
+    void progressOnStderr();
+    void stopSignalWritesNothing_data();
+    void stopSignalWritesNothing();
     void usage_data();
     void usage();
 
@@ -112,7 +117,7 @@ void TestCliCalibrate::channels()
     QCOMPARE(m_sim->offset(3), std::int16_t(offsetAfter));
     QCOMPARE(m_sim->offset(5), std::int16_t(-7));
     if (!passes)
-        QVERIFY2(result.err.contains("CH3") && !result.err.contains("CH5"), qPrintable(result.err));
+        QVERIFY2(result.err.contains("以下通道未能校准: CH3。"), qPrintable(result.err));
 
     QFile file(certificate);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -163,6 +168,57 @@ void TestCliCalibrate::htmlCertificate()
     QVERIFY(html.contains("偏移校准证书"));
     QVERIFY(html.contains("<td>CH2</td><td>0</td><td>0.40</td><td>0</td><td>-0.4</td>"));
     QVERIFY(html.contains("777"));
+}
+
+void TestCliCalibrate::progressOnStderr()
+{
+    // Not a terminal: one plain line a sample, the results on stdout untouched.
+    const auto result = cli({"calibrate", "--reference", "0", "--channels", "1-3,5", "--samples",
+                             "3", "--interval", "0"});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.err.contains("CH1-3, CH5 取样 1/3\nCH1-3, CH5 取样 2/3\nCH1-3, CH5 取样 3/3\n"),
+             qPrintable(result.err));
+    QVERIFY(!result.err.contains('\r'));
+    QVERIFY(!result.out.contains("取样 1/3"));
+}
+
+void TestCliCalibrate::stopSignalWritesNothing_data()
+{
+    QTest::addColumn<bool>("interrupt"); // SIGINT, else SIGTERM
+    QTest::newRow("SIGINT") << true;
+    QTest::newRow("SIGTERM") << false;
+}
+
+void TestCliCalibrate::stopSignalWritesNothing()
+{
+    QFETCH(bool, interrupt);
+    m_sim->setRawTemperature(1, 12);
+    m_sim->clearReceivedFrames();
+    const QString certificate = m_dir.filePath("stopped.json");
+    QProcess process;
+    QByteArray err;
+    bool sent = false; // one signal: a second one ends the program at once
+    QObject::connect(&process, &QProcess::readyReadStandardError, [&] {
+        err += process.readAllStandardError();
+        if (!sent && err.contains("取样 2/50") && process.state() == QProcess::Running) {
+            sent = true;
+            ::kill(pid_t(process.processId()), interrupt ? SIGINT : SIGTERM);
+        }
+    });
+    process.start(QStringLiteral(VX16T_CLI_PROGRAM),
+                  {"--port", m_link, "--station", "1", "calibrate", "--reference", "0",
+                   "--channels", "1", "--samples", "50", "--interval", "500", "--apply", "--output",
+                   certificate});
+    QVERIFY(process.waitForFinished(60000));
+    err += process.readAllStandardError();
+    // Stopped within a sample's wait, not after all fifty.
+    QCOMPARE(process.exitCode(), interrupt ? 130 : 143);
+    QVERIFY2(!err.contains("取样 5/50"), err.constData());
+    QVERIFY2(err.contains("没有写入偏移值"), err.constData());
+    QCOMPARE(m_sim->offset(1), std::int16_t(0));
+    for (const QByteArray& frame : m_sim->receivedFrames())
+        QCOMPARE(frame.at(1), char(0x03)); // reads only
+    QVERIFY(!QFile::exists(certificate));
 }
 
 void TestCliCalibrate::usage_data()

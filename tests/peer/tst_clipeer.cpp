@@ -94,6 +94,10 @@ private slots:
     void report();
     void noModuleAtTheStation_data() { peerRows(); }
     void noModuleAtTheStation();
+    void profiles_data() { peerRows(); }
+    void profiles();
+    void calibrate_data() { peerRows(); }
+    void calibrate();
     void simulatorProgramWithoutWireTime_data();
     void simulatorProgramWithoutWireTime();
 
@@ -278,6 +282,71 @@ void TestCliPeer::noModuleAtTheStation()
                      qPrintable(asked.join(' ') + '\n' + shown(*said)));
         }
     }
+}
+
+// A profile saved from each is the same file; checked against another, the same differences and
+// code 6; applied (types and offsets), the same writes and read-back, and then nothing differs.
+void TestCliPeer::profiles()
+{
+    startBoth();
+    const QString referencePath = m_dir.filePath("reference-profile.json");
+    const QString peerPath = m_dir.filePath("peer-profile.json");
+    QFile::remove(referencePath);
+    QFile::remove(peerPath);
+    const Said reference = run(m_reference->device(), m_rate, {"profile", "save", referencePath});
+    const Said peer = run(m_peer->device(), m_rate, {"profile", "save", peerPath});
+    QVERIFY2(reference.exitCode == 0, qPrintable(shown(reference)));
+    QVERIFY2(peer.exitCode == 0, qPrintable(shown(peer)));
+    const auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QVERIFY(!bytes(peerPath).isEmpty());
+    QCOMPARE(bytes(peerPath), bytes(referencePath));
+    sameOnBoth({"profile", "check", peerPath});
+
+    const QString wanted = m_dir.filePath("wanted.json");
+    {
+        QFile file(wanted);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(R"({"version":1,"types":["S","S",null,"K","K","K","K","K"],)"
+                   R"("offsets":[0.5,null,-2.0,0,0,0,0,1.2]})");
+    }
+    sameOnBoth({"profile", "check", wanted}, 6);
+    sameOnBoth({"profile", "apply", wanted});
+    sameOnBoth({"profile", "check", wanted});
+    const Said types = run(m_peer->device(), m_rate, {"read", "types", "--format", "csv"});
+    QVERIFY2(types.out.endsWith("S,S,R,K,K,K,K,K\n"), qPrintable(types.out));
+    const Said offsets = run(m_peer->device(), m_rate, {"read", "offsets", "--format", "csv"});
+    QVERIFY2(offsets.out.endsWith("\n0.5,0.5,-2.0,0.0,0.0,0.0,0.0,1.2\n"), qPrintable(offsets.out));
+}
+
+// calibrate --apply writes the offsets it proposes, reads them back and samples again. A register
+// store does not add the new offset to the temperatures it reports as the module does: CH1 at a
+// reference equal to its reading keeps its offset and passes, CH2 gets its new offset written
+// and then fails the check, which is said and ends with code 5.
+void TestCliPeer::calibrate()
+{
+    QFETCH(Kind, kind);
+    startBoth();
+    const Said ch1 = run(m_peer->device(), m_rate,
+                         {"calibrate", "--reference", "25.3", "--channels", "1", "--samples", "3",
+                          "--interval", "0", "--apply"});
+    QVERIFY2(ch1.exitCode == 0, qPrintable(shown(ch1)));
+    QVERIFY2(ch1.out.contains("校准完成: 所有通道合格。"), qPrintable(shown(ch1)));
+
+    const Said ch2 = run(m_peer->device(), m_rate,
+                         {"calibrate", "--reference", "24.0", "--channels", "2", "--samples", "3",
+                          "--interval", "0", "--apply"});
+    QVERIFY2(ch2.out.contains("CH2  均值 25.00 °C, 离散 0 °C, 偏移值 0.5 -> -0.5"),
+             qPrintable(shown(ch2)));
+    const bool storesOnly = kind == Kind::Pymodbus;
+    QVERIFY2(ch2.exitCode == (storesOnly ? 5 : 0), qPrintable(shown(ch2)));
+    if (storesOnly)
+        QVERIFY2(ch2.err.contains("以下通道未能校准: CH2。"), qPrintable(shown(ch2)));
+    const Said offsets = run(m_peer->device(), m_rate, {"read", "offsets", "--format", "csv"});
+    QVERIFY2(offsets.out.endsWith("\n-1.5,-0.5,0.0,0.0,1.0,0.0,0.0,-0.1\n"),
+             qPrintable(offsets.out));
 }
 
 void TestCliPeer::simulatorProgramWithoutWireTime_data()

@@ -8,6 +8,7 @@
 #include "serial/portname.h"
 #include "serial/settingsfile.h"
 #include "sim/SimulatedModule.h"
+#include "ui/MainWindow.h"
 #include "ui/frmMain.h"
 #include "ui/portlistbox.h"
 
@@ -74,8 +75,8 @@ private:
         sources.systemPorts = [] {
             return QList<SystemPort>{};
         }; // the machine's own stay out
-        m_window = std::make_unique<frmMain>(frmMainServices{
-            *m_library, m_ticks, m_map, [this](const Notice& n) { m_notices << n; }, sources});
+        m_window = MakeMainWindow(
+            {*m_library, m_ticks, m_map, [this](const Notice& n) { m_notices << n; }, sources});
     }
     QComboBox* ports() const
     {

@@ -87,6 +87,8 @@ private slots:
     void settleAfterOpenDropsWhatCameBefore();
     void secondAnswerIsCollected();
     void waitsBelowAMillisecondAreNotRoundedUp();
+    void lineSettingsText_data();
+    void lineSettingsText();
 
 private:
     void open(qint32 baud);
@@ -288,6 +290,31 @@ void TestRtuClient::secondAnswerIsCollected()
     QVERIFY(m_log.contains({LineEvent::Received, kOlderReply}));
     // On a quiet line there is nothing more.
     QVERIFY(m_client.collectUntilQuiet(vx16t::InterFrameSilence(9600), 500ms).empty());
+}
+
+void TestRtuClient::lineSettingsText_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<QSerialPort::StopBits>("stop");
+    QTest::addColumn<QSerialPort::Parity>("parity");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("8N1") << 9600 << QSerialPort::OneStop << QSerialPort::NoParity << "9600 8N1";
+    QTest::newRow("8E2") << 19200 << QSerialPort::TwoStop << QSerialPort::EvenParity << "19200 8E2";
+    QTest::newRow("8O1.5") << 4800 << QSerialPort::OneAndHalfStop << QSerialPort::OddParity
+                           << "4800 8O1.5";
+}
+
+void TestRtuClient::lineSettingsText()
+{
+    QFETCH(int, baud);
+    QFETCH(QSerialPort::StopBits, stop);
+    QFETCH(QSerialPort::Parity, parity);
+    QFETCH(QString, text);
+    vx16t::LineSettings line;
+    line.baud = baud;
+    line.stopBits = stop;
+    line.parity = parity;
+    QCOMPARE(vx16t::LineSettingsText(line), text);
 }
 
 QTEST_GUILESS_MAIN(TestRtuClient)

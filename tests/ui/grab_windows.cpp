@@ -14,6 +14,7 @@
 #include "sim/SimulatedLine.h"
 #include "trend/TrendWindow.h"
 #include "ui/BusSearchWindow.h"
+#include "ui/MainWindow.h"
 #include "ui/ScanProgressWindow.h"
 #include "ui/ScreenFit.h"
 #include "ui/frmMainMenu.h"
@@ -87,7 +88,8 @@ int main(int argc, char* argv[])
     map.setDevice(1, links.filePath("COM1"));
     QtSioLibrary library(map);
     SteadyTickCounter ticks;
-    frmMain window(frmMainServices{library, ticks, map, {}});
+    const std::unique_ptr<frmMain> made = MakeMainWindow({library, ticks, map, {}});
+    frmMain& window = *made;
     window.findChild<QComboBox*>("ComboPort")->setCurrentIndex(0);
     window.findChild<QComboBox*>("Combt")->setCurrentText("9600");
     window.findChild<QLineEdit*>("Slaveaddr")->setText("1");

@@ -8,6 +8,7 @@
 #include "lang/language.h"
 #include "serial/QtSioLibrary.h"
 #include "sim/SimulatedModule.h"
+#include "ui/MainWindow.h"
 #include "ui/frmMainMenu.h"
 #include "ui/frmMainReport.h"
 #include "uitest.h"
@@ -74,8 +75,9 @@ int main(int argc, char* argv[])
     map.setDevice(1, links.filePath("COM1"));
     QtSioLibrary library(map);
     SteadyTickCounter ticks;
-    frmMain window(frmMainServices{library, ticks, map, [](const Notice&) {
-                                   }});
+    const std::unique_ptr<frmMain> made = MakeMainWindow({library, ticks, map, [](const Notice&) {
+                                                          }});
+    frmMain& window = *made;
     window.findChild<QComboBox*>("ComboPort")->setCurrentIndex(0);
     window.findChild<QComboBox*>("Combt")->setCurrentText("9600");
     window.findChild<QPushButton*>("cmdOpenPort")->click();

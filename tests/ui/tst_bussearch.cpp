@@ -6,6 +6,7 @@
 #include "serial/QtSioLibrary.h"
 #include "sim/SimulatedLine.h"
 #include "ui/BusSearchWindow.h"
+#include "ui/MainWindow.h"
 #include "ui/frmMainMenu.h"
 #include "uitest.h"
 
@@ -94,7 +95,7 @@ void TestBusSearchWindow::init()
     PortMap map;
     map.setDevice(1, link);
     m_library = std::make_unique<QtSioLibrary>(map);
-    m_window = std::make_unique<frmMain>(frmMainServices{*m_library, m_ticks, map, m_log.hook()});
+    m_window = MakeMainWindow({*m_library, m_ticks, map, m_log.hook()});
     auto* ports = control<QComboBox>(m_window.get(), "ComboPort");
     ports->setCurrentIndex(ports->findText(QStringLiteral("COM1")));
     QVERIFY(ports->currentIndex() >= 0);

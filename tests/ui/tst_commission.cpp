@@ -127,6 +127,10 @@ void TestCommissionWindow::modulesOneAfterAnother()
     QCOMPARE(m_line->module(2).activeConfig().station, 12); // 11 was taken
     QCOMPARE(m_line->module(3).activeConfig().station, 11);
     QVERIFY2(window->text().contains("站 11 已有模块应答, 跳过"), qPrintable(window->text()));
+    // Found by the one search up front, said with how long it took.
+    QVERIFY2(window->text().contains(
+                 QRegularExpression("搜索完成, 用时 [0-9.]+ 秒: 站 11 已有模块应答。")),
+             qPrintable(window->text()));
 
     QTableWidget* table = window->table();
     QCOMPARE(table->rowCount(), 3);

@@ -97,7 +97,8 @@ void TestProfileWindow::saveWritesWhatTheModuleHolds()
 
 void TestProfileWindow::applyShowsTheDifferencesFirst()
 {
-    const QString path = writeFile(R"({"version":1,"station":8,"baud":19200,)"
+    const QString path = writeFile(R"({"version":1,"station":8,"baud":19200,"stop":2,)"
+                                   R"("parity":"EVEN",)"
                                    R"("offsets":[0.5,null,null,null,null,null,null,null]})");
     ProfileWindow* window = menu().openProfileWindow(true, path);
     QVERIFY(window);
@@ -119,6 +120,10 @@ void TestProfileWindow::applyShowsTheDifferencesFirst()
     QCOMPARE(m_module->offset(1), std::int16_t(5));
     QCOMPARE(moved.count(), 1);
     QCOMPARE(m_ui.text("Slaveaddr")->text(), QStringLiteral("8"));
+    // The panel takes the whole line the module now answers at.
+    QCOMPARE(m_ui.list("Combt")->currentText(), QStringLiteral("19200"));
+    QCOMPARE(m_ui.list("StopBit")->currentText(), QStringLiteral("2"));
+    QCOMPARE(m_ui.list("Parity")->currentText(), QStringLiteral("Even"));
     window->close();
 }
 

@@ -8,6 +8,7 @@
 #include "serial/settingsfile.h"
 #include "serial/sio.h"
 #include "serial/ticks.h"
+#include "ui/MainWindow.h"
 #include "ui/frmMain.h"
 #include "ui/notice.h"
 
@@ -158,7 +159,7 @@ public:
             services.screenArea = [area = *screen] {
                 return area;
             };
-        window = std::make_unique<frmMain>(std::move(services));
+        window = MakeMainWindow(std::move(services));
         return *window;
     }
 
@@ -194,7 +195,7 @@ public:
         reset();
         log.notices.clear();
         library = std::make_unique<QtSioLibrary>(map);
-        window = std::make_unique<frmMain>(frmMainServices{*library, ticks, map, log.hook()});
+        window = MakeMainWindow({*library, ticks, map, log.hook()});
         return *window;
     }
 
