@@ -4,6 +4,7 @@
 
 #include "protocol/modbus.h"
 #include "sim/SimulatedModule.h"
+#include "turnaround.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -28,16 +29,17 @@ double wireMs(int baud)
     return kWireBits * 1000.0 / baud;
 }
 
-// The least time one poll of watch can take: request and reply on the wire, the module's
-// turnaround, and the inter-frame silence the tool keeps before each request (9600: 30.21 + 2 +
-// 4.01 = 36.22 ms).
-double pollFloorMs(int baud, int turnaroundMs)
+// The least time one poll of watch can take: the line limit (request and reply on the wire, and
+// the inter-frame silence the tool keeps before each request) and the module's turnaround (9600,
+// told 2 ms: 30.21 + 4.01 + 2 = 36.22 ms).
+double pollFloorMs(int baud, double turnaroundMs)
 {
-    return wireMs(baud) + turnaroundMs + double(vx16t::InterFrameSilence(baud).count()) / 1000.0;
+    return wireMs(baud) + double(vx16t::InterFrameSilence(baud).count()) / 1000.0 + turnaroundMs;
 }
 
-// Above the floor, watch may take this much for its own work per poll.
-constexpr double kWatchOverheadMs = 3.0;
+// watch per request may take at most this much more than the floor with the module's measured
+// turnaround.
+constexpr double kWatchRatioLimit = 1.05;
 
 struct Stats {
     double median = 0;
@@ -185,8 +187,13 @@ int main(int argc, char** argv)
             else
                 ++mbpollFailures;
         }
+        // Measured before and after watch, so that a machine that got busier in between weighs on
+        // the limit as on watch.
+        const double before = vx16t::bench::MeasuredTurnaroundMs(device, baud);
         int watchFailures = 0;
         const std::vector<double> watchMs = watchIntervals(device, baud, runs, watchFailures);
+        const double after = vx16t::bench::MeasuredTurnaroundMs(device, baud);
+        const double measured = before < 0 || after < 0 ? -1 : (before + after) / 2;
 
         const double wire = wireMs(baud);
         const Stats cli = statsOf(cliMs, cliFailures);
@@ -196,18 +203,24 @@ int main(int argc, char** argv)
         printRow("vx16t-cli read temps (process)", cli, wire);
         printRow("mbpoll -1 (process)", mb, wire);
         printRow("vx16t-cli watch (per request)", watch, wire);
-        const double floor = pollFloorMs(baud, turnaround);
+        const double told = pollFloorMs(baud, turnaround);
+        const double floor = pollFloorMs(baud, measured);
         const double ratio = watch.median / floor;
-        const double limit = (floor + kWatchOverheadMs) / floor;
-        std::printf(
-            "  watch per request / line floor (%.2f ms): %.3f, limit %.3f (floor + %.0f ms)\n",
-            floor, ratio, limit, kWatchOverheadMs);
+        std::printf("  module turnaround: told %d ms, measured %.2f ms (a bare master's median "
+                    "exchange less the wire time)\n",
+                    turnaround, measured);
+        std::printf("  watch per request / (line limit + told turnaround) (%.2f ms): %.3f\n", told,
+                    watch.median / told);
+        std::printf("  watch per request / (line limit + measured turnaround) (%.2f ms): %.3f, "
+                    "limit %.2f\n",
+                    floor, ratio, kWatchRatioLimit);
         cliFaster = cliFaster && cli.failures == 0 && mb.failures == 0 && cli.median < mb.median;
-        watchNearWire = watchNearWire && watch.failures == 0 && ratio <= limit;
+        watchNearWire =
+            watchNearWire && watch.failures == 0 && measured >= 0 && ratio <= kWatchRatioLimit;
         sim.stop();
     }
     std::printf("\nvx16t-cli median below mbpoll's at both rates: %s\n", cliFaster ? "yes" : "NO");
-    std::printf("watch median within %.0f ms of the line floor at both rates: %s\n",
-                kWatchOverheadMs, watchNearWire ? "yes" : "NO");
+    std::printf("watch within %.2f x (line limit + measured turnaround) at both rates: %s\n",
+                kWatchRatioLimit, watchNearWire ? "yes" : "NO");
     return 0;
 }

@@ -1,7 +1,8 @@
 // The live trend at "as fast as the line allows" against the simulated module, at 9600 and
 // 115200 baud: the mean time from one poll's result to the next, beside the line limit (request
-// and reply on the wire and the 3.5-character silence on each side of the reply), and the same
-// for vx16t-cli watch --interval 0 on the same module in the same run.
+// and reply on the wire and the 3.5-character silence before each request) and the module's
+// turnaround as a bare master measures it on the same line, and the same for vx16t-cli watch
+// --interval 0 on the same module in the same run.
 //   QT_QPA_PLATFORM=offscreen build/<dir>/bench/trend/bench_line [--polls N] [--grab PNG]
 
 #include "protocol/modbus.h"
@@ -11,6 +12,7 @@
 #include "sim/SimulatedModule.h"
 #include "trend/LinePollSource.h"
 #include "trend/TrendWindow.h"
+#include "turnaround.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -31,14 +33,17 @@ namespace {
 constexpr std::size_t kRequestBytes = 8;
 constexpr std::size_t kReplyBytes = 21;
 
-// 9600: (8 + 21) * 10 / 9600 = 30.21 ms on the wire + 2 * 4.01 ms = 38.23 ms.
-// 115200: 2.52 ms + 2 * 1.75 ms (the fixed silence above 19200) = 6.02 ms.
+// 9600: (8 + 21) * 10 / 9600 = 30.21 ms on the wire + 4.01 ms = 34.22 ms.
+// 115200: 2.52 ms + 1.75 ms (the fixed silence above 19200) = 4.27 ms.
 double lineLimitMs(std::int32_t baud)
 {
     return (double(WireTimeMicros(kRequestBytes + kReplyBytes, baud)) +
-            2.0 * double(InterFrameSilence(baud).count())) /
+            double(InterFrameSilence(baud).count())) /
            1000.0;
 }
+
+// The most a poll may take beside the line limit and the module's measured turnaround.
+constexpr double kRatioLimit = 1.05;
 
 // Mean ms between consecutive arrivals, the first few left out (the start of a run).
 double meanPeriod(const std::vector<double>& arrivals)
@@ -49,8 +54,10 @@ double meanPeriod(const std::vector<double>& arrivals)
     return (arrivals.back() - arrivals[kWarmUp]) / double(arrivals.size() - 1 - kWarmUp);
 }
 
+// The trend's poll period: with its window drawn as the technician sees it, or (`drawn` false)
+// its poll loop alone, asking again through the event loop as the window does.
 double trendPeriod(const QString& link, std::int32_t baud, int polls, int& failures,
-                   const QString& grab)
+                   const QString& grab, bool drawn = true)
 {
     PortMap map;
     map.setDevice(1, link);
@@ -73,12 +80,20 @@ double trendPeriod(const QString& link, std::int32_t baud, int polls, int& failu
         failures += r.kind != PollKind::Ok;
         if (int(arrivals.size()) >= polls)
             loop.quit();
+        else if (!drawn)
+            QTimer::singleShot(0, &source, &LinePollSource::requestPoll);
     });
+    QTimer::singleShot(120'000, &loop, &QEventLoop::quit);
+    if (!drawn) {
+        source.requestPoll();
+        loop.exec();
+        comm.CloseComm();
+        return meanPeriod(arrivals);
+    }
     TrendWindow window(source);
     window.setIntervalIndex(0); // as fast as the line allows
     window.show();              // drawn as the technician sees it
     window.start();
-    QTimer::singleShot(120'000, &loop, &QEventLoop::quit);
     loop.exec();
     if (!grab.isEmpty()) { // still polling
         window.redrawNow();
@@ -142,10 +157,12 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString link = dir.filePath(QStringLiteral("module"));
     std::printf("%d polls of CH1..CH8 (station 1) per program and rate; simulated module with wire "
-                "timing, answering 3.5 characters after the request.\nLine limit: request + reply "
-                "on the wire (10 bits a byte) + 2 x 3.5 characters (1.75 ms each above 19200).\n",
+                "timing, told to answer 3.5 characters after the request.\nLine limit: request + "
+                "reply on the wire (10 bits a byte) + 3.5 characters (1.75 ms above 19200); the "
+                "module's turnaround measured by a bare master on the same line.\n",
                 polls);
     bool within = true;
+    bool drawnWithin = true;
     for (const std::int32_t baud : {9600, 115200}) {
         SimulatedModule sim(1);
         QString error;
@@ -158,23 +175,44 @@ int main(int argc, char** argv)
         // The module answers once the request has been followed by its 3.5 characters of
         // silence, as the limit reckons.
         sim.setTurnaround(InterFrameSilence(baud));
-        const double limit = lineLimitMs(baud);
+        // Measured before and after the runs, so that a machine that got busier in between
+        // weighs on the limit as on the runs.
+        const double before = vx16t::bench::MeasuredTurnaroundMs(link, baud);
+        int loopFailures = 0;
         int trendFailures = 0;
         int watchFailures = 0;
+        const double pollLoop = trendPeriod(link, baud, polls, loopFailures, QString(), false);
         const double trend =
             trendPeriod(link, baud, polls, trendFailures,
                         baud == 9600 ? parser.value(QStringLiteral("grab")) : QString());
         const double watch = watchPeriod(link, baud, polls, watchFailures);
-        std::printf("\n%d baud: line limit %.2f ms\n", baud, limit);
+        const double after = vx16t::bench::MeasuredTurnaroundMs(link, baud);
+        const double turnaround = before < 0 || after < 0 ? -1 : (before + after) / 2;
+        const double limit = lineLimitMs(baud) + turnaround;
+        std::printf("\n%d baud: line limit %.2f ms + measured turnaround %.2f ms = %.2f ms\n", baud,
+                    lineLimitMs(baud), turnaround, limit);
+        std::printf("  trend's poll loop alone    period %7.2f ms   ratio %.3f%s\n", pollLoop,
+                    pollLoop / limit,
+                    loopFailures ? qPrintable(QStringLiteral("   (%1 failed)").arg(loopFailures))
+                                 : "");
         std::printf(
-            "  trend (尽快)               period %7.2f ms   ratio %.3f%s\n", trend, trend / limit,
+            "  trend (尽快), window drawn period %7.2f ms   ratio %.3f%s\n", trend, trend / limit,
             trendFailures ? qPrintable(QStringLiteral("   (%1 failed)").arg(trendFailures)) : "");
         std::printf(
             "  vx16t-cli watch --interval 0 period %5.2f ms   ratio %.3f%s\n", watch, watch / limit,
             watchFailures ? qPrintable(QStringLiteral("   (%1 failed)").arg(watchFailures)) : "");
-        within = within && trend > 0 && trend / limit <= 1.2 && trendFailures == 0;
+        within = within && turnaround >= 0 && pollLoop > 0 && pollLoop / limit <= kRatioLimit &&
+                 loopFailures == 0 && watch > 0 && watch / limit <= kRatioLimit &&
+                 watchFailures == 0;
+        drawnWithin =
+            drawnWithin && trend > 0 && trend / limit <= kRatioLimit && trendFailures == 0;
         sim.stop();
     }
-    std::printf("\ntrend within 1.2 x the line limit at both rates: %s\n", within ? "yes" : "NO");
+    std::printf("\nthe trend's poll loop and watch within %.2f x (line limit + measured "
+                "turnaround) at both rates: %s\n",
+                kRatioLimit, within ? "yes" : "NO");
+    std::printf("the trend with its window drawn (about 12 ms an update, ten a second) within "
+                "%.2f x: %s\n",
+                kRatioLimit, drawnWithin ? "yes" : "NO");
     return 0;
 }

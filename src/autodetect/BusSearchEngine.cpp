@@ -52,7 +52,7 @@ BusSearchEnd BusSearch::run(const std::atomic<bool>& cancel)
         RatePass pass;
         pass.baud = baud;
         pass.timeout = m_plan.timeout.value_or(SearchReplyTimeout(baud, m_plan.margin));
-        pass.quiet = InterFrameSilence(baud);
+        pass.quiet = SilenceBeforeWrite(m_plan.carrier, baud);
         for (const std::uint8_t station : m_plan.stations) {
             progress.station = station;
             progress.baud = baud;

@@ -35,8 +35,8 @@ public:
     // Switches to `baud`; false when the port cannot take that rate.
     virtual bool setBaud(std::int32_t baud) = 0;
     // Writes `request` and gathers what comes back until a reply of the request's length is in
-    // or `timeout` has passed since the write began; then listens `quiet` longer, so that a
-    // second answer to the same request is caught as well.
+    // or `timeout` has passed since the write began; then listens `quiet` longer (the silence
+    // before the next write), so that a second answer to the same request is caught as well.
     virtual SearchExchange exchange(const Bytes& request, std::chrono::microseconds timeout,
                                     std::chrono::microseconds quiet) = 0;
 };
@@ -49,6 +49,8 @@ struct BusSearchPlan {
     std::chrono::microseconds margin = kSearchMargin;
     // When set, every request waits this long instead, whatever the rate.
     std::optional<std::chrono::microseconds> timeout{};
+    // What carries the frames: on a network line no serial silence is kept between stations.
+    Carrier carrier = Carrier::SerialLine;
 };
 
 struct BusSearchFind {

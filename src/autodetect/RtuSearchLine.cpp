@@ -37,11 +37,12 @@ bool RtuSearchLine::setBaud(std::int32_t baud)
 SearchExchange RtuSearchLine::exchange(const Bytes& request, microseconds timeout,
                                        microseconds quiet)
 {
-    // The client's time-out starts after the write and adds the wire time of request and reply;
-    // the search's counts them in already.
+    // The client's time-out starts after the write and, on a serial line, adds the wire time of
+    // request and reply (ReplyDeadline); the search's counts them in already.
     const std::int32_t baud = m_client.line().baud;
-    const auto wire = microseconds(WireTimeMicros(request.size(), baud) +
-                                   WireTimeMicros(ExpectedReplyLength(request), baud));
+    const Carrier carrier = m_client.isNetwork() ? Carrier::Network : Carrier::SerialLine;
+    const auto wire =
+        ReplyDeadline(carrier, microseconds{0}, request.size(), ExpectedReplyLength(request), baud);
     const Exchange exchange = m_client.transact(request, std::max(timeout - wire, microseconds{0}));
 
     SearchExchange result;
@@ -60,12 +61,14 @@ SearchExchange RtuSearchLine::exchange(const Bytes& request, microseconds timeou
             // Nothing came within the time-out. The line is listened to for the inter-frame
             // silence that the next request waits anyway, so that a reply beginning just after
             // the time-out is heard here, whole, and not dropped before the next request.
+            // Whether the line fell quiet is what the listening saw, not the time it took: a
+            // busy machine that looks late, or a time-out shorter than the silence, finds a
+            // silent line silent, not flooded.
             m_client.oweQuiet(quiet);
-            const auto listened = steady_clock::now();
-            result.received = m_client.collectUntilQuiet(quiet, timeout);
-            result.quietAfter = steady_clock::now() - listened < timeout;
+            result.received = m_client.collectUntilQuiet(quiet, timeout, &result.quietAfter);
             if (result.received.empty()) {
                 VX16T_LINE_LOG << "station" << int(request.front()) << "silent";
+                result.quietAfter = true;
                 result.outcome = SearchExchange::Outcome::Silent;
                 return result;
             }
@@ -89,9 +92,7 @@ SearchExchange RtuSearchLine::exchange(const Bytes& request, microseconds timeou
                          exchange.reply.front() != request.front();
     const auto quietWanted = another ? std::max(timeout - exchange.elapsed, quiet) : quiet;
     const auto limit = another ? quietWanted + timeout : timeout;
-    const auto since = steady_clock::now();
-    const Bytes more = m_client.collectUntilQuiet(quietWanted, limit);
-    result.quietAfter = steady_clock::now() - since < limit;
+    const Bytes more = m_client.collectUntilQuiet(quietWanted, limit, &result.quietAfter);
     result.received.insert(result.received.end(), more.begin(), more.end());
     if (!more.empty() || exchange.outcome != Exchange::Outcome::Complete)
         m_client.oweQuiet(timeout); // more than one reply: the line must settle before the next

@@ -572,6 +572,7 @@ int runScanBus(const Options& options, Session& session, Output& out)
     }
     if (options.busReplyTimeoutMs)
         plan.timeout = milliseconds(*options.busReplyTimeoutMs);
+    plan.carrier = session.client().isNetwork() ? Carrier::Network : Carrier::SerialLine;
     if (options.format == Format::Csv)
         out.csvRow({QStringLiteral("station"), QStringLiteral("baud"), QStringLiteral("result"),
                     QStringLiteral("id"), QStringLiteral("ch1"), QStringLiteral("exception")});
@@ -606,7 +607,7 @@ int runScanBus(const Options& options, Session& session, Output& out)
         LineSettings settings = options.line;
         settings.baud = progress.baud;
         const auto each = plan.timeout.value_or(SearchReplyTimeout(progress.baud, plan.margin));
-        const auto most = SearchDuration(plan.stations.size(), progress.baud, each);
+        const auto most = SearchDuration(plan.stations.size(), progress.baud, each, plan.carrier);
         session.complain(
             QCoreApplication::translate(
                 "cli", "正在搜索 %1 (%2): 站地址 %3 (%4 个), 每站最多等 %5 ms, 约 %6 秒。")

@@ -59,9 +59,9 @@ std::chrono::microseconds SearchReplyTimeout(std::int32_t baud, std::chrono::mic
 }
 
 std::chrono::microseconds SearchDuration(std::size_t stations, std::int32_t baud,
-                                         std::chrono::microseconds timeout)
+                                         std::chrono::microseconds timeout, Carrier carrier)
 {
-    return (timeout + InterFrameSilence(baud)) * static_cast<std::int64_t>(stations);
+    return (timeout + SilenceBeforeWrite(carrier, baud)) * static_cast<std::int64_t>(stations);
 }
 
 namespace {

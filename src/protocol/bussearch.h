@@ -4,6 +4,7 @@
 // temperature. Station 0 is never asked: every module answers it, all at once.
 
 #include "protocol/frame.h"
+#include "protocol/linetiming.h"
 #include "protocol/modbus.h"
 
 #include <chrono>
@@ -36,10 +37,11 @@ inline constexpr std::chrono::microseconds kSearchMargin = kSearchTurnaround + k
 std::chrono::microseconds SearchReplyTimeout(std::int32_t baud, std::chrono::microseconds margin);
 
 // The longest a search of `stations` at `baud` takes when none answers: each station its
-// `timeout` and the 3.5-character silence before the next request. Stations that answer take
-// less; a module found late asks for more, and says so.
+// `timeout` and the silence kept before the next request (SilenceBeforeWrite: none on a network
+// line). Stations that answer take less; a module found late asks for more, and says so.
 std::chrono::microseconds SearchDuration(std::size_t stations, std::int32_t baud,
-                                         std::chrono::microseconds timeout);
+                                         std::chrono::microseconds timeout,
+                                         Carrier carrier = Carrier::SerialLine);
 
 enum class SearchAnswer : std::uint8_t {
     Silent,       // nothing came back

@@ -50,6 +50,10 @@ void logEnd(const LineQueue::Reply& reply, std::chrono::microseconds took, ByteV
     }
 }
 
+// The end of the silence before a write that is slept, not left to a timer: short enough not to
+// hold up the window, long enough to cover a timer that fires late.
+constexpr std::chrono::microseconds kSleptSilence{2000};
+
 } // namespace
 
 LineQueue::LineQueue(cComm& comm, TickCounter& ticks, QTimer* pollTimer, QObject* parent)
@@ -244,12 +248,14 @@ void LineQueue::openGate()
         return;
     const std::int32_t rate = Global::BaudRateOfCode(m_comm.BaudCode());
     // The silence between frames is a time on the line, kept to the microsecond on the steady
-    // clock from the moment the last byte was taken (it came no later): 9600 baud, 4010 us.
+    // clock from the moment the last byte was taken (it came no later): 9600 baud, 4010 us; none
+    // on a network line, whose gateway keeps its own line's silence.
+    const Carrier carrier = m_comm.NetworkLine() ? Carrier::Network : Carrier::SerialLine;
     std::chrono::microseconds silenceLeft{0};
     if (m_everReceived)
-        silenceLeft =
-            InterFrameSilence(rate) - std::chrono::duration_cast<std::chrono::microseconds>(
-                                          std::chrono::steady_clock::now() - m_lastRxAt);
+        silenceLeft = SilenceBeforeWrite(carrier, rate) -
+                      std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - m_lastRxAt);
     std::int64_t remaining = 0;
     if (m_quiet.count() > 0) {
         // Quiet since the failure and since the last byte, whichever came later.
@@ -257,10 +263,11 @@ void LineQueue::openGate()
         const std::uint32_t sinceByte = m_everReceived ? elapsedSince(m_lastRxTick) : sinceFailure;
         remaining = m_quiet.count() - std::min(sinceFailure, sinceByte);
     }
-    // The timer waits whole milliseconds; the last fraction of the silence is slept here, well
-    // under a millisecond, instead of rounding it up to one.
+    // The timer waits whole milliseconds and may fire a millisecond late, which at 115200 baud
+    // is more than half the silence: it waits only what lies beyond the silence's last
+    // kSleptSilence, and that last stretch is slept here, to the microsecond.
     remaining = std::max<std::int64_t>(
-        remaining, std::chrono::duration_cast<milliseconds>(silenceLeft).count());
+        remaining, std::chrono::duration_cast<milliseconds>(silenceLeft - kSleptSilence).count());
     if (remaining > 0) {
         VX16T_LINE_LOG << "silence"
                        << LineLogSpan(std::chrono::duration_cast<std::chrono::microseconds>(

@@ -11,11 +11,12 @@
 //   - ExpectedLength: the reply ends as soon as it holds the bytes the request asks for (the
 //     exception reply's 5 once its function byte shows the exception bit); while such a request
 //     is out, bytes are taken as they come (cComm::SetPromptInput), not only on poll ticks.
-// Between requests the line keeps 3.5 characters of silence; after a request that got no reply,
-// a stale one, or one its client found bad, it must have been quiet for that request's reply
-// time-out before the next one is written. A reply is Stale only while such a request may still
-// be answered, on a line with wire time, and complete sooner than the line could carry it
-// (IsStaleReply); otherwise a peer that answers at once is heard.
+// Between requests a serial line keeps 3.5 characters of silence, a network line none
+// (SilenceBeforeWrite); after a request that got no reply, a stale one, or one its client found
+// bad, it must have been quiet for that request's reply time-out before the next one is written.
+// A reply is Stale only while such a request may still be answered, on a line with wire time, and
+// complete sooner than the line could carry it (IsStaleReply); otherwise a peer that answers at
+// once is heard.
 // A module that answers late: while a request may still be answered, a reply that passes its
 // checks is handed over only once the line stays quiet after it for as long as the oldest such
 // request has been out (LineStep::confirmingQuiet, at most kLatestConfirmed time-outs); bytes

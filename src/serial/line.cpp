@@ -242,30 +242,30 @@ bool Line::waitForInput(std::chrono::microseconds timeout)
         const auto remaining = duration_cast<microseconds>(deadline - steady_clock::now());
         if (m_lost || remaining <= microseconds{0} || !m_io->isOpen())
             return false;
-        // Whole milliseconds through Qt, the rest on the descriptor: never rounded up.
-        const auto wholeMs = duration_cast<milliseconds>(remaining);
-        if (wholeMs.count() > 0)
-            m_io->waitForReadyRead(static_cast<int>(wholeMs.count()));
-        else
-            waitBelowMillisecond(remaining);
+        waitOnDescriptor(remaining);
     }
     return true;
 }
 
-void Line::waitBelowMillisecond([[maybe_unused]] std::chrono::microseconds wait)
+void Line::waitOnDescriptor(std::chrono::microseconds wait)
 {
 #ifdef Q_OS_UNIX
     const qintptr descriptor = m_transport->descriptor();
     if (descriptor >= 0) {
+        // One wait to the microsecond, however long: Qt's own wait rounds to whole milliseconds,
+        // and a whole part through Qt and the rest here would be two wake-ups where one does.
         pollfd readable{static_cast<int>(descriptor), POLLIN, 0};
-        const timespec limit{0, static_cast<long>(wait.count()) * 1000};
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+        const timespec limit{static_cast<time_t>(seconds.count()),
+                             static_cast<long>((wait - seconds).count()) * 1000};
         if (ppoll(&readable, 1, &limit, nullptr) > 0)
             m_io->waitForReadyRead(0); // takes what came; a hang-up is noticed here too
         return;
     }
 #endif
-    // No descriptor to wait on: Qt's shortest wait.
-    m_io->waitForReadyRead(1);
+    // No descriptor to wait on: Qt's wait, in whole milliseconds, at least one.
+    m_io->waitForReadyRead(std::max(
+        1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count())));
 }
 
 void Line::watchInput(std::function<void()> arrived)

@@ -128,9 +128,9 @@ private:
     explicit Line(const QString& device);
     void markLost();
     void closeLost();
-    // Waits less than a millisecond for the transport to become readable, then lets it take what
-    // came (Qt's own waits take whole milliseconds).
-    void waitBelowMillisecond(std::chrono::microseconds wait);
+    // Waits up to `wait`, to the microsecond, for the transport to become readable, then lets it
+    // take what came.
+    void waitOnDescriptor(std::chrono::microseconds wait);
     // True when the transport holds the setting; else false with errorString() set.
     bool held(const LineTransport::Refusal& refusal);
     bool failed(const QString& reason);

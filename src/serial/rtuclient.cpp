@@ -181,10 +181,12 @@ bool RtuClient::waitForQuiet(microseconds quiet, microseconds limit)
     return quietReached;
 }
 
-Bytes RtuClient::collectUntilQuiet(microseconds quiet, microseconds limit)
+Bytes RtuClient::collectUntilQuiet(microseconds quiet, microseconds limit, bool* quietCame)
 {
     Bytes more;
-    gatherUntilQuiet(quiet, limit, more);
+    const bool came = gatherUntilQuiet(quiet, limit, more);
+    if (quietCame)
+        *quietCame = came;
     if (m_log && !more.empty())
         m_log(LineEvent::Received, more);
     if (more.empty())

@@ -102,8 +102,11 @@ public:
 
     // Reads what else comes after a complete reply (a second answer to the same request) until
     // the line has been quiet for `quiet` since its last byte, giving up after `limit`; those
-    // bytes, logged as received. Empty on a quiet line or a closed port.
-    Bytes collectUntilQuiet(std::chrono::microseconds quiet, std::chrono::microseconds limit);
+    // bytes, logged as received. Empty on a quiet line or a closed port. `quietCame`, when given,
+    // tells whether the quiet came (false: bytes kept coming until the limit), whatever time the
+    // machine took to look.
+    Bytes collectUntilQuiet(std::chrono::microseconds quiet, std::chrono::microseconds limit,
+                            bool* quietCame = nullptr);
 
     // The reply of the last exchange failed its check: the next request (or settle()) first
     // waits for the line to be quiet for `quiet`, and the request may still be answered later.

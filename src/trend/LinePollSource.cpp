@@ -59,6 +59,10 @@ void LinePollSource::requestPoll()
     request.frame = TemperaturesRequest(m_station);
     request.framing = LineQueue::Framing::ExpectedLength;
     request.client = m_ticket.get();
+    request.sent = [this](bool written) {
+        if (written)
+            emit pollWritten();
+    };
     request.done = [this, frame = request.frame](const LineQueue::Reply& reply) {
         bool verdict = true;
         onDone(frame, reply, verdict);

@@ -29,6 +29,9 @@ public:
 
 signals:
     void pollResult(const vx16t::PollResult& result);
+    // The pending read went out on the line (a source that has no line need not say so): its
+    // reply is at least the line's time away.
+    void pollWritten();
     void stopped(vx16t::TrendStopReason reason);
 };
 

@@ -273,12 +273,23 @@ TrendWindow::TrendWindow(TrendSource& source, QWidget* parent, std::size_t capac
     m_redrawTimer.setSingleShot(true);
     m_redrawTimer.setInterval(kRedrawInterval);
     connect(&m_pollTimer, &QTimer::timeout, this, &TrendWindow::onPollTimer);
-    // A hidden window is drawn when it shows again.
+    // A hidden window is drawn when it shows again. While a read is out the drawing waits for
+    // the next read to be written (pollWritten): drawn as the reply comes, it would hold the
+    // reply up, and the line's silence counts from the moment the reply is taken.
     connect(&m_redrawTimer, &QTimer::timeout, this, [this] {
-        if (isVisible())
+        if (!isVisible())
+            return;
+        if (m_pending)
+            m_redrawDue = true;
+        else
             redrawNow();
     });
     connect(&m_source, &TrendSource::pollResult, this, &TrendWindow::onPollResult);
+    // The read is on the line: it waits on the module now, not on the window.
+    connect(&m_source, &TrendSource::pollWritten, this, [this] {
+        if (m_redrawDue)
+            redrawNow();
+    });
     connect(&m_source, &TrendSource::stopped, this, &TrendWindow::onStopped);
     connect(m_pause, &QPushButton::clicked, this, &TrendWindow::onPauseClicked);
     connect(m_savePicture, &QPushButton::clicked, this, &TrendWindow::onSavePictureClicked);
@@ -344,6 +355,8 @@ void TrendWindow::pause()
     // A read withdrawn before it reached the line never answers; one on the line still does.
     if (m_pending && m_source.cancelPoll())
         m_pending = false;
+    if (m_redrawDue && !m_pending)
+        redrawNow();
     updateState();
 }
 
@@ -384,6 +397,9 @@ void TrendWindow::onPollResult(const PollResult& result)
 {
     m_pending = false;
     m_store.append(result);
+    // A drawing held for this reply waits for the next read only when that read follows at once.
+    if (m_redrawDue && !(isPolling() && interval() == 0ms))
+        redrawNow();
     if (!m_redrawTimer.isActive())
         m_redrawTimer.start();
     if (!isPolling())
@@ -403,6 +419,8 @@ void TrendWindow::onStopped(TrendStopReason reason)
     m_pending = false;
     m_due = false;
     m_pollTimer.stop();
+    if (m_redrawDue)
+        redrawNow();
     updateState();
 }
 
@@ -565,6 +583,7 @@ void TrendWindow::updateChart()
 void TrendWindow::redrawNow()
 {
     m_redrawTimer.stop();
+    m_redrawDue = false;
     updateChart();
     updateTable();
     updateCounts();

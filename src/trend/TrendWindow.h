@@ -129,7 +129,8 @@ private:
     QTimer m_pollTimer;
     QTimer m_redrawTimer;
     bool m_pending = false;
-    bool m_due = false; // a tick came while a read was pending
+    bool m_due = false;       // a tick came while a read was pending
+    bool m_redrawDue = false; // the redraw timer came while a read was on the line
     bool m_paused = true;
     bool m_stopped = false;
     bool m_toldPolling = false; // what pollingChanged said last

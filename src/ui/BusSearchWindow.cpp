@@ -208,10 +208,12 @@ bool BusSearchWindow::start()
                                                           : std::vector<std::int32_t>{line.baud};
     if (m_replyTimeout->value() > 0)
         plan.timeout = std::chrono::milliseconds(m_replyTimeout->value());
+    plan.carrier = line.ownRate ? Carrier::Network : Carrier::SerialLine;
     std::chrono::microseconds most{0};
     for (const std::int32_t baud : plan.bauds)
         most += SearchDuration(plan.stations.size(), baud,
-                               plan.timeout.value_or(SearchReplyTimeout(baud, plan.margin)));
+                               plan.timeout.value_or(SearchReplyTimeout(baud, plan.margin)),
+                               plan.carrier);
     const double seconds = double(most.count()) / 1e6;
     m_estimate = tr("全部约 %1 秒").arg(seconds, 0, 'f', seconds < 10 ? 1 : 0);
 

@@ -41,7 +41,8 @@ public:
         LineOpener opener;
         QString refusal;
         std::function<bool()> release;
-        // A gateway keeps its own rate: "所有波特率" would ask the same modules again.
+        // A gateway (a network line) keeps its own rate, and its line's timing: "所有波特率" would
+        // ask the same modules again, and no serial silence is kept between stations.
         bool ownRate = false;
         // The device the line is opened on, as the port map names it.
         QString device;

@@ -32,6 +32,7 @@ public:
     SearchExchange::Outcome failure = SearchExchange::Outcome::PortLost;
     int requests = 0;
     std::vector<std::chrono::microseconds> timeouts;
+    std::vector<std::chrono::microseconds> quiets; // listened after each reply
 
     sim::ModuleState& add(std::uint8_t station, int baudCode, std::uint16_t id, std::int16_t ch1)
     {
@@ -57,9 +58,10 @@ public:
     }
 
     SearchExchange exchange(const Bytes& request, std::chrono::microseconds timeout,
-                            std::chrono::microseconds) override
+                            std::chrono::microseconds quiet) override
     {
         timeouts.push_back(timeout);
+        quiets.push_back(quiet);
         if (lostAfter >= 0 && requests++ >= lostAfter)
             return {failure, {}};
         SearchExchange result;
@@ -140,6 +142,7 @@ Run search(ModulesOnALine& line, BusSearchPlan plan, int cancelAfter = -1)
 } // namespace
 
 Q_DECLARE_METATYPE(vx16t::SearchExchange::Outcome)
+Q_DECLARE_METATYPE(vx16t::Carrier)
 
 class TestBusSearchEngine : public QObject {
     Q_OBJECT
@@ -155,6 +158,8 @@ private slots:
     void lostPortEndsTheSearch_data();
     void lostPortEndsTheSearch();
     void timeoutFollowsTheRate();
+    void silenceFollowsTheCarrier_data();
+    void silenceFollowsTheCarrier();
 };
 
 void TestBusSearchEngine::findsEveryStationThatAnswers()
@@ -309,6 +314,28 @@ void TestBusSearchEngine::timeoutFollowsTheRate()
     QCOMPARE(line.timeouts[0], SearchReplyTimeout(1200, std::chrono::microseconds{5000}));
     QCOMPARE(line.timeouts[1], SearchReplyTimeout(115200, std::chrono::microseconds{5000}));
     QVERIFY(line.timeouts[0] > line.timeouts[1]);
+}
+
+void TestBusSearchEngine::silenceFollowsTheCarrier_data()
+{
+    QTest::addColumn<Carrier>("carrier");
+    QTest::addColumn<int>("quietUs");
+    QTest::newRow("serial line, 9600") << Carrier::SerialLine << 4011;
+    // A gateway keeps its own line's silence: none between stations here.
+    QTest::newRow("network line") << Carrier::Network << 0;
+}
+
+void TestBusSearchEngine::silenceFollowsTheCarrier()
+{
+    QFETCH(Carrier, carrier);
+    QFETCH(int, quietUs);
+    ModulesOnALine line;
+    BusSearchPlan plan{{1, 2, 3}, {9600}};
+    plan.carrier = carrier;
+    search(line, plan);
+    QCOMPARE(line.quiets.size(), std::size_t{3});
+    for (const auto quiet : line.quiets)
+        QCOMPARE(quiet.count(), quietUs);
 }
 
 QTEST_APPLESS_MAIN(TestBusSearchEngine)

@@ -58,6 +58,7 @@ private slots:
     void findsEveryModuleAtItsRate();
     void sharedStationIsACollision();
     void twoWholeAnswersAreACollision();
+    void silentStationsAreNoFlood();
     void cancelStopsPromptly();
     void lineGoneEndsTheSearch();
     void cannotOpenSaysWhy();
@@ -167,6 +168,28 @@ void TestRtuSearchLine::twoWholeAnswersAreACollision()
     QCOMPARE(finds.size(), std::size_t{1});
     QCOMPARE(finds[0].answer, SearchAnswer::Collision);
     QCOMPARE(finds[0].identifier, std::uint16_t{0});
+}
+
+// Stations where nobody answers are silent, also under a time-out shorter than the silence that
+// is listened for after it (115200 baud: 1.5 ms against 1.75 ms), which ends the listening before
+// the quiet is complete: no byte came, so the line is no flood.
+void TestRtuSearchLine::silentStationsAreNoFlood()
+{
+    SimulatedLine line({7});
+    prepare(line);
+    SimulatedLine::LineConfig fast = line.module(0).activeConfig();
+    fast.baudCode = 11; // 115200
+    QVERIFY(line.module(0).setConfig(fast));
+    QString error;
+    QVERIFY2(line.start(&error), qPrintable(error));
+    std::atomic<bool> cancel{false};
+    BusSearchPlan plan{{1, 2, 3}, {115200}};
+    plan.timeout = 1500us;
+    const Finds run = search(line, plan, cancel);
+    QCOMPARE(run.end, BusSearchEnd::Finished);
+    for (const BusSearchFind& find : run.finds)
+        QVERIFY2(find.answer != SearchAnswer::Flood, qPrintable(QString::number(find.station)));
+    QCOMPARE(run.finds.size(), std::size_t{0});
 }
 
 void TestRtuSearchLine::cancelStopsPromptly()

@@ -10,6 +10,7 @@ using namespace vx16t;
 
 Q_DECLARE_METATYPE(vx16t::Bytes)
 Q_DECLARE_METATYPE(vx16t::SearchAnswer)
+Q_DECLARE_METATYPE(vx16t::Carrier)
 
 namespace {
 
@@ -27,6 +28,8 @@ private slots:
     void requests();
     void replyTimeout_data();
     void replyTimeout();
+    void duration_data();
+    void duration();
     void judge_data();
     void judge();
     void stationLists_data();
@@ -70,6 +73,27 @@ void TestBusSearch::replyTimeout()
     QFETCH(int, marginUs);
     QFETCH(int, expectedUs);
     QCOMPARE(SearchReplyTimeout(baud, std::chrono::microseconds(marginUs)).count(), expectedUs);
+}
+
+void TestBusSearch::duration_data()
+{
+    QTest::addColumn<Carrier>("carrier");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<qint64>("expectedUs");
+    // 247 stations of 100 ms each, and the silence before each next request.
+    QTest::newRow("serial, 9600") << Carrier::SerialLine << 9600 << qint64{247 * (100000 + 4011)};
+    QTest::newRow("serial, 115200")
+        << Carrier::SerialLine << 115200 << qint64{247 * (100000 + 1750)};
+    QTest::newRow("network") << Carrier::Network << 9600 << qint64{247 * 100000};
+}
+
+void TestBusSearch::duration()
+{
+    QFETCH(Carrier, carrier);
+    QFETCH(int, baud);
+    QFETCH(qint64, expectedUs);
+    QCOMPARE(SearchDuration(247, baud, std::chrono::milliseconds(100), carrier).count(),
+             expectedUs);
 }
 
 void TestBusSearch::judge_data()

@@ -5,6 +5,7 @@
 
 #include "protocol/frame.h"
 #include "ptypeer.h"
+#include "serial/LineQueue.h"
 #include "serial/QtSioLibrary.h"
 #include "serial/cComm.h"
 #include "serial/rtuclient.h"
@@ -114,6 +115,41 @@ private slots:
         QCOMPARE(valueOf(m_comm->GetData()), std::optional<std::int16_t>(m_sim->temperature(1)));
         m_comm->CloseComm();
         QVERIFY(!m_comm->NetworkLine());
+    }
+
+    // The gateway keeps its own line's silence: the window's queue writes the next request as
+    // soon as the last reply is in, not after 3.5 characters at the rate it was opened with
+    // (300 baud: 128 ms).
+    void theQueueKeepsNoSerialSilenceOnANetworkLine()
+    {
+        QCOMPARE(m_comm->OpenComm(kPort, 300, 0, 0), cComm::kOpened);
+        QVERIFY(m_comm->NetworkLine());
+        LineQueue queue(*m_comm, m_ticks, m_timer.get());
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> doneAt;
+        QList<qint64> sentAt;
+        for (int i = 0; i < 3; ++i) {
+            LineQueue::Request request;
+            request.frame = readChannel1();
+            request.framing = LineQueue::Framing::ExpectedLength;
+            request.sent = [&](bool) {
+                sentAt << clock.nsecsElapsed();
+            };
+            request.done = [&](const LineQueue::Reply& reply) {
+                doneAt << clock.nsecsElapsed();
+                return valueOf(reply.bytes).has_value();
+            };
+            queue.submit(std::move(request));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(doneAt.size(), 3, 10000);
+        QCOMPARE(sentAt.size(), 3);
+        const auto silence = std::chrono::nanoseconds(InterFrameSilence(300)).count();
+        for (int i = 1; i < 3; ++i) {
+            // Generous for a loaded machine, yet well below the serial silence.
+            const qint64 gap = sentAt[i] - doneAt[i - 1];
+            QVERIFY2(gap < silence / 2, qPrintable(QString::number(gap / 1000) + " us"));
+        }
     }
 
     void theCommandLineReadsThroughTheGateway()

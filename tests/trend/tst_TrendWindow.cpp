@@ -129,6 +129,7 @@ private slots:
     void tickLabelsStandBack();
     void countsOfFaultReplies();
     void pauseStopsPolls();
+    void redrawWaitsForTheNextWrite();
     void pauseWithdrawsOrAwaitsThePendingRead();
     void intervalChoices();
     void fixedIntervalWaitsForTheLine();
@@ -308,6 +309,28 @@ void tst_TrendWindow::countsOfFaultReplies()
     f.window->redrawNow();
     QCOMPARE(f.cell(0, 0), QString("无应答"));
     QCOMPARE(f.cell(0, 3), QString("25.0"));
+}
+
+// Polling as fast as the line allows, a redraw that falls due while a read is out waits for the
+// next read to be written, and then comes at once; so does one held when the polls stop.
+void tst_TrendWindow::redrawWaitsForTheNextWrite()
+{
+    Fixture f;
+    f.window->setIntervalIndex(0);
+    f.window->start();
+    QCOMPARE(f.source.requests, 1);
+    f.answer(PollKind::Ok);
+    QTRY_COMPARE(f.source.requests, 2); // asked again through the event loop: pending now
+    QTest::qWait(int(3 * TrendWindow::kRedrawInterval.count()));
+    QVERIFY2(f.label("labCounts").startsWith("轮询：0 次"), qPrintable(f.label("labCounts")));
+    emit f.source.pollWritten();
+    QVERIFY2(f.label("labCounts").startsWith("轮询：1 次"), qPrintable(f.label("labCounts")));
+
+    f.answer(PollKind::Ok);
+    QTRY_COMPARE(f.source.requests, 3);
+    QTest::qWait(int(3 * TrendWindow::kRedrawInterval.count()));
+    emit f.source.stopped(TrendStopReason::PortLost);
+    QVERIFY2(f.label("labCounts").startsWith("轮询：2 次"), qPrintable(f.label("labCounts")));
 }
 
 void tst_TrendWindow::pauseStopsPolls()
