@@ -370,10 +370,6 @@
         <translation>cannot write the output: %1.</translation>
     </message>
     <message>
-        <source>未知代码 %1</source>
-        <translation>unknown code %1</translation>
-    </message>
-    <message>
         <source>错误 (open)</source>
         <translation>Error (open)</translation>
     </message>
@@ -396,34 +392,6 @@
     <message>
         <source>串口不接受线路设置: %1</source>
         <translation>line settings refused: %1</translation>
-    </message>
-    <message>
-        <source>应答不完整</source>
-        <translation>incomplete reply</translation>
-    </message>
-    <message>
-        <source>应答 CRC 校验错误</source>
-        <translation>reply CRC wrong</translation>
-    </message>
-    <message>
-        <source>应答来自另一个站</source>
-        <translation>reply from another station</translation>
-    </message>
-    <message>
-        <source>应答功能码不符</source>
-        <translation>reply function code wrong</translation>
-    </message>
-    <message>
-        <source>应答字节数不符</source>
-        <translation>reply byte count wrong</translation>
-    </message>
-    <message>
-        <source>写入应答与请求不符</source>
-        <translation>write reply does not match the request</translation>
-    </message>
-    <message>
-        <source>异常应答</source>
-        <translation>exception reply</translation>
     </message>
     <message>
         <source>发送: </source>
@@ -680,6 +648,10 @@
     <message>
         <source>--reply-timeout 只用于 scan-bus。</source>
         <translation>--reply-timeout is only for scan-bus.</translation>
+    </message>
+    <message>
+        <source>应答超时 %1 ms 太短: %2 波特率下请求和应答在线上就要 %3 ms，最短可用 %3。</source>
+        <translation>A reply time-out of %1 ms is too short: at %2 baud the request and the reply alone take %3 ms on the line; the shortest that works is %3.</translation>
     </message>
     <message>
         <source>冲突: 一次接收中有两个发送者的数据, 未解码; 请检查是否有两个模块使用同一站地址</source>
@@ -1484,11 +1456,54 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
 </context>
 <context>
-    <name>report</name>
+    <name>reply</name>
     <message>
-        <source>未知代码 %1</source>
-        <translation>unknown code %1</translation>
+        <source>应答不完整</source>
+        <translation>incomplete reply</translation>
     </message>
+    <message>
+        <source>应答 CRC 校验错误</source>
+        <translation>reply CRC wrong</translation>
+    </message>
+    <message>
+        <source>应答来自另一个站</source>
+        <translation>reply from another station</translation>
+    </message>
+    <message>
+        <source>应答功能码不符</source>
+        <translation>reply function code wrong</translation>
+    </message>
+    <message>
+        <source>应答字节数不符</source>
+        <translation>reply byte count wrong</translation>
+    </message>
+    <message>
+        <source>写入应答与请求不符</source>
+        <translation>write reply does not match the request</translation>
+    </message>
+    <message>
+        <source>异常应答</source>
+        <translation>exception reply</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>no reply</translation>
+    </message>
+    <message>
+        <source>应答来得过早，已丢弃</source>
+        <translation>reply came too early, dropped</translation>
+    </message>
+    <message>
+        <source>应答可能属于较早的请求 (模块应答晚)</source>
+        <translation>reply may belong to an earlier request (the module answers late)</translation>
+    </message>
+    <message>
+        <source>无效数据 (代码不在列表中)</source>
+        <translation>invalid data (a code outside the list)</translation>
+    </message>
+</context>
+<context>
+    <name>report</name>
     <message>
         <source>断线</source>
         <translation>open</translation>
@@ -1566,48 +1581,8 @@ The group of %1 may not read and write it either: an administrator must change t
         <translation>Module temperature</translation>
     </message>
     <message>
-        <source>无应答</source>
-        <translation>no reply</translation>
-    </message>
-    <message>
-        <source>应答来得过早，已丢弃</source>
-        <translation>reply came too early, dropped</translation>
-    </message>
-    <message>
-        <source>应答不完整</source>
-        <translation>incomplete reply</translation>
-    </message>
-    <message>
-        <source>应答 CRC 校验错误</source>
-        <translation>reply CRC wrong</translation>
-    </message>
-    <message>
-        <source>应答来自另一个站</source>
-        <translation>reply from another station</translation>
-    </message>
-    <message>
-        <source>应答功能码不符</source>
-        <translation>reply function code wrong</translation>
-    </message>
-    <message>
-        <source>应答字节数不符</source>
-        <translation>reply byte count wrong</translation>
-    </message>
-    <message>
-        <source>异常应答 %1 %2</source>
-        <translation>exception reply %1 %2</translation>
-    </message>
-    <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
-    </message>
-    <message>
-        <source>应答可能属于较早的请求 (模块应答晚)</source>
-        <translation>reply may belong to an earlier request (the module answers late)</translation>
-    </message>
-    <message>
-        <source>无效数据 (代码不在列表中)</source>
-        <translation>invalid data (a code outside the list)</translation>
     </message>
     <message>
         <source>没有找到 PDF 模块 (找过 %1)</source>
@@ -2036,6 +2011,13 @@ The group of %1 may not read and write it either: an administrator must change t
     <message>
         <source>热电偶 × 8  →  Modbus RTU</source>
         <translation>Thermocouple × 8  →  Modbus RTU</translation>
+    </message>
+</context>
+<context>
+    <name>values</name>
+    <message>
+        <source>未知代码 %1</source>
+        <translation>unknown code %1</translation>
     </message>
 </context>
 <context>
@@ -2799,14 +2781,6 @@ The group of %1 may not read and write it either: an administrator must change t
         <translation>Open</translation>
     </message>
     <message>
-        <source>无应答</source>
-        <translation>No reply</translation>
-    </message>
-    <message>
-        <source>异常应答</source>
-        <translation>Exception reply</translation>
-    </message>
-    <message>
         <source>校验错误</source>
         <translation>Check failed</translation>
     </message>
@@ -2914,24 +2888,12 @@ The trend and data keep the latest %1 polls only</translation>
         <translation>Scanning, not sent: </translation>
     </message>
     <message>
-        <source>无应答</source>
-        <translation>No reply</translation>
-    </message>
-    <message>
-        <source>应答来得过早，已丢弃: </source>
-        <translation>Reply came too early, dropped: </translation>
-    </message>
-    <message>
         <source>应答校验错误: </source>
         <translation>Reply failed its check: </translation>
     </message>
     <message>
         <source>接收: </source>
         <translation>Received: </translation>
-    </message>
-    <message>
-        <source>异常应答: %1 %2</source>
-        <translation>Exception reply: %1 %2</translation>
     </message>
     <message>
         <source>收到无效数据: </source>

@@ -69,7 +69,7 @@ double trendPeriod(const QString& link, std::int32_t baud, int polls, int& failu
     LineQueue queue(comm, ticks, &pollTimer);
     if (comm.OpenComm(1, baud, 0, 0) != cComm::kOpened)
         return -1;
-    LinePollSource source(comm, queue);
+    LinePollSource source(queue);
     std::vector<double> arrivals;
     QElapsedTimer clock;
     clock.start();

@@ -1,5 +1,6 @@
 #include "autodetect/scanlog.h"
 
+#include "lang/text.h"
 #include "protocol/modbus.h"
 #include "serial/portname.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 QString headedHex(const QString& heading, const Bytes& bytes)
 {
-    return heading + QStringLiteral("\r\n    ") + QString::fromStdString(GetHEXString(bytes));
+    return heading + QStringLiteral("\r\n    ") + HexText(bytes);
 }
 
 } // namespace

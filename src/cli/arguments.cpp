@@ -1,6 +1,7 @@
 #include "cli/arguments.h"
 
 #include "lang/language.h"
+#include "lang/text.h"
 #include "protocol/bussearch.h"
 #include "protocol/modbus.h"
 #include "protocol/probe.h"
@@ -21,11 +22,6 @@
 namespace vx16t::cli {
 
 namespace {
-
-QString fromView(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // QCommandLineParser would take "-1.5" for a cluster of short options; negative numbers are
 // hidden behind this mark while it parses and restored afterwards.
@@ -100,7 +96,7 @@ int codeOf(const Entries& entries, const QString& text, const QString& what, boo
 {
     QStringList names;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const QString name = fromView(entries[i]);
+        const QString name = ViewText(entries[i]);
         if (name.compare(text, Qt::CaseInsensitive) == 0)
             return int(i);
         names << (lowerCase ? name.toLower() : name);
@@ -120,7 +116,7 @@ int stopCode(const QString& text)
     bool ok = false;
     const double bits = text.toDouble(&ok);
     for (std::size_t i = 0; ok && i < kStopCodeEntries.size(); ++i) {
-        if (fromView(kStopCodeEntries[i]).toDouble() == bits)
+        if (ViewText(kStopCodeEntries[i]).toDouble() == bits)
             return int(i);
     }
     throw UsageError{QCoreApplication::translate("cli", "停止位 %1: 应为 1、1.5 或 2。").arg(text)};
@@ -417,6 +413,25 @@ QList<qint32> scanBauds(const QString& text)
         throw UsageError{
             QCoreApplication::translate("cli", "--bauds \"%1\": 没有要检测的波特率。").arg(text)};
     return bauds;
+}
+
+// A search time-out shorter than the request and reply take on the line can never be met: the
+// search would end every station before its reply could have come. Said with the shortest one
+// that can, at the slowest rate searched.
+void refuseTooShortSearchTimeout(int timeoutMs, const QList<qint32>& bauds, bool network)
+{
+    const Carrier carrier = network ? Carrier::Network : Carrier::SerialLine;
+    for (const qint32 baud : bauds) {
+        const auto shortest = ShortestSearchTimeout(carrier, baud);
+        if (timeoutMs < shortest.count())
+            throw UsageError{
+                QCoreApplication::translate(
+                    "cli",
+                    "应答超时 %1 ms 太短: %2 波特率下请求和应答在线上就要 %3 ms，最短可用 %3。")
+                    .arg(timeoutMs)
+                    .arg(baud)
+                    .arg(shortest.count())};
+    }
 }
 
 std::vector<std::uint8_t> busStations(const QString& text)
@@ -886,6 +901,9 @@ ParseResult ParseArguments(const QStringList& arguments)
                 !parser.isSet(QStringLiteral("bauds")) ? QList<qint32>{options.line.baud}
                 : bauds.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0 ? ModuleScanBauds()
                                                                                 : scanBauds(bauds);
+            if (options.busReplyTimeoutMs)
+                refuseTooShortSearchTimeout(*options.busReplyTimeoutMs, options.scanBauds,
+                                            Line::isNetworkName(options.device));
         }
         if (usesPortMap)
             result.warning = settingsProblem.value_or(QString());

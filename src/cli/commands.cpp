@@ -8,25 +8,19 @@
 #include "cli/profilecommands.h"
 #include "cli/session.h"
 #include "cli/stopsignals.h"
-#include "lang/language.h"
-#include "protocol/decoder.h"
 #include "protocol/modbus.h"
 #include "protocol/probe.h"
-#include "protocol/registers.h"
 #include "record/savefile.h"
 #include "record/temperaturerow.h"
 #include "report/ModuleReport.h"
 #include "report/pdfmodule.h"
 #include "serial/portlist.h"
-#include "serial/portname.h"
 #include "serial/settingsfile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -38,15 +32,6 @@ namespace {
 
 using namespace std::chrono;
 
-// The text set right in this many terminal columns; a CJK character takes two.
-QString rightInColumns(const QString& text, int columns)
-{
-    int used = 0;
-    for (const QChar c : text)
-        used += c.unicode() >= 0x2E80 ? 2 : 1;
-    return QString(std::max(0, columns - used), QLatin1Char(' ')) + text;
-}
-
 int reportUnknownCodes(Session& session, const QList<Reading>& readings)
 {
     const QStringList unknown = UnknownCodes(readings);
@@ -55,24 +40,6 @@ int reportUnknownCodes(Session& session, const QList<Reading>& readings)
     session.complain(QCoreApplication::translate("cli", "模块返回了列表之外的代码: %1。")
                          .arg(unknown.join(", ")));
     return kExitBadReply;
-}
-
-void writeReadings(Output& out, const QList<Reading>& readings, Format format)
-{
-    switch (format) {
-    case Format::Text:
-        out.text(FormatReadings(readings, Format::Text));
-        break;
-    case Format::Json:
-        out.json(ReadingsJson(readings));
-        break;
-    case Format::Csv: {
-        const CsvTable table = ReadingsCsv(readings);
-        out.csvRow(table.names);
-        out.csvRow(table.values); // written only when the names were
-        break;
-    }
-    }
 }
 
 int runRead(const Options& options, Session& session, Output& out)
@@ -87,7 +54,7 @@ int runRead(const Options& options, Session& session, Output& out)
         readings << Reading{read.block, check.registers};
     }
     if (!readings.isEmpty())
-        writeReadings(out, readings, options.format);
+        out.readings(readings);
     return code != kExitOk ? code : reportUnknownCodes(session, readings);
 }
 
@@ -99,19 +66,7 @@ int runSet(const Options& options, Session& session, Output& out)
         return code;
     if (!plan.readBack) {
         // The restart: the module has taken the command; there is nothing to read back.
-        switch (options.format) {
-        case Format::Text:
-            out.text(QStringLiteral("restart     ") +
-                     QCoreApplication::translate("cli", "已发送重启命令") + QLatin1Char('\n'));
-            break;
-        case Format::Csv:
-            out.csvRow({QStringLiteral("restart")});
-            out.csvRow({QStringLiteral("sent")});
-            break;
-        case Format::Json:
-            out.json({{QStringLiteral("restart"), QStringLiteral("sent")}});
-            break;
-        }
+        out.restartSent();
         return kExitOk;
     }
     if (const int code = session.request(*plan.readBack->op, {}, check); code != kExitOk) {
@@ -119,7 +74,7 @@ int runSet(const Options& options, Session& session, Output& out)
         return code;
     }
     const Reading reading{plan.readBack->block, check.registers};
-    writeReadings(out, {reading}, options.format);
+    out.readings({reading});
     if (reading.registers != plan.expected) {
         QStringList differences;
         for (std::size_t i = 0; i < plan.expected.size() && i < reading.registers.size(); ++i) {
@@ -140,57 +95,6 @@ int runSet(const Options& options, Session& session, Output& out)
     return kExitOk;
 }
 
-// One row of watch in text or json (time in UTC); csv rows are the recording's temperature rows.
-// `station` is set when watch takes turns over several stations: the row names it, after the
-// time. A single station's rows stay as scripts have read them, without it.
-void writeWatchRow(Output& out, Format format, const QDateTime& when,
-                   std::optional<std::uint8_t> station, const std::vector<std::uint16_t>& temps)
-{
-    const QString time = when.toUTC().toString(Qt::ISODateWithMs);
-    if (format == Format::Json) {
-        QJsonArray values;
-        for (std::uint16_t raw : temps)
-            values.append(ShowValue(ValueKind::Temperature, raw).json);
-        QJsonObject row{{QStringLiteral("time"), time}, {QStringLiteral("temps"), values}};
-        if (station)
-            row.insert(QStringLiteral("station"), int(*station));
-        out.json(row);
-        return;
-    }
-    // A row per line: an open channel shows as the window's "错误", set right by the columns
-    // it takes on a terminal (a Chinese character takes two).
-    QString row = time;
-    if (station)
-        row += QString::number(*station).rightJustified(8);
-    for (std::uint16_t raw : temps) {
-        const bool open = static_cast<std::int16_t>(raw) == kNoReading;
-        row += open ? rightInColumns(ProtocolText(TemperatureText(kNoReading)), 8)
-                    : ShowValue(ValueKind::Temperature, raw).text.rightJustified(8);
-    }
-    out.text(row + '\n');
-}
-
-// The row of a station that gave no reading this round, in text or json; the fault itself is told
-// on stderr. The others' rows go on around it.
-void writeWatchFault(Output& out, Format format, const QDateTime& when, std::uint8_t station,
-                     int code)
-{
-    const QString time = when.toUTC().toString(Qt::ISODateWithMs);
-    const bool silent = code == kExitNoReply;
-    if (format == Format::Json) {
-        out.json({{QStringLiteral("time"), time},
-                  {QStringLiteral("station"), int(station)},
-                  {QStringLiteral("temps"), QJsonValue::Null},
-                  {QStringLiteral("error"),
-                   silent ? QStringLiteral("no-reply") : QStringLiteral("bad-reply")}});
-        return;
-    }
-    out.text(time + QString::number(station).rightJustified(8) + QStringLiteral("    ") +
-             (silent ? QCoreApplication::translate("cli", "无应答")
-                     : QCoreApplication::translate("cli", "应答错误")) +
-             '\n');
-}
-
 // What one station's polls came to, for the summary when a signal ends the watch: polls answered
 // by nothing and by a wrong reply (an exception reply among them).
 struct PollTally {
@@ -208,16 +112,7 @@ int runWatch(const Options& options, Session& session, Output& out)
     const bool turns = !options.busStations.empty();
     const std::vector<std::uint8_t> stations =
         turns ? options.busStations : std::vector<std::uint8_t>{options.station};
-    if (options.format == Format::Csv) {
-        out.csvRow(record::TemperatureHeader());
-    } else if (options.format == Format::Text) {
-        QString header = QStringLiteral("time").leftJustified(24);
-        if (turns)
-            header += QStringLiteral("station").rightJustified(8);
-        for (int i = 0; i < block.count; ++i)
-            header += ColumnName(block, i).rightJustified(8);
-        out.text(header + '\n');
-    }
+    out.watchHeader(block, turns);
 
     int result = kExitOk;
     const auto start = steady_clock::now();
@@ -260,24 +155,11 @@ int runWatch(const Options& options, Session& session, Output& out)
             if (code != kExitOk) {
                 result = code;
                 (code == kExitNoReply ? tally.noReplies : tally.badReplies) += 1;
-                // The recording shows the poll that got no reading as a row without values.
-                if (options.format == Format::Csv) {
-                    out.csvRow(record::TemperatureFields(row));
-                    wroteRow = true;
-                } else if (turns) {
-                    writeWatchFault(out, options.format, row.time, stations[i], code);
-                }
+                if (out.watchFault(row, turns, code == kExitNoReply))
+                    wroteRow = true; // a single station's count is of rows, its empty ones too
                 continue;
             }
-            if (options.format == Format::Csv) {
-                for (std::size_t ch = 0; ch < row.channels.size() && ch < check.registers.size();
-                     ++ch)
-                    row.channels[ch] = static_cast<std::int16_t>(check.registers[ch]);
-                out.csvRow(record::TemperatureFields(row));
-            } else {
-                writeWatchRow(out, options.format, row.time,
-                              turns ? std::optional(stations[i]) : std::nullopt, check.registers);
-            }
+            out.watchReading(row, turns, check.registers);
             wroteRow = true;
         }
         if (turns ? !stopped : wroteRow)
@@ -310,45 +192,14 @@ int runWatch(const Options& options, Session& session, Output& out)
     return result;
 }
 
-// "COM3 (/dev/ttyUSB2)", "COM2 (-)" for a port without a device, or the path given.
-QString targetText(const ScanTarget& target)
-{
-    if (target.label == target.device)
-        return target.label;
-    return QStringLiteral("%1 (%2)").arg(target.label, target.device.isEmpty() ? QStringLiteral("-")
-                                                                               : target.device);
-}
-
 int runScan(const Options& options, Session& session, Output& out)
 {
     const Bytes probe = ScanProbeFrame();
     RtuClient& client = session.client();
-    if (options.format == Format::Csv)
-        out.csvRow({QStringLiteral("port"), QStringLiteral("device"), QStringLiteral("baud"),
-                    QStringLiteral("result"), QStringLiteral("reply")});
-
+    out.scanHeader();
     auto report = [&](const ScanTarget& target, qint32 baud, const char* result,
                       const QString& text, const Bytes& reply) {
-        switch (options.format) {
-        case Format::Text: {
-            QString line = QStringLiteral("%1 %2: %3").arg(targetText(target)).arg(baud).arg(text);
-            if (!reply.empty())
-                line += QStringLiteral(": ") + HexText(reply);
-            out.text(line + '\n');
-            break;
-        }
-        case Format::Csv:
-            out.csvRow({target.label, target.device, QString::number(baud),
-                        QString::fromLatin1(result), HexText(reply)});
-            break;
-        case Format::Json:
-            out.json({{QStringLiteral("port"), target.label},
-                      {QStringLiteral("device"), target.device},
-                      {QStringLiteral("baud"), baud},
-                      {QStringLiteral("result"), QString::fromLatin1(result)},
-                      {QStringLiteral("reply"), HexText(reply)}});
-            break;
-        }
+        out.scanResult(target, baud, result, text, reply);
         return !out.failed();
     };
 
@@ -390,11 +241,7 @@ int runScan(const Options& options, Session& session, Output& out)
                 report(target, baud, "found", QCoreApplication::translate("cli", "通讯正常"),
                        result.reply);
                 client.close();
-                if (options.format == Format::Text)
-                    out.text(QCoreApplication::translate("cli", "检测完成: 在 %1 %2 波特找到模块。")
-                                 .arg(targetText(target))
-                                 .arg(baud) +
-                             QLatin1Char('\n'));
+                out.scanFound(target, baud);
                 return kExitOk;
             }
             if (result.outcome == Exchange::Outcome::PortLost) {
@@ -414,9 +261,7 @@ int runScan(const Options& options, Session& session, Output& out)
     }
     if (out.failed())
         return kExitUsage;
-    if (options.format == Format::Text)
-        out.text(QCoreApplication::translate("cli", "检测完成: 没有找到模块。") +
-                 QLatin1Char('\n'));
+    out.note(QCoreApplication::translate("cli", "检测完成: 没有找到模块。"));
     session.complain(QCoreApplication::translate(
         "cli", "没有找到模块: 请检查接线、模块供电，以及端口范围和波特率列表。"));
     return kExitNoReply;
@@ -427,132 +272,6 @@ QString secondsText(microseconds duration)
 {
     const double seconds = double(duration.count()) / 1e6;
     return QString::number(seconds, 'f', seconds < 10 ? 1 : 0);
-}
-
-// What the search heard at a station other than a module or an exception, in plain words.
-QString BusAnswerText(const BusSearchFind& find)
-{
-    switch (find.answer) {
-    case SearchAnswer::Collision:
-        return QCoreApplication::translate(
-            "cli",
-            "冲突: 一次接收中有两个发送者的数据, 未解码; 请检查是否有两个模块使用同一站地址");
-    case SearchAnswer::BadCrc:
-        return QCoreApplication::translate("cli", "应答校验错误 (CRC 不对): 请检查接线和终端电阻");
-    case SearchAnswer::Noise:
-        return QCoreApplication::translate("cli",
-                                           "收到无法识别的数据 (噪声或不完整的应答), 未解码");
-    case SearchAnswer::Flood:
-        return QCoreApplication::translate("cli", "线路上数据不停, 没有安静下来: 请检查接线");
-    case SearchAnswer::WrongStation:
-        return QCoreApplication::translate("cli", "应答的站地址不对: 回的是站 %1")
-            .arg(find.namedStation);
-    default:
-        break;
-    }
-    return {};
-}
-
-const char* answerName(SearchAnswer answer)
-{
-    switch (answer) {
-    case SearchAnswer::Module:
-        return "module";
-    case SearchAnswer::Collision:
-        return "collision";
-    case SearchAnswer::Exception:
-        return "exception";
-    case SearchAnswer::BadCrc:
-        return "bad-crc";
-    case SearchAnswer::Noise:
-        return "noise";
-    case SearchAnswer::Flood:
-        return "flood";
-    case SearchAnswer::WrongStation:
-        return "wrong-station";
-    case SearchAnswer::Silent:
-        break;
-    }
-    return "silent";
-}
-
-void writeBusFind(Output& out, Format format, const BusSearchFind& find)
-{
-    const bool module = find.answer == SearchAnswer::Module;
-    const auto ch1 =
-        find.firstTemperature
-            ? std::optional(ShowValue(ValueKind::Temperature,
-                                      static_cast<std::uint16_t>(*find.firstTemperature)))
-            : std::nullopt;
-    const QString exception =
-        QStringLiteral("%1").arg(find.exceptionCode, 2, 16, QLatin1Char('0')).toUpper();
-    switch (format) {
-    case Format::Text: {
-        QString line =
-            QCoreApplication::translate("cli", "站 %1 %2: ").arg(find.station).arg(find.baud);
-        if (module)
-            line +=
-                QCoreApplication::translate("cli", "模块 ID %1, CH1 %2")
-                    .arg(find.identifier)
-                    .arg(ch1 ? ch1->text : QCoreApplication::translate("cli", "- (未读到 CH1)"));
-        else if (find.answer == SearchAnswer::Exception)
-            line += QCoreApplication::translate("cli", "异常应答 %1: %2")
-                        .arg(exception, ProtocolText(ExceptionName(find.exceptionCode)));
-        else
-            line += BusAnswerText(find);
-        if (find.lateReply)
-            line += QCoreApplication::translate(
-                        "cli", " (应答晚到: 请求后约 %1 ms 才应答, 已计入本站; 此后超时为 %2 ms)")
-                        .arg(duration_cast<milliseconds>(*find.lateReply).count())
-                        .arg(duration_cast<milliseconds>(find.timeout).count());
-        out.text(line + '\n');
-        break;
-    }
-    case Format::Csv:
-        out.csvRow({QString::number(find.station), QString::number(find.baud),
-                    QString::fromLatin1(answerName(find.answer)),
-                    module ? QString::number(find.identifier) : QString(),
-                    ch1 ? ch1->csv : QString(),
-                    find.answer == SearchAnswer::Exception ? exception : QString()});
-        break;
-    case Format::Json: {
-        QJsonObject object{
-            {QStringLiteral("station"), find.station},
-            {QStringLiteral("baud"), find.baud},
-            {QStringLiteral("result"), QString::fromLatin1(answerName(find.answer))}};
-        if (module) {
-            object.insert(QStringLiteral("id"), find.identifier);
-            object.insert(QStringLiteral("ch1"), ch1 ? ch1->json : QJsonValue(QJsonValue::Null));
-        }
-        if (find.answer == SearchAnswer::Exception)
-            object.insert(QStringLiteral("exception"), exception);
-        if (find.answer == SearchAnswer::WrongStation)
-            object.insert(QStringLiteral("named_station"), find.namedStation);
-        if (find.lateReply)
-            object.insert(QStringLiteral("late_reply_ms"),
-                          qint64(duration_cast<milliseconds>(*find.lateReply).count()));
-        out.json(object);
-        break;
-    }
-    }
-}
-
-void writeRefusedRate(Output& out, Format format, qint32 baud)
-{
-    switch (format) {
-    case Format::Text:
-        out.text(QCoreApplication::translate("cli", "%1: 串口不支持该波特率, 跳过").arg(baud) +
-                 QLatin1Char('\n'));
-        break;
-    case Format::Csv:
-        out.csvRow({QString(), QString::number(baud), QStringLiteral("rate-refused"), QString(),
-                    QString(), QString()});
-        break;
-    case Format::Json:
-        out.json({{QStringLiteral("baud"), baud},
-                  {QStringLiteral("result"), QStringLiteral("rate-refused")}});
-        break;
-    }
 }
 
 // Every station of --stations at every rate of --bauds, each find written as it comes.
@@ -573,9 +292,7 @@ int runScanBus(const Options& options, Session& session, Output& out)
     if (options.busReplyTimeoutMs)
         plan.timeout = milliseconds(*options.busReplyTimeoutMs);
     plan.carrier = session.client().isNetwork() ? Carrier::Network : Carrier::SerialLine;
-    if (options.format == Format::Csv)
-        out.csvRow({QStringLiteral("station"), QStringLiteral("baud"), QStringLiteral("result"),
-                    QStringLiteral("id"), QStringLiteral("ch1"), QStringLiteral("exception")});
+    out.busHeader();
 
     RtuSearchLine line(session.client());
     BusSearch search(line, plan);
@@ -586,12 +303,12 @@ int runScanBus(const Options& options, Session& session, Output& out)
     search.onFind([&](const BusSearchFind& find) {
         (find.answer == SearchAnswer::Module ? modules : others) += 1;
         collisions += find.answer == SearchAnswer::Collision ? 1 : 0;
-        writeBusFind(out, options.format, find);
+        out.busFind(find);
         if (out.failed())
             stop = true;
     });
     search.onRateRefused([&](std::int32_t baud) {
-        writeRefusedRate(out, options.format, baud);
+        out.rateRefused(baud);
         if (out.failed())
             stop = true;
     });
@@ -628,13 +345,9 @@ int runScanBus(const Options& options, Session& session, Output& out)
                 .arg(options.device));
         return kExitUsage;
     }
-    if (options.format == Format::Text)
-        out.text(
-            modules > 0
-                ? QCoreApplication::translate("cli", "搜索完成: 找到 %1 个模块。").arg(modules) +
-                      QLatin1Char('\n')
-                : QCoreApplication::translate("cli", "搜索完成: 没有找到模块。") +
-                      QLatin1Char('\n'));
+    out.note(modules > 0
+                 ? QCoreApplication::translate("cli", "搜索完成: 找到 %1 个模块。").arg(modules)
+                 : QCoreApplication::translate("cli", "搜索完成: 没有找到模块。"));
     if (modules > 0)
         return kExitOk;
     if (others > 0) {
@@ -690,7 +403,7 @@ int runReport(const Options& options, Session& session)
     report::Registers registers;
     for (const report::Read& read : report::Reads()) {
         ReplyCheck check;
-        const int code = session.request(*FindOperation(read.button), {}, check);
+        const int code = session.request(report::OperationOf(read), {}, check);
         switch (code) {
         case kExitOk:
         case kExitBadReply:
@@ -698,8 +411,8 @@ int runReport(const Options& options, Session& session)
             registers.take(read, check);
             break;
         case kExitNoReply:
-            registers.fail(read, session.lastWasDoubtful() ? report::FailureReason::Doubtful
-                                                           : report::FailureReason::NoReply);
+            registers.fail(read,
+                           session.lastWasDoubtful() ? ReplyFault::Doubtful : ReplyFault::NoReply);
             break;
         default: // the port is gone or a signal stopped the run: part of the module is no report
             session.complain(QCoreApplication::translate("cli", "报告未完成, 未写入 %1。")
@@ -723,34 +436,14 @@ int runReport(const Options& options, Session& session)
 
 // The machine's ports as the window lists them, one a line (text) or one json object a line;
 // why some cannot be opened, with the fix, on stderr.
-int runPorts(const Options& options, Session& session, Output& out)
+int runPorts(Session& session, Output& out)
 {
     QSettings file = settings::Open(QString::fromLatin1(settings::kDesktopTool));
     PortListSources sources;
     sources.map = PortMap::fromSettings(file);
     const QList<PortEntry> entries = ListPorts(sources);
     for (const PortEntry& entry : entries) {
-        if (options.format == Format::Json) {
-            QJsonObject object{{QStringLiteral("port"), PortName(entry.number)},
-                               {QStringLiteral("device"), entry.device},
-                               {QStringLiteral("byId"), entry.byId},
-                               {QStringLiteral("description"), entry.description},
-                               {QStringLiteral("manufacturer"), entry.manufacturer},
-                               {QStringLiteral("serialNumber"), entry.serialNumber},
-                               {QStringLiteral("vidPid"), VidPidText(entry)},
-                               {QStringLiteral("state"), PortStateName(entry.state)}};
-            if (entry.state == PortState::Busy) {
-                object.insert(QStringLiteral("holder"), entry.holder);
-                object.insert(QStringLiteral("holderPid"), entry.holderPid);
-            }
-            if (entry.state == PortState::NoPermission)
-                object.insert(QStringLiteral("group"), entry.group);
-            if (entry.state == PortState::Failed)
-                object.insert(QStringLiteral("error"), entry.error);
-            out.json(object);
-        } else {
-            out.text(PortEntryText(entry) + QLatin1Char('\n'));
-        }
+        out.port(entry);
         if (out.failed())
             return kExitUsage;
     }
@@ -773,7 +466,7 @@ int runCommand(const Options& options, Session& session, Output& out, QTextStrea
     if (options.command.verb == Command::Verb::Report)
         return runReport(options, session);
     if (options.command.verb == Command::Verb::Ports)
-        return runPorts(options, session, out);
+        return runPorts(session, out);
     if (options.command.verb == Command::Verb::Scan)
         return runScan(options, session, out);
     if (options.command.verb == Command::Verb::ScanBus)
@@ -815,7 +508,7 @@ milliseconds ScanTimeout(const Options& options, qint32 baud)
 
 int Run(const Options& options, record::RowFile& out, QTextStream& err)
 {
-    Output output(out);
+    Output output(out, options.format);
     int code = kExitOk;
     {
         Session session(options, err);

@@ -1,6 +1,7 @@
 #include "cli/readings.h"
 
 #include "lang/language.h"
+#include "lang/text.h"
 #include "protocol/decoder.h"
 #include "protocol/registers.h"
 #include "record/csvwriter.h"
@@ -12,11 +13,6 @@
 namespace vx16t::cli {
 
 namespace {
-
-QString fromView(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 ReadBlock block(std::uint16_t first, std::uint16_t count, ValueKind kind, const char* key,
                 const char* jsonKey, int firstChannel = 0)
@@ -56,25 +52,10 @@ QJsonValue tenthsValue(int tenths)
     return QString::fromStdString(TenthsText(tenths)).toDouble();
 }
 
-QString codeText(std::uint16_t raw)
+ShownValue unknownCode(ValueKind kind, std::uint16_t raw)
 {
-    return QCoreApplication::translate("cli", "未知代码 %1").arg(raw);
-}
-
-ShownValue unknownCode(std::uint16_t raw)
-{
-    return {codeText(raw), QStringLiteral("code:%1").arg(raw), QJsonValue(QJsonValue::Null), false};
-}
-
-template <typename Table>
-ShownValue listEntry(const Table& entries, std::uint16_t raw, bool lowerCase)
-{
-    if (raw >= entries.size())
-        return unknownCode(raw);
-    QString name = fromView(entries[raw]);
-    if (lowerCase)
-        name = name.toLower();
-    return {name, name, QJsonValue(name), true};
+    return {RegisterText(kind, raw), QStringLiteral("code:%1").arg(raw),
+            QJsonValue(QJsonValue::Null), false};
 }
 
 } // namespace
@@ -111,52 +92,41 @@ ReadBlock ChannelSpec(ValueKind kind, int channel)
 ShownValue ShowValue(ValueKind kind, std::uint16_t raw)
 {
     const int value = static_cast<std::int16_t>(raw);
+    if (kind == ValueKind::Temperature && value == kNoReading)
+        return {QCoreApplication::translate("cli", "错误 (open)"), QStringLiteral("open"),
+                QJsonObject{{QStringLiteral("value"), QJsonValue::Null},
+                            {QStringLiteral("open"), true}},
+                true};
+    if (kind == ValueKind::BaudCode && raw < kBaudCodeEntries.size() &&
+        kBaudCodeEntries[raw].rate <= 0)
+        return {QCoreApplication::translate("cli", "%1 (代码 %2)")
+                    .arg(ProtocolText(kBaudCodeEntries[raw].text))
+                    .arg(raw),
+                QStringLiteral("code:%1").arg(raw), QJsonValue(QJsonValue::Null), true};
+    if (!ValueText(kind, raw))
+        return unknownCode(kind, raw);
+    QString text = RegisterText(kind, raw);
     switch (kind) {
-    case ValueKind::Temperature: {
-        if (value == kNoReading)
-            return {QCoreApplication::translate("cli", "错误 (open)"), QStringLiteral("open"),
-                    QJsonObject{{QStringLiteral("value"), QJsonValue::Null},
-                                {QStringLiteral("open"), true}},
-                    true};
-        const QString number = QString::fromStdString(OneDecimalText(value));
-        return {number, number,
+    case ValueKind::Temperature:
+        return {text, text,
                 QJsonObject{{QStringLiteral("value"), tenthsValue(value)},
                             {QStringLiteral("open"), false}},
                 true};
-    }
-    case ValueKind::Tenths: {
-        const QString number = QString::fromStdString(OneDecimalText(value));
-        return {number, number, tenthsValue(value), true};
-    }
-    case ValueKind::Unsigned: {
-        const QString number = QString::number(raw);
-        return {number, number, int(raw), true};
-    }
-    case ValueKind::BaudCode: {
-        if (raw >= kBaudCodeEntries.size())
-            return unknownCode(raw);
-        const BaudCodeEntry& entry = kBaudCodeEntries[raw];
-        if (entry.rate <= 0)
-            return {QCoreApplication::translate("cli", "%1 (代码 %2)")
-                        .arg(ProtocolText(entry.text))
-                        .arg(raw),
-                    QStringLiteral("code:%1").arg(raw), QJsonValue(QJsonValue::Null), true};
-        const QString rate = QString::number(entry.rate);
-        return {rate, rate, entry.rate, true};
-    }
-    case ValueKind::StopCode: {
-        const std::optional<std::string> count = StopBitsText(raw);
-        if (!count)
-            return unknownCode(raw);
-        const QString bits = QString::fromStdString(*count);
-        return {bits, bits, bits.toDouble(), true};
-    }
+    case ValueKind::Tenths:
+        return {text, text, tenthsValue(value), true};
+    case ValueKind::Unsigned:
+        return {text, text, int(raw), true};
+    case ValueKind::BaudCode:
+        return {text, text, kBaudCodeEntries[raw].rate, true};
+    case ValueKind::StopCode:
+        return {text, text, text.toDouble(), true};
     case ValueKind::ParityCode:
-        return listEntry(kParityCodeEntries, raw, true);
+        text = text.toLower(); // "even", as scripts compare it
+        return {text, text, QJsonValue(text), true};
     case ValueKind::TypeCode:
-        return listEntry(kTypeEntries, raw, false);
+        return {text, text, QJsonValue(text), true};
     }
-    return unknownCode(raw);
+    return unknownCode(kind, raw);
 }
 
 QString ColumnName(const ReadBlock& block, int i)

@@ -2,6 +2,8 @@
 // What the command-line tool reads from the module, and how each register value is shown in
 // engineering units in the three output formats.
 
+#include "protocol/registers.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -14,16 +16,8 @@ namespace vx16t::cli {
 
 enum class Format { Text, Json, Csv };
 
-// How a register value is turned into engineering units.
-enum class ValueKind : std::uint8_t {
-    Temperature, // signed tenths of a degree; kNoReading is an open channel
-    Tenths,      // signed tenths of a degree (offsets)
-    Unsigned,    // a plain number (station address, identifier)
-    BaudCode,    // the module's rate code, shown as the rate
-    StopCode,    // the module's stop-bit code, shown as 1.0, 1.5 or 2.0
-    ParityCode,  // the module's parity code, shown as none, odd or even
-    TypeCode,    // the thermocouple type code, shown as K, J, R, S, T, E, B or N
-};
+// The kinds of register value, named cli::ValueKind too by the tool's callers and tests.
+using vx16t::ValueKind;
 
 // A block of registers that one read request fetches.
 struct ReadBlock {

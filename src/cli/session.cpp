@@ -2,6 +2,8 @@
 
 #include "cli/stopsignals.h"
 #include "lang/language.h"
+#include "lang/replyfault.h"
+#include "lang/text.h"
 #include "protocol/exchange.h"
 #include "protocol/modbus.h"
 #include "serial/settingsfile.h"
@@ -15,34 +17,6 @@ namespace {
 
 using namespace std::chrono;
 
-QString fromView(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString faultText(ReplyFault fault)
-{
-    switch (fault) {
-    case ReplyFault::None:
-        return {};
-    case ReplyFault::Incomplete:
-        return QCoreApplication::translate("cli", "应答不完整");
-    case ReplyFault::BadCrc:
-        return QCoreApplication::translate("cli", "应答 CRC 校验错误");
-    case ReplyFault::WrongStation:
-        return QCoreApplication::translate("cli", "应答来自另一个站");
-    case ReplyFault::WrongFunction:
-        return QCoreApplication::translate("cli", "应答功能码不符");
-    case ReplyFault::WrongByteCount:
-        return QCoreApplication::translate("cli", "应答字节数不符");
-    case ReplyFault::WrongEcho:
-        return QCoreApplication::translate("cli", "写入应答与请求不符");
-    case ReplyFault::Exception:
-        return QCoreApplication::translate("cli", "异常应答");
-    }
-    return {};
-}
-
 // Whole milliseconds of a wait, rounded up: a wait is never told shorter than it was.
 qint64 waitedMs(microseconds waited)
 {
@@ -50,11 +24,6 @@ qint64 waitedMs(microseconds waited)
 }
 
 } // namespace
-
-QString HexText(const Bytes& bytes)
-{
-    return QString::fromStdString(GetHEXString(bytes));
-}
 
 std::optional<Bytes> RequestFrame(const Operation& op, FieldValues fields, std::uint8_t station)
 {
@@ -125,7 +94,7 @@ int Session::request(const Operation& op, const FieldValues& fields, ReplyCheck&
     const auto frame = RequestFrame(op, fields, m_station);
     if (!frame) {
         complain(QCoreApplication::translate("cli", "内部错误: 无法生成请求 %1。")
-                     .arg(fromView(op.button)));
+                     .arg(ViewText(op.button)));
         return kExitUsage;
     }
     return exchange(*frame, check);
@@ -316,7 +285,7 @@ int Session::judge(const Bytes& frame, const Exchange& exchange, ReplyCheck& che
         break;
     }
     message = QCoreApplication::translate("cli", "%1: %2 (%3)。%4。")
-                  .arg(faultText(check.fault), HexText(exchange.reply), where(), detail);
+                  .arg(ReplyFaultText(check.fault), HexText(exchange.reply), where(), detail);
     return kExitBadReply;
 }
 

@@ -3,6 +3,7 @@
 // retries, each reply judged in full, and every fault told once on stderr in the tool's words.
 
 #include "cli/arguments.h"
+#include "lang/text.h"
 #include "protocol/frame.h"
 #include "protocol/rtu.h"
 #include "serial/rtuclient.h"
@@ -60,8 +61,5 @@ private:
     bool m_lastDoubtful = false;
     bool m_toldLate = false; // the longer time-out for a late module is said once a run
 };
-
-// "01 03 02 00 01 79 84".
-QString HexText(const Bytes& bytes);
 
 } // namespace vx16t::cli

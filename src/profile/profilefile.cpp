@@ -1,5 +1,6 @@
 #include "profile/profilefile.h"
 
+#include "lang/text.h"
 #include "protocol/decoder.h"
 
 #include <QCoreApplication>
@@ -13,11 +14,6 @@
 namespace vx16t::profile {
 
 namespace {
-
-QString fromView(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 struct Refusal {
     QString message;
@@ -134,16 +130,16 @@ QString ValueText(Item item, int value)
     case Item::Stop:
         if (value >= 0 && value < int(kStopCodeEntries.size())) {
             // "1", "1.5", "2": the numbers the file holds.
-            return QString::number(fromView(kStopCodeEntries[std::size_t(value)]).toDouble());
+            return QString::number(ViewText(kStopCodeEntries[std::size_t(value)]).toDouble());
         }
         break;
     case Item::Parity:
         if (value >= 0 && value < int(kParityCodeEntries.size()))
-            return fromView(kParityCodeEntries[std::size_t(value)]).toLower();
+            return ViewText(kParityCodeEntries[std::size_t(value)]).toLower();
         break;
     case Item::Types:
         if (value >= 0 && value < int(kTypeEntries.size()))
-            return fromView(kTypeEntries[std::size_t(value)]);
+            return ViewText(kTypeEntries[std::size_t(value)]);
         break;
     case Item::Offsets:
         return QString::fromStdString(TenthsText(value));

@@ -58,6 +58,15 @@ std::chrono::microseconds SearchReplyTimeout(std::int32_t baud, std::chrono::mic
     return onTheLine + InterFrameSilence(baud) + margin;
 }
 
+std::chrono::milliseconds ShortestSearchTimeout(Carrier carrier, std::int32_t baud)
+{
+    if (carrier == Carrier::Network)
+        return std::chrono::milliseconds{1};
+    const std::int64_t wire =
+        MinimumExchangeMicros(kSingleReadRequestBytes, kSingleReadReplyBytes, baud);
+    return std::chrono::milliseconds{std::max<std::int64_t>(1, (wire + 999) / 1000)};
+}
+
 std::chrono::microseconds SearchDuration(std::size_t stations, std::int32_t baud,
                                          std::chrono::microseconds timeout, Carrier carrier)
 {

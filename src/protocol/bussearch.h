@@ -36,6 +36,13 @@ inline constexpr std::chrono::microseconds kSearchMargin = kSearchTurnaround + k
 // module's own turnaround. 9600 baud: (8 + 7) * 1146 us + 4010 us = 21.2 ms, plus the margin.
 std::chrono::microseconds SearchReplyTimeout(std::int32_t baud, std::chrono::microseconds margin);
 
+// The shortest reply time-out a search can keep at `baud`: the time the request and the reply
+// themselves take on a serial line (10 bits a character, the shortest framing), in whole
+// milliseconds rounded up; a shorter one ends before any reply could have come. 9600 baud:
+// (8 + 7) * 10 / 9600 s = 15.6 -> 16 ms. On a network line the gateway's wire is not ours to
+// reckon: 1 ms.
+std::chrono::milliseconds ShortestSearchTimeout(Carrier carrier, std::int32_t baud);
+
 // The longest a search of `stations` at `baud` takes when none answers: each station its
 // `timeout` and the silence kept before the next request (SilenceBeforeWrite: none on a network
 // line). Stations that answer take less; a module found late asks for more, and says so.

@@ -112,6 +112,37 @@ std::optional<std::string> StopBitsText(std::uint16_t code)
     return bits;
 }
 
+std::optional<std::string> ValueText(ValueKind kind, std::uint16_t raw)
+{
+    const int value = static_cast<std::int16_t>(raw);
+    const auto entry = [raw](const auto& entries) -> std::optional<std::string> {
+        if (raw >= entries.size())
+            return std::nullopt;
+        return std::string(entries[raw]);
+    };
+    switch (kind) {
+    case ValueKind::Temperature:
+        if (value == kNoReading)
+            return std::nullopt;
+        return OneDecimalText(value);
+    case ValueKind::Tenths:
+        return OneDecimalText(value);
+    case ValueKind::Unsigned:
+        return std::to_string(raw);
+    case ValueKind::BaudCode:
+        if (raw >= kBaudCodeEntries.size() || kBaudCodeEntries[raw].rate <= 0)
+            return std::nullopt;
+        return std::to_string(kBaudCodeEntries[raw].rate);
+    case ValueKind::StopCode:
+        return StopBitsText(raw);
+    case ValueKind::ParityCode:
+        return entry(kParityCodeEntries);
+    case ValueKind::TypeCode:
+        return entry(kTypeEntries);
+    }
+    return std::nullopt;
+}
+
 std::string TemperatureText(int v)
 {
     return v == kNoReading ? std::string(VX16T_TRANSLATE_NOOP("protocol", "错误")) : TenthsText(v);

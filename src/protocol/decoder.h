@@ -3,6 +3,7 @@
 
 #include "protocol/fields.h"
 #include "protocol/frame.h"
+#include "protocol/registers.h"
 
 #include <cstdint>
 #include <optional>
@@ -46,6 +47,12 @@ std::string OneDecimalText(int v);
 // The stop bits of a module stop-bit code as a count: "1", "1.5", "2"; std::nullopt for a code
 // outside the module's list.
 std::optional<std::string> StopBitsText(std::uint16_t code);
+
+// A register's value as the command-line tool and the report show it: "25.3", "-0.5", "247",
+// "9600", "1.5", "EVEN", "K". std::nullopt for a code outside its list or a rate code without a
+// rate (a list entry "不支持"), and for the open channel's kNoReading, which each tells its own
+// way.
+std::optional<std::string> ValueText(ValueKind kind, std::uint16_t raw);
 
 // The text a temperature shows: "错误" for the no-reading mark, else TenthsText.
 std::string TemperatureText(int v);

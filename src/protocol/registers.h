@@ -59,4 +59,15 @@ inline constexpr std::array<std::string_view, 3> kParityCodeEntries{"NONE", "ODD
 inline constexpr std::array<std::string_view, 8> kTypeEntries{"K", "J", "R", "S",
                                                               "T", "E", "B", "N"};
 
+// What a register's value stands for, and so how it reads to a technician.
+enum class ValueKind : std::uint8_t {
+    Temperature, // signed tenths of a degree; kNoReading is an open channel
+    Tenths,      // signed tenths of a degree (offsets)
+    Unsigned,    // a plain number (station address, identifier)
+    BaudCode,    // the module's rate code, shown as the rate
+    StopCode,    // the module's stop-bit code, shown as 1, 1.5 or 2
+    ParityCode,  // the module's parity code, shown as NONE, ODD or EVEN
+    TypeCode,    // the thermocouple type code, shown as K, J, R, S, T, E, B or N
+};
+
 } // namespace vx16t

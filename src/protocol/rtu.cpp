@@ -88,4 +88,35 @@ ReplyCheck CheckReply(ByteView request, ByteView reply)
     return check;
 }
 
+std::string_view ReplyFaultKey(ReplyFault fault)
+{
+    switch (fault) {
+    case ReplyFault::None:
+        return {};
+    case ReplyFault::Incomplete:
+        return "incomplete";
+    case ReplyFault::BadCrc:
+        return "bad-crc";
+    case ReplyFault::WrongStation:
+        return "wrong-station";
+    case ReplyFault::WrongFunction:
+        return "wrong-function";
+    case ReplyFault::WrongByteCount:
+        return "wrong-byte-count";
+    case ReplyFault::WrongEcho:
+        return "wrong-echo";
+    case ReplyFault::Exception:
+        return "exception";
+    case ReplyFault::NoReply:
+        return "no-reply";
+    case ReplyFault::TooEarly:
+        return "too-early";
+    case ReplyFault::Doubtful:
+        return "doubtful";
+    case ReplyFault::InvalidCode:
+        return "invalid-code";
+    }
+    return {};
+}
+
 } // namespace vx16t

@@ -37,7 +37,16 @@ enum class ReplyFault : std::uint8_t {
                     // disagrees
     WrongEcho, // functions 06 and 16: the reply does not repeat the request's address and value
     Exception, // a well-formed exception reply; see exceptionCode
+    // What else a read can end with: told by the exchange and the decoder, never by CheckReply.
+    NoReply,     // nothing came within the reply time-out
+    TooEarly,    // a reply complete before request and reply could cross the line
+    Doubtful,    // a reply that may be an older request's: the module answers late
+    InvalidCode, // a code outside the module's lists (baud, stop bits, parity, type)
 };
+
+// The fault's name where a program reads it (a JSON report): "no-reply", "bad-crc". Never
+// translated; "" for None.
+std::string_view ReplyFaultKey(ReplyFault fault);
 
 struct ReplyCheck {
     ReplyFault fault = ReplyFault::None;

@@ -1,6 +1,8 @@
 #include "report/ModuleReport.h"
 
 #include "lang/language.h"
+#include "lang/replyfault.h"
+#include "lang/text.h"
 #include "protocol/catalogue.h"
 #include "protocol/decoder.h"
 #include "protocol/exchange.h"
@@ -15,15 +17,18 @@ namespace vx16t::report {
 namespace {
 
 constexpr std::array kReads{
-    Read{Slot::Station, "Command20", QT_TRANSLATE_NOOP("report", "站地址"), "station"},
-    Read{Slot::BaudCode, "Command7", QT_TRANSLATE_NOOP("report", "波特率"), "baud"},
-    Read{Slot::StopCode, "Command65", QT_TRANSLATE_NOOP("report", "停止位"), "stop"},
-    Read{Slot::ParityCode, "Command57", QT_TRANSLATE_NOOP("report", "校验"), "parity"},
-    Read{Slot::RandomId, "Command58", "ID", "id"},
-    Read{Slot::Types, "Command54", QT_TRANSLATE_NOOP("report", "传感器类型"), "types"},
-    Read{Slot::Offsets, "Command22", QT_TRANSLATE_NOOP("report", "偏移值"), "offsets"},
-    Read{Slot::Temperatures, "Command12", QT_TRANSLATE_NOOP("report", "实时温度"), "temperatures"},
-    Read{Slot::ModuleTemperature, "Command25", QT_TRANSLATE_NOOP("report", "模块温度"),
+    Read{Slot::Station, reg::kStation, 1, QT_TRANSLATE_NOOP("report", "站地址"), "station"},
+    Read{Slot::BaudCode, reg::kBaudCode, 1, QT_TRANSLATE_NOOP("report", "波特率"), "baud"},
+    Read{Slot::StopCode, reg::kStopCode, 1, QT_TRANSLATE_NOOP("report", "停止位"), "stop"},
+    Read{Slot::ParityCode, reg::kParityCode, 1, QT_TRANSLATE_NOOP("report", "校验"), "parity"},
+    Read{Slot::RandomId, reg::kRandomId, 1, "ID", "id"},
+    Read{Slot::Types, reg::kTypeFirst, reg::kChannels, QT_TRANSLATE_NOOP("report", "传感器类型"),
+         "types"},
+    Read{Slot::Offsets, reg::kOffsetFirst, reg::kChannels, QT_TRANSLATE_NOOP("report", "偏移值"),
+         "offsets"},
+    Read{Slot::Temperatures, reg::kTempFirst, reg::kChannels,
+         QT_TRANSLATE_NOOP("report", "实时温度"), "temperatures"},
+    Read{Slot::ModuleTemperature, reg::kModuleTemp, 1, QT_TRANSLATE_NOOP("report", "模块温度"),
          "module_temperature"},
 };
 
@@ -36,118 +41,20 @@ const Read& readOf(Slot slot)
     return kReads.front(); // every slot has its read
 }
 
-// The failure's reason in the JSON report.
-const char* reasonKey(FailureReason reason)
-{
-    switch (reason) {
-    case FailureReason::NoReply:
-        return "no-reply";
-    case FailureReason::TooEarly:
-        return "too-early";
-    case FailureReason::Incomplete:
-        return "incomplete";
-    case FailureReason::BadCrc:
-        return "bad-crc";
-    case FailureReason::WrongStation:
-        return "wrong-station";
-    case FailureReason::WrongFunction:
-        return "wrong-function";
-    case FailureReason::WrongByteCount:
-        return "wrong-byte-count";
-    case FailureReason::Exception:
-        return "exception";
-    case FailureReason::Doubtful:
-        return "doubtful";
-    case FailureReason::InvalidCode:
-        return "invalid-code";
-    }
-    return "no-reply";
-}
-
-QString reasonText(const Failure& failure)
-{
-    switch (failure.reason) {
-    case FailureReason::NoReply:
-        return QCoreApplication::translate("report", "无应答");
-    case FailureReason::TooEarly:
-        return QCoreApplication::translate("report", "应答来得过早，已丢弃");
-    case FailureReason::Incomplete:
-        return QCoreApplication::translate("report", "应答不完整");
-    case FailureReason::BadCrc:
-        return QCoreApplication::translate("report", "应答 CRC 校验错误");
-    case FailureReason::WrongStation:
-        return QCoreApplication::translate("report", "应答来自另一个站");
-    case FailureReason::WrongFunction:
-        return QCoreApplication::translate("report", "应答功能码不符");
-    case FailureReason::WrongByteCount:
-        return QCoreApplication::translate("report", "应答字节数不符");
-    case FailureReason::Doubtful:
-        return QCoreApplication::translate("report", "应答可能属于较早的请求 (模块应答晚)");
-    case FailureReason::InvalidCode:
-        return QCoreApplication::translate("report", "无效数据 (代码不在列表中)");
-    case FailureReason::Exception: {
-        return QCoreApplication::translate("report", "异常应答 %1 %2")
-            .arg(QStringLiteral("%1").arg(failure.exceptionCode, 2, 16, QLatin1Char('0')).toUpper(),
-                 ProtocolText(ExceptionName(failure.exceptionCode)));
-    }
-    }
-    return {};
-}
-
-FailureReason reasonOf(ReplyFault fault)
-{
-    switch (fault) {
-    case ReplyFault::Incomplete:
-        return FailureReason::Incomplete;
-    case ReplyFault::BadCrc:
-        return FailureReason::BadCrc;
-    case ReplyFault::WrongStation:
-        return FailureReason::WrongStation;
-    case ReplyFault::WrongByteCount:
-        return FailureReason::WrongByteCount;
-    case ReplyFault::Exception:
-        return FailureReason::Exception;
-    case ReplyFault::None: // not a failure; no caller gets here
-    case ReplyFault::WrongFunction:
-    case ReplyFault::WrongEcho: // a write's; the report only reads
-        break;
-    }
-    return FailureReason::WrongFunction;
-}
-
-template <std::size_t N>
-QString entryOf(const std::array<std::string_view, N>& entries, std::uint16_t code)
-{
-    if (code < N)
-        return QString::fromUtf8(entries[code].data(),
-                                 static_cast<qsizetype>(entries[code].size()));
-    return QCoreApplication::translate("report", "未知代码 %1").arg(code);
-}
-
-QString baudText(std::uint16_t code)
-{
-    if (code < kBaudCodeEntries.size() && kBaudCodeEntries[code].rate > 0)
-        return QString::number(kBaudCodeEntries[code].rate);
-    return QCoreApplication::translate("report", "未知代码 %1").arg(code);
-}
-
-QString tenths(std::uint16_t value)
-{
-    return QString::fromStdString(OneDecimalText(static_cast<std::int16_t>(value)));
-}
-
 QString temperature(std::uint16_t value)
 {
     if (static_cast<std::int16_t>(value) == kNoReading)
         return QCoreApplication::translate("report", "断线");
-    return tenths(value);
+    return RegisterText(ValueKind::Temperature, value);
 }
 
 const QString kNotRead = QStringLiteral("—");
 
-template <typename F> QString shown(const std::optional<std::uint16_t>& value, F text)
+QString shown(const std::optional<std::uint16_t>& value, ValueKind kind)
 {
-    return value ? text(*value) : kNotRead;
+    if (!value)
+        return kNotRead;
+    return kind == ValueKind::Temperature ? temperature(*value) : RegisterText(kind, *value);
 }
 
 QString escaped(const QString& text)
@@ -167,8 +74,7 @@ QJsonValue entryName(const std::array<std::string_view, N>& entries,
 {
     if (!code || *code >= N)
         return QJsonValue(QJsonValue::Null);
-    return QString::fromLatin1(entries[*code].data(),
-                               static_cast<qsizetype>(entries[*code].size()));
+    return ViewText(entries[*code]);
 }
 
 QJsonValue degrees(const std::optional<std::uint16_t>& value, bool isTemperature)
@@ -185,16 +91,23 @@ std::span<const Read> Reads()
     return kReads;
 }
 
+const Operation& OperationOf(const Read& read)
+{
+    // The table above names only registers the catalogue reads (the report's tests send each).
+    return *FindOperation(kFunctionReadHolding, read.firstRegister, read.count);
+}
+
 Bytes RequestFrame(const Read& read, std::uint8_t station)
 {
     // Every read of the report is a read of the catalogue that needs no field but the station.
-    return FrameToStation(*FindOperation(read.button), {}, station).value();
+    return FrameToStation(OperationOf(read), {}, station).value();
 }
 
 QString FailureText(const Failure& failure)
 {
     return QCoreApplication::translate("report", "%1: %2")
-        .arg(QCoreApplication::translate("report", readOf(failure.slot).what), reasonText(failure));
+        .arg(QCoreApplication::translate("report", readOf(failure.slot).what),
+             ReplyFaultText(failure.reason, failure.exceptionCode));
 }
 
 namespace {
@@ -228,17 +141,17 @@ bool codesInLists(Slot slot, std::span<const std::uint16_t> values)
 void Registers::take(const Read& read, const ReplyCheck& check)
 {
     if (check.fault != ReplyFault::None)
-        fail(read, reasonOf(check.fault), check.exceptionCode);
+        fail(read, check.fault, check.exceptionCode);
     else if (!codesInLists(read.slot, check.registers))
-        fail(read, FailureReason::InvalidCode);
+        fail(read, ReplyFault::InvalidCode);
     else
         store(read.slot, check.registers);
 }
 
-void Registers::fail(const Read& read, FailureReason reason, std::uint8_t exceptionCode)
+void Registers::fail(const Read& read, ReplyFault reason, std::uint8_t exceptionCode)
 {
     failures.push_back(
-        {read.slot, reason, reason == FailureReason::Exception ? exceptionCode : std::uint8_t{0}});
+        {read.slot, reason, reason == ReplyFault::Exception ? exceptionCode : std::uint8_t{0}});
 }
 
 void Registers::store(Slot slot, std::span<const std::uint16_t> values)
@@ -296,19 +209,13 @@ QString Html(const Header& header, const Registers& r)
         header.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     row(QCoreApplication::translate("report", "串口"), header.port);
     row(QCoreApplication::translate("report", "询问的站地址"), QString::number(header.station));
-    row(QCoreApplication::translate("report", "站地址"),
-        shown(r.station, [](auto v) { return QString::number(v); }));
-    row(QCoreApplication::translate("report", "波特率"), shown(r.baudCode, baudText));
-    row(QCoreApplication::translate("report", "停止位"), shown(r.stopCode, [](auto v) {
-            const std::optional<std::string> bits = StopBitsText(v);
-            return bits ? QString::fromStdString(*bits)
-                        : QCoreApplication::translate("report", "未知代码 %1").arg(v);
-        }));
-    row(QCoreApplication::translate("report", "校验"),
-        shown(r.parityCode, [](auto v) { return entryOf(kParityCodeEntries, v); }));
-    row(QStringLiteral("ID"), shown(r.randomId, [](auto v) { return QString::number(v); }));
+    row(QCoreApplication::translate("report", "站地址"), shown(r.station, ValueKind::Unsigned));
+    row(QCoreApplication::translate("report", "波特率"), shown(r.baudCode, ValueKind::BaudCode));
+    row(QCoreApplication::translate("report", "停止位"), shown(r.stopCode, ValueKind::StopCode));
+    row(QCoreApplication::translate("report", "校验"), shown(r.parityCode, ValueKind::ParityCode));
+    row(QStringLiteral("ID"), shown(r.randomId, ValueKind::Unsigned));
     row(QCoreApplication::translate("report", "模块温度(℃)"),
-        shown(r.moduleTemperature, temperature));
+        shown(r.moduleTemperature, ValueKind::Temperature));
     html += QStringLiteral("</table>");
 
     const QString channel = escaped(QCoreApplication::translate("report", "通道"));
@@ -318,12 +225,11 @@ QString Html(const Header& header, const Registers& r)
                      escaped(QCoreApplication::translate("report", "偏移值(℃)")),
                      escaped(QCoreApplication::translate("report", "传感器类型")));
     for (std::size_t ch = 0; ch < reg::kChannels; ++ch) {
-        html +=
-            QStringLiteral("<tr><td>CH%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
-                .arg(ch + 1)
-                .arg(escaped(shown(r.temperatures[ch], temperature)),
-                     escaped(shown(r.offsets[ch], tenths)),
-                     escaped(shown(r.types[ch], [](auto v) { return entryOf(kTypeEntries, v); })));
+        html += QStringLiteral("<tr><td>CH%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
+                    .arg(ch + 1)
+                    .arg(escaped(shown(r.temperatures[ch], ValueKind::Temperature)),
+                         escaped(shown(r.offsets[ch], ValueKind::Tenths)),
+                         escaped(shown(r.types[ch], ValueKind::TypeCode)));
     }
     html += QStringLiteral("</table>");
     if (r.failures.empty()) {
@@ -382,8 +288,8 @@ QJsonObject Json(const Header& header, const Registers& r)
     QJsonArray failures;
     for (const Failure& failure : r.failures) {
         QJsonObject entry{{"read", QString::fromLatin1(readOf(failure.slot).key)},
-                          {"reason", QString::fromLatin1(reasonKey(failure.reason))}};
-        if (failure.reason == FailureReason::Exception)
+                          {"reason", ViewText(ReplyFaultKey(failure.reason))}};
+        if (failure.reason == ReplyFault::Exception)
             entry.insert("exception_code", failure.exceptionCode);
         failures.append(entry);
     }

@@ -4,6 +4,7 @@
 // requests (RequestFrame), each over its own transport, and hand what came back here; the
 // report's texts and layout are one.
 
+#include "protocol/catalogue.h"
 #include "protocol/frame.h"
 #include "protocol/registers.h"
 #include "protocol/rtu.h"
@@ -21,7 +22,7 @@
 
 namespace vx16t::report {
 
-// One read of the report: the button whose request reads it, and what it fills.
+// One read of the report: the registers it reads, and what it fills.
 enum class Slot : std::uint8_t {
     Station,
     BaudCode,
@@ -35,34 +36,24 @@ enum class Slot : std::uint8_t {
 };
 struct Read {
     Slot slot;
-    std::string_view button; // the catalogue's operation, addressed to the report's station
-    const char* what;        // the technician's name of it, for a failed read; Chinese, shown
-                             // through QCoreApplication::translate("report", what)
-    const char* key;         // its name in the JSON report, never translated
+    std::uint16_t firstRegister; // read with function 03, as the catalogue's operation for them
+    std::uint16_t count;
+    const char* what; // the technician's name of it, for a failed read; Chinese, shown
+                      // through QCoreApplication::translate("report", what)
+    const char* key;  // its name in the JSON report, never translated
 };
 // Every read of a report, in the order they are made.
 std::span<const Read> Reads();
 
+// The catalogue's operation that reads a read's registers; every read has one.
+const Operation& OperationOf(const Read& read);
 // The request of a read, addressed to `station` (0..247).
 Bytes RequestFrame(const Read& read, std::uint8_t station);
 
-// Why a read brought nothing back.
-enum class FailureReason : std::uint8_t {
-    NoReply,        // nothing came within the reply time-out
-    TooEarly,       // a reply complete before request and reply could cross the line
-    Incomplete,     // fewer bytes than the reply needs
-    BadCrc,         // the CRC-16 is wrong
-    WrongStation,   // another station answered
-    WrongFunction,  // the reply is not one to this request
-    WrongByteCount, // the byte count is not that of the registers asked
-    Exception,      // the module answered with an exception
-    Doubtful,       // a reply that may be an older request's: the module answers late
-    InvalidCode,    // a code outside the module's list (baud, stop bits, parity, type)
-};
 struct Failure {
     Slot slot;
-    FailureReason reason;
-    std::uint8_t exceptionCode = 0; // FailureReason::Exception
+    ReplyFault reason;
+    std::uint8_t exceptionCode = 0; // ReplyFault::Exception
 };
 
 // The registers that came back; an empty one was not read.
@@ -77,7 +68,7 @@ struct Registers {
     void store(Slot slot, std::span<const std::uint16_t> values);
     // The end of one read: the registers of a reply without fault, else a failure.
     void take(const Read& read, const ReplyCheck& check);
-    void fail(const Read& read, FailureReason reason, std::uint8_t exceptionCode = 0);
+    void fail(const Read& read, ReplyFault reason, std::uint8_t exceptionCode = 0);
 };
 
 // "偏移值: 无应答", "站地址: 异常应答 02 非法数据地址".

@@ -70,8 +70,8 @@ LineQueue::LineQueue(cComm& comm, TickCounter& ticks, QTimer* pollTimer, QObject
     if (pollTimer)
         connect(pollTimer, &QTimer::timeout, this, &LineQueue::afterPoll);
     connect(&m_comm, &cComm::OnComm, this, &LineQueue::onComm);
-    connect(&m_comm, &cComm::PortLost, this, &LineQueue::onPortLost);
-    connect(&m_comm, &cComm::PortClosed, this, &LineQueue::onPortLost);
+    connect(&m_comm, &cComm::PortLost, this, [this] { onPortEnded(PortState::Lost); });
+    connect(&m_comm, &cComm::PortClosed, this, [this] { onPortEnded(PortState::Closed); });
     connect(&m_comm, &cComm::InputPolled, this, &LineQueue::afterPoll);
 }
 
@@ -219,6 +219,22 @@ void LineQueue::onComm()
     case State::Finishing:
         break;
     }
+}
+
+LineQueue::PortState LineQueue::portState() const
+{
+    if (m_comm.PortOpen())
+        return PortState::Open;
+    return m_portLost ? PortState::Lost : PortState::Closed;
+}
+
+void LineQueue::onPortEnded(PortState state)
+{
+    m_portLost = state == PortState::Lost;
+    QPointer<LineQueue> alive(this);
+    onPortLost();
+    if (alive) // a client's callback may have ended the queue's owner
+        emit portEnded(state);
 }
 
 void LineQueue::onPortLost()

@@ -94,6 +94,11 @@ public:
     // leaves the port object's store alone until the next submit.
     void standAside();
 
+    // The port under the queue: open, closed on purpose, or lost (gone by itself) since it was
+    // last open. Clients ask the queue, not the port object.
+    enum class PortState : std::uint8_t { Open, Closed, Lost };
+    PortState portState() const;
+
     bool busy() const { return m_current.has_value(); }
     std::size_t waiting() const { return m_waiting.size(); }
 
@@ -110,6 +115,8 @@ signals:
     // The module was seen answering `beyond` after its reply time-out: from now every request
     // waits at least `timeout`.
     void moduleLate(std::chrono::milliseconds beyond, std::chrono::milliseconds timeout);
+    // The open port ended: closed on purpose or lost. After the requests it cut short are done.
+    void portEnded(vx16t::LineQueue::PortState state);
 
 private:
     enum class State : std::uint8_t { Idle, Gate, AwaitingReply, Settling, Confirming, Finishing };
@@ -128,6 +135,7 @@ private:
     void finish(Reply reply);
     void reportStray();
     void onPortLost();
+    void onPortEnded(PortState state);
     void setPromptInput(bool on);
     std::uint32_t elapsedSince(std::uint32_t tick);
 
@@ -150,6 +158,7 @@ private:
 
     Bytes m_rx; // bytes taken from the port object's store since the last write or report
     bool m_everReceived = false;
+    bool m_portLost = false; // the port went away by itself and has not been closed since
     std::uint32_t m_lastRxTick = 0;
     std::chrono::steady_clock::time_point m_lastRxAt; // m_lastRxTick to the microsecond
     std::uint32_t m_writeTick = 0;

@@ -1,5 +1,6 @@
 #include "serial/modbustcpchannel.h"
 
+#include "lang/text.h"
 #include "protocol/mbap.h"
 #include "protocol/modbus.h"
 #include "protocol/rtu.h"
@@ -57,8 +58,7 @@ QString hexOf(ByteView bytes)
 {
     // Enough to recognise what came; a flood of garbage is not printed whole.
     constexpr std::size_t kShown = 16;
-    QString text =
-        QString::fromStdString(GetHEXString(bytes.first(std::min(bytes.size(), kShown))));
+    QString text = HexText(bytes.first(std::min(bytes.size(), kShown)));
     if (bytes.size() > kShown)
         text += QStringLiteral(" ...");
     return text;

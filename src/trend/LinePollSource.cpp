@@ -38,11 +38,13 @@ PollResult resultOf(const Bytes& request, const LineQueue::Reply& reply)
 
 } // namespace
 
-LinePollSource::LinePollSource(cComm& comm, LineQueue& line, QObject* parent)
-    : TrendSource(parent), m_comm(&comm), m_line(&line)
+LinePollSource::LinePollSource(LineQueue& line, QObject* parent)
+    : TrendSource(parent), m_line(&line)
 {
-    connect(&comm, &cComm::PortClosed, this, [this] { stop(TrendStopReason::PortClosed); });
-    connect(&comm, &cComm::PortLost, this, [this] { stop(TrendStopReason::PortLost); });
+    connect(&line, &LineQueue::portEnded, this, [this](LineQueue::PortState state) {
+        stop(state == LineQueue::PortState::Lost ? TrendStopReason::PortLost
+                                                 : TrendStopReason::PortClosed);
+    });
     connect(&line, &QObject::destroyed, this, [this] { stop(TrendStopReason::PortClosed); });
 }
 
@@ -50,7 +52,8 @@ LinePollSource::~LinePollSource() = default;
 
 void LinePollSource::requestPoll()
 {
-    if (!m_comm || !m_line || !m_comm->PortOpen() || (m_lineTaken && m_lineTaken())) {
+    if (!m_line || m_line->portState() != LineQueue::PortState::Open ||
+        (m_lineTaken && m_lineTaken())) {
         emit stopped(TrendStopReason::PortClosed);
         return;
     }
@@ -82,7 +85,7 @@ void LinePollSource::onDone(const Bytes& request, const LineQueue::Reply& reply,
     m_ticket.reset();
     switch (reply.outcome) {
     case LineQueue::Outcome::PortClosed:
-        return;                         // the port object's PortClosed or PortLost tells why
+        return;                         // the queue's portEnded tells why
     case LineQueue::Outcome::Cancelled: // the scan took the port
         stop(TrendStopReason::PortClosed);
         return;

@@ -4,7 +4,6 @@
 // expected length. The source stops when the port is closed or lost.
 
 #include "serial/LineQueue.h"
-#include "serial/cComm.h"
 #include "trend/TrendSource.h"
 
 #include <QPointer>
@@ -17,9 +16,9 @@ namespace vx16t {
 class LinePollSource final : public TrendSource {
     Q_OBJECT
 public:
-    // The port object and its queue are borrowed; once either is gone the source is stopped
-    // (PortClosed) and polls no more.
-    LinePollSource(cComm& comm, LineQueue& line, QObject* parent = nullptr);
+    // The queue is borrowed; once it is gone the source is stopped (PortClosed) and polls no
+    // more. The queue tells when its port is closed or lost.
+    explicit LinePollSource(LineQueue& line, QObject* parent = nullptr);
     ~LinePollSource() override;
 
     // The station polled from the next poll on; 0..247.
@@ -39,7 +38,6 @@ private:
     void onDone(const Bytes& request, const LineQueue::Reply& reply, bool& verdict);
     void stop(TrendStopReason reason);
 
-    QPointer<cComm> m_comm;
     QPointer<LineQueue> m_line;
     std::uint8_t m_station = 1;
     std::function<bool()> m_lineTaken;

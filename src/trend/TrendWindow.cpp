@@ -1,6 +1,7 @@
 #include "trend/TrendWindow.h"
 
 #include "lang/language.h"
+#include "lang/replyfault.h"
 #include "protocol/modbus.h"
 #include "record/savedialog.h"
 #include "record/savefile.h"
@@ -470,9 +471,9 @@ QString TrendWindow::StateText(ChannelState state)
     case ChannelState::Open:
         return tr("断线");
     case ChannelState::NoReply:
-        return tr("无应答");
+        return ReplyFaultLine(ReplyFault::NoReply);
     case ChannelState::Exception:
-        return tr("异常应答");
+        return ReplyFaultLine(ReplyFault::Exception);
     case ChannelState::BadCrc:
         return tr("校验错误");
     }

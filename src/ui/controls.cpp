@@ -1,6 +1,7 @@
 #include "ui/controls.h"
 
 #include "lang/language.h"
+#include "lang/text.h"
 #include "protocol/catalogue.h"
 #include "protocol/registers.h"
 
@@ -174,8 +175,7 @@ template <typename Table, typename TextOf> QStringList textsOf(const Table& tabl
 {
     QStringList texts;
     for (const auto& entry : table) {
-        const std::string_view text = textOf(entry);
-        texts << QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        texts << ViewText(textOf(entry));
     }
     return texts;
 }

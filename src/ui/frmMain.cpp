@@ -1,6 +1,8 @@
 #include "ui/frmMain.h"
 
 #include "lang/language.h"
+#include "lang/replyfault.h"
+#include "lang/text.h"
 #include "protocol/exchange.h"
 #include "protocol/registers.h"
 #include "report/fonts.h"
@@ -39,11 +41,6 @@ namespace {
 // The tooltip a line-settings list has from the control table, kept while a network hint is added.
 constexpr const char* kOwnToolTip = "vx16tOwnToolTip";
 
-QString fromStd(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QFont windowSystemFont(double pointSize, bool bold)
 {
     return SongtiFont(pointSize, bold);
@@ -62,13 +59,8 @@ QString fieldMeaning(Field field)
     case Field::fhGPRSaddr:
         return frmMain::tr("站地址设置");
     default:
-        return fromStd(FieldName(field));
+        return ViewText(FieldName(field));
     }
-}
-
-QString hexText(const Bytes& bytes)
-{
-    return fromStd(GetHEXString(bytes));
 }
 
 } // namespace
@@ -223,7 +215,7 @@ void frmMain::buildControls()
     m_fit->layOutControls(m_fullView);
 
     for (std::size_t i = 0; i < kFieldCount; ++i) {
-        m_fields[i] = m_controls.value(fromStd(FieldName(static_cast<Field>(i))));
+        m_fields[i] = m_controls.value(ViewText(FieldName(static_cast<Field>(i))));
         Q_ASSERT(m_fields[i]);
     }
     m_ComboPort = qobject_cast<QComboBox*>(m_controls.value("ComboPort"));
@@ -267,7 +259,7 @@ void frmMain::buildTimers()
 void frmMain::wireControls()
 {
     for (const Operation& op : Operations()) {
-        auto* button = qobject_cast<QPushButton*>(m_controls.value(fromStd(op.button)));
+        auto* button = qobject_cast<QPushButton*>(m_controls.value(ViewText(op.button)));
         Q_ASSERT(button);
         if (button)
             connect(button, &QPushButton::clicked, this, [this, &op] { runOperation(op); });
@@ -473,7 +465,7 @@ void frmMain::SendCommand(const PreparedRequest& request)
     line.framing = LineQueue::Framing::QuietGap;
     line.settle = std::chrono::milliseconds(m_Timer1->interval()); // the reply timer's 300 ms
     line.client = this;
-    line.sent = [this, text = fromStd(request.monitorText), kind = request.kind](bool written) {
+    line.sent = [this, text = ViewText(request.monitorText), kind = request.kind](bool written) {
         m_PendingRequest = kind;
         if (m_AllowMonitor)
             AppendMonitor((written ? tr("发送: ") : tr("发送失败: ")) + QStringLiteral("\r\n") +
@@ -519,22 +511,22 @@ bool frmMain::ParseReply(const PreparedRequest& request, const LineQueue::Reply&
     case LineQueue::Outcome::PortClosed:
         // Sent and then the port was lost: the window says so once, for the port.
         if (!reply.written)
-            log(tr("串口未打开，未发送: ") + fromStd(request.monitorText));
+            log(tr("串口未打开，未发送: ") + ViewText(request.monitorText));
         return true;
     case LineQueue::Outcome::Cancelled: // the scan took the port
         if (!reply.written)
-            log(tr("检测中，未发送: ") + fromStd(request.monitorText));
+            log(tr("检测中，未发送: ") + ViewText(request.monitorText));
         return true;
     case LineQueue::Outcome::NotSent:
         return true; // logged as "发送失败"
     case LineQueue::Outcome::NoReply:
-        log(tr("无应答"));
+        log(ReplyFaultLine(ReplyFault::NoReply));
         return false;
     case LineQueue::Outcome::Stale:
-        log(tr("应答来得过早，已丢弃: ") + hexText(reply.bytes));
+        log(ReplyFaultLine(ReplyFault::TooEarly) + QStringLiteral(": ") + HexText(reply.bytes));
         return false;
     case LineQueue::Outcome::Doubtful:
-        log(tr("应答之后又收到数据，该应答可能属于较早的请求，已丢弃: ") + hexText(reply.bytes));
+        log(tr("应答之后又收到数据，该应答可能属于较早的请求，已丢弃: ") + HexText(reply.bytes));
         return false;
     case LineQueue::Outcome::Reply:
         break;
@@ -542,22 +534,24 @@ bool frmMain::ParseReply(const PreparedRequest& request, const LineQueue::Reply&
     m_RxFrame = reply.bytes;
     const Reception reception = JudgeReception(m_RxFrame, request.kind);
     if (reception.verdict != Verdict::Accepted) {
-        log(tr("应答校验错误: ") + hexText(m_RxFrame));
+        log(tr("应答校验错误: ") + HexText(m_RxFrame));
         return false;
     }
     if (reception.decoded.codeOutsideList) {
         // A code the module's lists do not hold is no value of the module's: nothing is shown.
-        log(tr("收到无效数据: ") + hexText(m_RxFrame));
+        log(tr("收到无效数据: ") + HexText(m_RxFrame));
         return false;
     }
     for (const FieldUpdate& update : reception.decoded.updates)
         apply(update);
     applyBaudGuard();
-    log(tr("接收: ") + QStringLiteral("\r\n") + hexText(m_RxFrame));
+    log(tr("接收: ") + QStringLiteral("\r\n") + HexText(m_RxFrame));
     if (const std::optional<std::uint8_t> code = reception.decoded.exceptionCode) {
         const QString codeText =
             QStringLiteral("%1").arg(static_cast<uint>(*code), 2, 16, QLatin1Char('0')).toUpper();
-        log(tr("异常应答: %1 %2").arg(codeText, ProtocolText(ExceptionName(*code))));
+        log(QStringLiteral("%1: %2 %3")
+                .arg(ReplyFaultLine(ReplyFault::Exception), codeText,
+                     ProtocolText(ExceptionName(*code))));
     }
     return true;
 }
@@ -565,7 +559,7 @@ bool frmMain::ParseReply(const PreparedRequest& request, const LineQueue::Reply&
 void frmMain::logStray(const Bytes& bytes)
 {
     if (m_AllowMonitor)
-        AppendMonitor(tr("收到无效数据: ") + hexText(bytes));
+        AppendMonitor(tr("收到无效数据: ") + HexText(bytes));
 }
 
 void frmMain::setPendingRequest(std::int32_t kind)
@@ -704,14 +698,20 @@ void frmMain::showWhetherLineSettingsApply()
     }
 }
 
+LineSettings frmMain::PortChoice::lineSettings() const
+{
+    LineSettings line; // the panel's stop bits "1", "2" and parity None, Odd, Even
+    line.baud = baud;
+    line.stopBits = stopIndex == 1 ? QSerialPort::TwoStop : QSerialPort::OneStop;
+    line.parity = parityIndex == 1   ? QSerialPort::OddParity
+                  : parityIndex == 2 ? QSerialPort::EvenParity
+                                     : QSerialPort::NoParity;
+    return line;
+}
+
 QString frmMain::PortChoice::text() const
 {
-    static constexpr char kParityLetters[] = "NOE"; // the panel's None, Odd, Even
-    const int parity = parityIndex >= 0 && parityIndex < 3 ? parityIndex : 0;
-    const QString line = QStringLiteral("%1 8%2%3")
-                             .arg(baud)
-                             .arg(QLatin1Char(kParityLetters[parity]))
-                             .arg(stopIndex == 1 ? 2 : 1);
+    const QString line = LineSettingsText(lineSettings());
     const QString name = entry.section(QLatin1Char(' '), 0, 0); // "COM1" of its entry
     return device.isEmpty() ? QStringLiteral("%1, %2").arg(name, line)
                             : QStringLiteral("%1 (%2), %3").arg(name, device, line);

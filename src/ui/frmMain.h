@@ -13,6 +13,7 @@
 #include "serial/cComm.h"
 #include "serial/portlist.h"
 #include "serial/portmap.h"
+#include "serial/rtuclient.h"
 #include "serial/sio.h"
 #include "serial/ticks.h"
 #include "ui/ScreenFit.h"
@@ -133,6 +134,8 @@ public:
         int stopIndex = 0;
         int parityIndex = 0;
         bool open = false;
+        // The panel's rate, stop bits and parity.
+        LineSettings lineSettings() const;
         // "COM1 (/dev/ttyUSB0), 9600 8N1", as the port panel holds it.
         QString text() const;
     };

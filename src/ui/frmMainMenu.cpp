@@ -130,22 +130,6 @@ void frmMainMenu::onSaveMonitor()
                              tr("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), failure));
 }
 
-namespace {
-
-// The line settings of the port panel's entries: stop bits "1", "2"; parity "NONE", "ODD", "EVEN".
-LineSettings panelLineSettings(const frmMain::PortChoice& choice)
-{
-    LineSettings line;
-    line.baud = choice.baud;
-    line.stopBits = choice.stopIndex == 1 ? QSerialPort::TwoStop : QSerialPort::OneStop;
-    line.parity = choice.parityIndex == 1   ? QSerialPort::OddParity
-                  : choice.parityIndex == 2 ? QSerialPort::EvenParity
-                                            : QSerialPort::NoParity;
-    return line;
-}
-
-} // namespace
-
 QString frmMainMenu::StatusText(const LineStatus& status)
 {
     QStringList parts;
@@ -181,7 +165,7 @@ void frmMainMenu::showStatus()
         const int port = m_window.oComm()->PortNo();
         status.portName = PortName(port);
         if (!m_window.oComm()->NetworkLine())
-            status.lineSettings = LineSettingsText(panelLineSettings(choice));
+            status.lineSettings = LineSettingsText(choice.lineSettings());
     }
     status.trend = m_trend->isPolling();
     status.recording = m_trend->isRecording();
@@ -223,7 +207,7 @@ void frmMainMenu::onBusSearch()
         // Read at every start: the port and rate chosen in the main window at that moment.
         const auto source = [this] {
             const frmMain::PortChoice choice = m_window.portChoice();
-            const LineSettings lineSettings = panelLineSettings(choice);
+            const LineSettings lineSettings = choice.lineSettings();
             BusSearchWindow::Line line;
             line.baud = choice.baud;
             if (choice.port <= 0 || choice.device.isEmpty()) {

@@ -48,6 +48,12 @@ frmMainReport::Target frmMainReport::TargetOf(const QString& path, const QString
     return {path + (pdf ? QStringLiteral(".pdf") : QStringLiteral(".html")), pdf};
 }
 
+bool frmMainReport::portOpen() const
+{
+    const LineQueue* line = m_window.lineQueue();
+    return line && line->portState() == LineQueue::PortState::Open;
+}
+
 void frmMainReport::start()
 {
     if (running()) {
@@ -61,8 +67,7 @@ void frmMainReport::start()
         emit ended(End::NotStarted);
         return;
     }
-    const frmMain::PortChoice choice = m_window.portChoice();
-    if (!choice.open || !m_window.lineQueue()) {
+    if (!portOpen()) {
         m_window.notify({tr("串口未打开!"), {}, QMessageBox::Information});
         emit ended(End::NotStarted);
         return;
@@ -96,13 +101,12 @@ void frmMainReport::start()
         return;
     }
     // The port may have gone, or the panel changed, while the dialog was open.
-    const frmMain::PortChoice now = m_window.portChoice();
-    if (!now.open || !m_window.lineQueue()) {
+    if (!portOpen()) {
         m_window.notify({tr("串口未打开!"), {}, QMessageBox::Information});
         emit ended(End::NotStarted);
         return;
     }
-    m_header = {QDateTime::currentDateTime(), now.text(), m_station,
+    m_header = {QDateTime::currentDateTime(), m_window.portChoice().text(), m_station,
                 QCoreApplication::applicationVersion()};
     m_client = new QObject(this);
 
@@ -160,13 +164,13 @@ void frmMainReport::submitNext()
             break;
         }
         case LineQueue::Outcome::NoReply:
-            m_registers.fail(read, report::FailureReason::NoReply);
+            m_registers.fail(read, ReplyFault::NoReply);
             break;
         case LineQueue::Outcome::Stale:
-            m_registers.fail(read, report::FailureReason::TooEarly);
+            m_registers.fail(read, ReplyFault::TooEarly);
             break;
         case LineQueue::Outcome::Doubtful:
-            m_registers.fail(read, report::FailureReason::Doubtful);
+            m_registers.fail(read, ReplyFault::Doubtful);
             break;
         case LineQueue::Outcome::NotSent:
             stop(End::WriteFailed);

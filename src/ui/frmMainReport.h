@@ -72,6 +72,8 @@ signals:
     void ended(vx16t::frmMainReport::End end);
 
 private:
+    // Whether the line queue's port is open: a report needs it at its start and after the dialog.
+    bool portOpen() const;
     void submitNext();
     void stop(End end);
     void conclude(End end);

@@ -49,7 +49,7 @@ void frmMainTrend::ensureTrend()
 {
     if (m_trend)
         return;
-    m_source = std::make_unique<LinePollSource>(*m_window.oComm(), *m_window.lineQueue());
+    m_source = std::make_unique<LinePollSource>(*m_window.lineQueue());
     m_recorder = std::make_unique<TrendRecorder>(*m_source);
     connect(m_recorder.get(), &TrendRecorder::recordingChanged, this,
             &frmMainTrend::recordingChanged);

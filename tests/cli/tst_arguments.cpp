@@ -49,6 +49,8 @@ private slots:
     void readBack();
     void helpAndVersion();
     void scanTargets();
+    void searchTimeoutsThatCanBeMet_data();
+    void searchTimeoutsThatCanBeMet();
     void scanBusPlan_data();
     void scanBusPlan();
     void emptyScanLists_data();
@@ -177,6 +179,17 @@ void TestArguments::usageErrors_data()
                                           << "--stations";
     QTest::newRow("--station with scan-bus") << "--port /dev/null --station 3 scan-bus"
                                              << "--stations";
+    // The request and the reply alone take 15.6 ms at 9600 and 125 ms at 1200: a time-out
+    // shorter than that is never met, and the error says the shortest that is.
+    QTest::newRow("scan-bus time-out below the wire time")
+        << "--port /dev/null --reply-timeout 15 scan-bus"
+        << "最短可用 16";
+    QTest::newRow("scan-bus --timeout below the wire time")
+        << "--port /dev/null --timeout 15 scan-bus"
+        << "最短可用 16";
+    QTest::newRow("scan-bus time-out below the slowest rate's wire time")
+        << "--port /dev/null --bauds 9600,1200 --reply-timeout 20 scan-bus"
+        << "1200 波特率下请求和应答在线上就要 125 ms";
     QTest::newRow("--bauds of scan-bus outside the table")
         << "--port /dev/null --bauds 9600,56000 scan-bus"
         << "--bauds";
@@ -452,6 +465,26 @@ void TestArguments::scanBusPlan_data()
     QTest::newRow("--bauds all") << "--port /dev/null --bauds ALL --stations 9 scan-bus" << 1 << 9
                                  << 9 << QList<qint32>{1200,  2400,  4800,  9600,  19200,
                                                        38400, 56000, 57600, 115200};
+}
+
+void TestArguments::searchTimeoutsThatCanBeMet_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("ms");
+    QTest::newRow("the wire time at 9600") << "--port /dev/null --reply-timeout 16 scan-bus" << 16;
+    QTest::newRow("the wire time at 115200")
+        << "--port /dev/null --baud 115200 --reply-timeout 2 scan-bus" << 2;
+    // A gateway's wire is not ours to reckon.
+    QTest::newRow("a network line") << "--port tcp://127.0.0.1:1 --reply-timeout 1 scan-bus" << 1;
+}
+
+void TestArguments::searchTimeoutsThatCanBeMet()
+{
+    QFETCH(QString, line);
+    QFETCH(int, ms);
+    const ParseResult result = parse(line);
+    QVERIFY2(result.options, qPrintable(result.error));
+    QCOMPARE(result.options->busReplyTimeoutMs.value_or(0), ms);
 }
 
 void TestArguments::scanBusPlan()

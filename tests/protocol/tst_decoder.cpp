@@ -45,6 +45,8 @@ private slots:
     void exceptionReplyFillsNothing();
     void tenthsText_data();
     void tenthsText();
+    void valueText_data();
+    void valueText();
     void byteToInteger();
     void reception_data();
     void reception();
@@ -163,6 +165,44 @@ void TestDecoder::tenthsText()
     QFETCH(int, value);
     QFETCH(QString, text);
     QCOMPARE(QString::fromStdString(TenthsText(value)), text);
+}
+
+void TestDecoder::valueText_data()
+{
+    // "-" stands for no text: the caller says an unknown code or an open channel its own way.
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("raw");
+    QTest::addColumn<QString>("text");
+    const auto row = [](const char* name, ValueKind kind, int raw, const char* text) {
+        QTest::newRow(name) << int(kind) << raw << QString::fromUtf8(text);
+    };
+    row("temperature", ValueKind::Temperature, 253, "25.3");
+    row("whole temperature", ValueKind::Temperature, 250, "25.0");
+    row("below zero", ValueKind::Temperature, 0xFFFB, "-0.5");
+    row("open channel", ValueKind::Temperature, 0xF800, "-");
+    row("offset -204.8 is a value", ValueKind::Tenths, 0xF800, "-204.8");
+    row("station", ValueKind::Unsigned, 247, "247");
+    row("identifier above 32767", ValueKind::Unsigned, 0xFFFF, "65535");
+    row("9600", ValueKind::BaudCode, 5, "9600");
+    row("rate code without a rate", ValueKind::BaudCode, 0, "-");
+    row("rate code past the list", ValueKind::BaudCode, 12, "-");
+    row("1.5 stop bits", ValueKind::StopCode, 1, "1.5");
+    row("2 stop bits", ValueKind::StopCode, 2, "2");
+    row("stop code past the list", ValueKind::StopCode, 3, "-");
+    row("even", ValueKind::ParityCode, 2, "EVEN");
+    row("parity code past the list", ValueKind::ParityCode, 3, "-");
+    row("type N", ValueKind::TypeCode, 7, "N");
+    row("type code past the list", ValueKind::TypeCode, 8, "-");
+}
+
+void TestDecoder::valueText()
+{
+    QFETCH(int, kind);
+    QFETCH(int, raw);
+    QFETCH(QString, text);
+    const std::optional<std::string> shown =
+        ValueText(static_cast<ValueKind>(kind), static_cast<std::uint16_t>(raw));
+    QCOMPARE(shown ? QString::fromStdString(*shown) : QStringLiteral("-"), text);
 }
 
 void TestDecoder::byteToInteger()

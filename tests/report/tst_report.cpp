@@ -60,7 +60,7 @@ Registers sample()
     r.store(Slot::ModuleTemperature, std::array<std::uint16_t, 1>{253});
     r.store(Slot::Temperatures, std::array<std::uint16_t, 8>{250, 0xF800, 0xFFF6, 4, 5, 6, 7, 8});
     r.store(Slot::Types, std::array<std::uint16_t, 8>{0, 1, 2, 3, 4, 5, 6, 9});
-    r.fail(readOf(Slot::Offsets), FailureReason::NoReply);
+    r.fail(readOf(Slot::Offsets), ReplyFault::NoReply);
     return r;
 }
 

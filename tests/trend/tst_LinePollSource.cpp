@@ -80,7 +80,7 @@ struct Line {
         comm->InitObject(&pollTimer);
         queue = std::make_unique<LineQueue>(*comm, ticks, &pollTimer);
         QCOMPARE(comm->OpenComm(1, 9600, 0, 0), cComm::kOpened);
-        source = std::make_unique<LinePollSource>(*comm, *queue);
+        source = std::make_unique<LinePollSource>(*queue);
         QObject::connect(source.get(), &TrendSource::pollResult, source.get(),
                          [this](const PollResult& r) { results << r; });
         window = std::make_unique<TrendWindow>(*source);
