@@ -1,5 +1,6 @@
 #include "autodetect/RtuSearchLine.h"
 
+#include "linelog/linelog.h"
 #include "protocol/modbus.h"
 #include "protocol/rtu.h"
 
@@ -28,7 +29,9 @@ std::unique_ptr<RtuSearchLine> RtuSearchLine::open(const QString& device, const 
 
 bool RtuSearchLine::setBaud(std::int32_t baud)
 {
-    return m_client.setBaudRate(baud);
+    const bool set = m_client.setBaudRate(baud);
+    VX16T_LINE_LOG << "rate" << baud << (set ? "set" : "refused by the port");
+    return set;
 }
 
 SearchExchange RtuSearchLine::exchange(const Bytes& request, microseconds timeout,
@@ -64,6 +67,7 @@ SearchExchange RtuSearchLine::exchange(const Bytes& request, microseconds timeou
             m_client.oweQuiet(quiet);
             result.received = m_client.collectUntilQuiet(quiet, timeout, &result.quietAfter);
             if (result.received.empty()) {
+                VX16T_LINE_LOG << "station" << int(request.front()) << "silent";
                 result.quietAfter = true;
                 result.outcome = SearchExchange::Outcome::Silent;
                 return result;

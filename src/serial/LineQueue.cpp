@@ -1,5 +1,6 @@
 #include "serial/LineQueue.h"
 
+#include "linelog/linelog.h"
 #include "protocol/modbus.h"
 #include "protocol/rtu.h"
 #include "serial/Global.h"
@@ -12,6 +13,42 @@ namespace vx16t {
 namespace {
 
 using std::chrono::milliseconds;
+
+// The frame log's entry for how a request ended, `took` after its write.
+void logEnd(const LineQueue::Reply& reply, std::chrono::microseconds took, ByteView request)
+{
+    if (!lcLine().isDebugEnabled())
+        return;
+    const QString since = LineLogSpan(took);
+    switch (reply.outcome) {
+    case LineQueue::Outcome::Reply:
+        VX16T_LINE_LOG << "reply" << since << LineLogFrame(reply.bytes);
+        break;
+    case LineQueue::Outcome::NoReply:
+        VX16T_LINE_LOG << "time-out" << since << "no reply";
+        break;
+    case LineQueue::Outcome::Stale:
+        VX16T_LINE_LOG << "stale reply" << since << LineLogFrame(reply.bytes)
+                       << "sooner than this request could be answered";
+        break;
+    case LineQueue::Outcome::Doubtful:
+        VX16T_LINE_LOG << "doubtful reply" << since << LineLogFrame(reply.bytes)
+                       << "more came after it";
+        break;
+    case LineQueue::Outcome::NotSent:
+        VX16T_LINE_LOG << "request not written" << LineLogFrame(request);
+        break;
+    case LineQueue::Outcome::PortClosed:
+        if (reply.written)
+            VX16T_LINE_LOG << "port closed" << since;
+        else
+            VX16T_LINE_LOG << "port closed, request not written" << LineLogFrame(request);
+        break;
+    case LineQueue::Outcome::Cancelled:
+        VX16T_LINE_LOG << "cancelled" << LineLogFrame(request);
+        break;
+    }
+}
 
 // The end of the silence before a write that is slept, not left to a timer: short enough not to
 // hold up the window, long enough to cover a timer that fires late.
@@ -86,6 +123,8 @@ void LineQueue::standAside()
     m_held.clear();
     std::deque<Pending> ended;
     if (m_current) {
+        VX16T_LINE_LOG << "cancelled, the line is handed over"
+                       << LineLogFrame(m_current->request.frame);
         ended.push_back(std::move(*m_current));
         m_current.reset();
     }
@@ -246,6 +285,10 @@ void LineQueue::openGate()
     remaining = std::max<std::int64_t>(
         remaining, std::chrono::duration_cast<milliseconds>(silenceLeft - kSleptSilence).count());
     if (remaining > 0) {
+        VX16T_LINE_LOG << "silence"
+                       << LineLogSpan(std::chrono::duration_cast<std::chrono::microseconds>(
+                              milliseconds{remaining}))
+                       << "to wait before the request";
         m_gate.start(milliseconds{remaining});
         return;
     }
@@ -281,6 +324,8 @@ void LineQueue::write()
     // A reply of known length is taken the moment it is complete, not at the next poll tick.
     setPromptInput(request.framing == Framing::ExpectedLength);
     const bool written = m_comm.SendData(request.frame);
+    if (written)
+        VX16T_LINE_LOG << "request" << LineLogFrame(request.frame);
     m_state = State::AwaitingReply;
     if (request.sent)
         request.sent(written);
@@ -349,6 +394,8 @@ void LineQueue::complete()
         m_held = std::move(m_rx);
         m_rx.clear();
         m_state = State::Confirming;
+        VX16T_LINE_LOG << "reply held" << LineLogFrame(m_held) << "until the line is quiet for"
+                       << LineLogSpan(confirm);
         setPromptInput(true); // a byte now is news at once
         m_confirm.start(std::chrono::ceil<milliseconds>(confirm));
         return;
@@ -390,6 +437,10 @@ void LineQueue::finish(Reply reply)
     m_deadline.stop();
     m_settle.stop();
     m_confirm.stop();
+    logEnd(reply,
+           std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 m_writeAt),
+           m_current->request.frame);
     Pending ended = std::move(*m_current);
     m_current.reset();
     m_state = State::Finishing;
@@ -422,6 +473,7 @@ void LineQueue::reportStray()
     if (m_quiet.count() > 0 && m_step.earlierMayAnswer() && stray.size() <= kMaxFrameBytes)
         provedLate(m_step.lateness(m_lastRxAt, m_writeAt));
     m_step.strayBytes(m_writeAt);
+    VX16T_LINE_LOG << "stray" << LineLogFrame(stray);
     emit strayBytes(stray);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // One line to the modules, opened one way for the whole tool: the window's serial library and the
-// command-line tool both open their lines here. A line is a serial device (QSerialPort) or, for
-// a device name tcp://HOST:PORT, a TCP connection to a serial device server in transparent mode
-// (QTcpSocket) that carries the RTU frames as they are, or, for mbtcp://HOST:PORT, a Modbus TCP
-// connection to a gateway: each RTU frame written goes out as a Modbus TCP request with the
-// station as unit id, and its reply is read back as the RTU frame (modbustcpchannel.h).
+// command-line tool both open their lines here. A line is a serial device, or, for a device name
+// tcp://HOST:PORT, a TCP connection to a serial device server in transparent mode that carries the
+// RTU frames as they are, or, for mbtcp://HOST:PORT, a Modbus TCP connection to a gateway: each
+// RTU frame written goes out as a Modbus TCP request with the station as unit id, and its reply is
+// read back as the RTU frame. Which of the three is chosen once, at the open (linetransport.h);
+// the line keeps what they share: the device lock, the lost state and the bytes left over.
 // Opening a device takes it for this process (a device held by another program is busy),
 // configures it and checks what the driver kept, and clears stale input. On a pseudo-terminal,
 // parity and the modem lines may fail without failing the open; on a real serial device every
@@ -12,9 +13,11 @@
 // accepted and only the rate is kept, for the time-outs worked out from it. How a reply is framed
 // (the window's quiet gap, the command line's expected length) is left to the caller.
 
+#include "serial/linetransport.h"
 #include "serial/ttydevice.h"
 
 #include <QByteArray>
+#include <QMetaObject>
 #include <QSerialPort>
 #include <QString>
 #include <chrono>
@@ -23,20 +26,8 @@
 #include <optional>
 
 class QIODevice;
-class QTcpSocket;
 
 namespace vx16t {
-
-class ModbusTcpChannel;
-
-enum class LineError {
-    None,
-    NoDevice,       // no such device
-    Busy,           // another program (or another opener in this one) holds it
-    Refused,        // the system would not open it (permissions, not a terminal, ...)
-    SettingRefused, // a line setting was refused or not kept by the driver
-    Unreachable,    // a network line: the gateway refused, is unknown or did not answer in time
-};
 
 // 8 data bits, no flow control, DTR and RTS on unless said otherwise.
 struct LineConfig {
@@ -62,19 +53,19 @@ public:
     static bool isNetworkName(const QString& device);
     // Whether it is a Modbus TCP line ("mbtcp://HOST:PORT").
     static bool isModbusTcpName(const QString& device);
-    static constexpr int kConnectTimeoutMs = 3000;
+    static constexpr int kConnectTimeoutMs = LineTransport::kConnectTimeoutMs;
 
     ~Line();
     Line(const Line&) = delete;
     Line& operator=(const Line&) = delete;
 
     const QString& device() const { return m_device; }
-    bool isPseudoTerminal() const { return m_pseudoTerminal; }
-    bool isNetwork() const { return m_socket != nullptr; }
-    bool isModbusTcp() const { return m_channel != nullptr; }
+    bool isPseudoTerminal() const { return m_transport->isPseudoTerminal(); }
+    bool isNetwork() const { return m_transport->kind() != LineTransport::Kind::SerialDevice; }
+    bool isModbusTcp() const { return m_transport->kind() == LineTransport::Kind::ModbusTcp; }
     // Whether bytes take their time on a wire here: a serial device does, a pseudo-terminal or a
     // network line hands a whole frame over at once, whatever the rate.
-    bool hasWireTime() const { return m_wireTime.value_or(!isNetwork() && !m_pseudoTerminal); }
+    bool hasWireTime() const { return m_wireTime.value_or(m_transport->hasWireTime()); }
     // A pseudo-terminal that relays a real serial line has that line's time; whoever knows it
     // says so here.
     void setWireTime(bool on) { m_wireTime = on; }
@@ -135,25 +126,20 @@ public:
 
 private:
     explicit Line(const QString& device);
-    static Opened openNetwork(const QString& device);
-    void onSerialError(QSerialPort::SerialPortError error);
     void markLost();
     void closeLost();
     // Waits up to `wait`, to the microsecond, for the transport to become readable, then lets it
     // take what came.
     void waitOnDescriptor(std::chrono::microseconds wait);
-    bool driverKept(qint32 rate, int dataBits, int stopBits, char parity) const;
+    // True when the transport holds the setting; else false with errorString() set.
+    bool held(const LineTransport::Refusal& refusal);
     bool failed(const QString& reason);
 
     QString m_device;
-    DeviceLock m_lock;
-    std::unique_ptr<QSerialPort> m_serial;
-    std::unique_ptr<QTcpSocket> m_socket;
-    std::unique_ptr<ModbusTcpChannel> m_channel; // over m_socket, for a Modbus TCP line
-    qint32 m_networkRate = 9600;                 // a network line's rate, for time-outs only
-    QIODevice* m_io = nullptr;                   // the open transport
-    bool m_pseudoTerminal = false;
-    std::optional<bool> m_wireTime; // set by setWireTime, else worked out from the device
+    DeviceLock m_lock;                          // a serial device's, held until after its close
+    std::unique_ptr<LineTransport> m_transport; // never null once open() has given the line
+    QIODevice* m_io = nullptr;                  // m_transport->io()
+    std::optional<bool> m_wireTime;             // set by setWireTime, else the transport's
     bool m_lost = false;
     QByteArray m_leftover; // received before the loss, not yet read
     QString m_errorString;

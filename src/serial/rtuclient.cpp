@@ -1,5 +1,6 @@
 #include "serial/rtuclient.h"
 
+#include "linelog/linelog.h"
 #include "protocol/modbus.h"
 #include "protocol/rtu.h"
 #include "serial/portlist.h"
@@ -18,6 +19,34 @@ using namespace std::chrono;
 // How many reply time-outs late a module may be and still have its replies told from the next
 // request's by the quiet after them.
 constexpr int kLatestConfirmed = 4;
+
+// The frame log's entry for how an exchange ended.
+void logEnd(const Exchange& exchange)
+{
+    if (!lcLine().isDebugEnabled())
+        return;
+    const QString took = LineLogSpan(exchange.elapsed);
+    switch (exchange.outcome) {
+    case Exchange::Outcome::Complete:
+        VX16T_LINE_LOG << "reply" << took << LineLogFrame(exchange.reply);
+        break;
+    case Exchange::Outcome::TimedOut:
+        if (!exchange.lineFault.isEmpty())
+            VX16T_LINE_LOG << "reply fault" << took << exchange.lineFault;
+        else if (exchange.reply.empty())
+            VX16T_LINE_LOG << "time-out" << took << "no reply";
+        else
+            VX16T_LINE_LOG << "time-out" << took << "reply incomplete"
+                           << LineLogFrame(exchange.reply);
+        break;
+    case Exchange::Outcome::PortLost:
+        VX16T_LINE_LOG << "port lost" << took << LineLogFrame(exchange.reply);
+        break;
+    case Exchange::Outcome::WriteFailed:
+    case Exchange::Outcome::Doubtful:
+        break; // said where they happen
+    }
+}
 
 } // namespace
 
@@ -144,6 +173,11 @@ bool RtuClient::waitForQuiet(microseconds quiet, microseconds limit)
     const bool quietReached = gatherUntilQuiet(quiet, limit, stray);
     if (m_log && !stray.empty())
         m_log(LineEvent::Stray, stray);
+    if (!stray.empty())
+        VX16T_LINE_LOG << "stray" << LineLogFrame(stray);
+    if (quiet.count() > 0)
+        VX16T_LINE_LOG << (quietReached ? "silence" : "no silence") << LineLogSpan(quiet)
+                       << "on the line";
     return quietReached;
 }
 
@@ -155,6 +189,10 @@ Bytes RtuClient::collectUntilQuiet(microseconds quiet, microseconds limit, bool*
         *quietCame = came;
     if (m_log && !more.empty())
         m_log(LineEvent::Received, more);
+    if (more.empty())
+        VX16T_LINE_LOG << "silence" << LineLogSpan(quiet) << "nothing more";
+    else
+        VX16T_LINE_LOG << "more" << LineLogFrame(more);
     return more;
 }
 
@@ -219,7 +257,11 @@ Exchange RtuClient::transact(const Bytes& request, microseconds askedTimeout)
         const QByteArray left = m_port->read(m_port->bytesAvailable());
         stray.insert(stray.end(), left.begin(), left.end());
     }
+    if (quiet.count() > 0) // none is kept on a network line
+        VX16T_LINE_LOG << (quietCame ? "silence" : "no silence") << LineLogSpan(quiet)
+                       << "before the request";
     if (!stray.empty()) {
+        VX16T_LINE_LOG << "stray" << LineLogFrame(stray);
         if (m_log)
             m_log(LineEvent::Stray, stray);
         // After a request that got no reply of its own, bytes that then stop are its reply, late
@@ -243,6 +285,7 @@ Exchange RtuClient::transact(const Bytes& request, microseconds askedTimeout)
     const Line::Written written = m_port->write(reinterpret_cast<const char*>(request.data()),
                                                 qint64(request.size()), int(writeMs));
     if (written != Line::Written::All) {
+        VX16T_LINE_LOG << "request not written" << LineLogFrame(request) << m_port->errorString();
         exchange.outcome = written == Line::Written::Lost ? Exchange::Outcome::PortLost
                                                           : Exchange::Outcome::WriteFailed;
         noteActivity();
@@ -250,6 +293,7 @@ Exchange RtuClient::transact(const Bytes& request, microseconds askedTimeout)
     }
     if (m_log)
         m_log(LineEvent::Sent, request);
+    VX16T_LINE_LOG << "request" << LineLogFrame(request);
 
     const qint64 deadlineNs =
         clock.nsecsElapsed() +
@@ -298,6 +342,8 @@ Exchange RtuClient::transact(const Bytes& request, microseconds askedTimeout)
             break;
         }
         ++exchange.earlyReplies;
+        VX16T_LINE_LOG << "stale reply" << LineLogSpan(timing.took) << LineLogFrame(exchange.reply)
+                       << "sooner than this request could be answered";
         if (m_log)
             m_log(LineEvent::Stray, exchange.reply);
         exchange.reply.clear();
@@ -326,6 +372,8 @@ Exchange RtuClient::transact(const Bytes& request, microseconds askedTimeout)
         if (after.empty()) {
             m_step.inStep();
         } else {
+            VX16T_LINE_LOG << "doubtful reply" << LineLogSpan(exchange.elapsed)
+                           << LineLogFrame(exchange.reply) << "then" << LineLogFrame(after);
             if (m_log) {
                 m_log(LineEvent::Received, exchange.reply);
                 m_log(LineEvent::Stray, after);
@@ -346,6 +394,7 @@ Exchange RtuClient::transact(const Bytes& request, microseconds askedTimeout)
         oweQuiet(QuietOwedAfterFailure(timeout)); // the request may still be answered, later
     if (m_log && !exchange.reply.empty())
         m_log(LineEvent::Received, exchange.reply);
+    logEnd(exchange);
     return exchange;
 }
 

@@ -1,5 +1,6 @@
 #include "sim/SimulatedLine.h"
 
+#include "linelog/linelog.h"
 #include "protocol/modbus.h"
 #include "sim/Collision.h"
 #include "sim/FrameSplitter.h"
@@ -46,6 +47,12 @@ QByteArray toQByteArray(ByteView bytes)
 {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()),
                       static_cast<qsizetype>(bytes.size()));
+}
+
+ByteView viewOf(const QByteArray& bytes)
+{
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size())};
 }
 
 bool validChannel(int channel)
@@ -505,6 +512,19 @@ SimulatedLine::SimulatedLine(const std::vector<std::uint8_t>& stations, std::uin
                              QObject* parent)
     : QObject(parent), m_impl(std::make_unique<Impl>(stations, seed))
 {
+    // The frame log hears what the line hears, on the line's own threads, as it happens.
+    connect(
+        this, &SimulatedLine::requestReceived, this,
+        [](const QByteArray& frame) {
+            VX16T_LINE_LOG << "request heard" << LineLogFrame(viewOf(frame));
+        },
+        Qt::DirectConnection);
+    connect(
+        this, &SimulatedLine::replySent, this,
+        [](const QByteArray& reply) {
+            VX16T_LINE_LOG << "reply sent" << LineLogFrame(viewOf(reply));
+        },
+        Qt::DirectConnection);
 }
 
 SimulatedLine::~SimulatedLine()
