@@ -75,6 +75,11 @@ BusSearchWindow::BusSearchWindow(LineSource source, QWidget* parent)
     m_stations = new QLineEdit(QStringLiteral("1-247"), this);
     m_stations->setObjectName("searchStations");
     m_stations->setToolTip(tr("站地址 1~247，例如 1-247 或 1,5,17；站地址 0 不询问"));
+    // Room for a whole range and a short list in the field's own font, so that a squeezed row
+    // (larger text, a longer English caption beside it) does not cut the stations off.
+    m_stations->setMinimumWidth(
+        m_stations->fontMetrics().horizontalAdvance(QStringLiteral("1-247,5,17")) +
+        m_stations->fontMetrics().averageCharWidth() * 2);
     m_allRates = new QCheckBox(tr("所有波特率"), this);
     m_allRates->setObjectName("searchAllRates");
     m_replyTimeout = new QSpinBox(this);
