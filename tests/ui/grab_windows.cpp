@@ -5,7 +5,10 @@
 // trend.png (the trend of a simulated module), bussearch.png (after a search of stations 1-17),
 // multitrend.png (the modules found in one trend, station 5 taken off the line for a while),
 // scan.png (the scan's progress), report.png (the report's progress), about.png,
-// filedialog.png (a save dialog) and message.png (a warning box). The program sets itself up as
+// filedialog.png (a save dialog), message.png (a warning box), profile-save.png and
+// profile-apply.png (a profile saved, another applied with its differences shown),
+// calibration.png (a measurement's results), commission.png (two new modules commissioned) and
+// report-saved.png (the report's confirmation), then ends by itself. The program sets itself up as
 // the tool does (language, fonts, windows fitted to the screen); QT_FONT_DPI=144 gives a 144-dpi
 // screen's fonts, LANG=en_US.UTF-8 the English windows. Not a test: the pictures are for eyes.
 
@@ -15,7 +18,10 @@
 #include "sim/SimulatedLine.h"
 #include "trend/TrendWindow.h"
 #include "ui/BusSearchWindow.h"
+#include "ui/CalibrationWindow.h"
+#include "ui/CommissionWindow.h"
 #include "ui/MainWindow.h"
+#include "ui/ProfileWindow.h"
 #include "ui/ScanProgressWindow.h"
 #include "ui/ScreenFit.h"
 #include "ui/frmMainMenu.h"
@@ -27,12 +33,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <chrono>
 #include <cstdio>
 
@@ -49,6 +59,23 @@ void grab(const char* name, int settleMs = 400)
     const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
     screen.save(g_out.filePath(QString::fromLatin1(name) + ".png"));
     std::printf("%s.png\n", name);
+}
+
+// Waits up to `ms` for `signal` of `sender`; false when it did not come.
+template <typename Sender, typename Signal>
+bool waitFor(Sender* sender, Signal signal, int ms = 60000)
+{
+    QSignalSpy spy(sender, signal);
+    return spy.wait(ms);
+}
+
+QString writeText(const QDir& dir, const QString& name, const QByteArray& text)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text);
+    return path;
 }
 
 void closeAll(QWidget* keep)
@@ -76,10 +103,14 @@ int main(int argc, char* argv[])
     test::privateConfigHome();
     QTemporaryDir links;
 
-    // Stations 1, 3 and 3 again (a collision), 5 and 17.
-    SimulatedLine line(std::vector<std::uint8_t>{1, 3, 3, 5, 17});
+    // Stations 1, 3 and 3 again (a collision), 5 and 17; and two new modules at the factory
+    // station 9, off the line until the commissioning asks for them.
+    SimulatedLine line(std::vector<std::uint8_t>{1, 3, 3, 5, 17, 9, 9});
+    constexpr std::size_t kFirstNew = 5;
     for (std::size_t i = 0; i < line.moduleCount(); ++i)
         line.module(i).setRandomId(static_cast<std::uint16_t>(1000 + i));
+    for (std::size_t i = kFirstNew; i < line.moduleCount(); ++i)
+        line.module(i).setConnected(false);
     QString error;
     if (!line.start(&error) || !line.link(links.filePath("COM1"), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -173,6 +204,47 @@ int main(int argc, char* argv[])
     QTest::qWait(1500);
     menu->allFunctions()->setChecked(false);
 
+    // The profile, calibration and commissioning windows take the line from the main window.
+    const QDir files(links.path());
+    if (ProfileWindow* saving = menu->openProfileWindow(false, files.filePath("saved.json"))) {
+        waitFor(saving, &ProfileWindow::finished);
+        grab("profile-save");
+        saving->close();
+    }
+    const QString differing = writeText(
+        files, "line.json",
+        R"({"version":1,"baud":19200,"parity":"EVEN","types":["J","J","J","J","T","T","T","T"],)"
+        R"("offsets":[0.5,-0.3,null,null,null,null,null,1.2]})");
+    if (ProfileWindow* applying = menu->openProfileWindow(true, differing)) {
+        waitFor(applying, &ProfileWindow::finished);
+        grab("profile-apply");
+        applying->close();
+    }
+    if (CalibrationWindow* calibration = menu->openCalibrationWindow()) {
+        calibration->setInterval(100ms);
+        calibration->samples()->setValue(5);
+        calibration->reference()->setValue(25.0);
+        calibration->measureButton()->click();
+        waitFor(calibration, &CalibrationWindow::finished);
+        grab("calibration");
+        calibration->close();
+    }
+    window.findChild<QLineEdit*>("Slaveaddr")->setText("9");
+    if (CommissionWindow* commission = menu->openCommissionWindow(differing)) {
+        commission->setLookInterval(100ms);
+        commission->firstStation()->setValue(20);
+        commission->count()->setValue(2);
+        commission->logPath()->setText(files.filePath("commissioning.csv"));
+        QObject::connect(commission, &CommissionWindow::asked, commission, [&line](int module, int) {
+            line.module(kFirstNew + std::size_t(module - 1)).setConnected(true);
+        });
+        commission->startButton()->click();
+        waitFor(commission, &CommissionWindow::finished);
+        grab("commission");
+        commission->close();
+    }
+    window.findChild<QLineEdit*>("Slaveaddr")->setText("1");
+
     if (!window.oComm()->PortOpen())
         window.findChild<QPushButton*>("cmdOpenPort")->click();
     frmMainReport* report = menu->report();
@@ -181,15 +253,31 @@ int main(int argc, char* argv[])
     SimulatedLine::Misbehaviour slow;
     slow.lateBy = 200ms; // the report's progress stays long enough to be seen
     line.setMisbehaviour(slow);
-    // The confirmation is a modal box: grabbed and closed from within its own loop.
-    QTimer::singleShot(4900, &window, [] {
-        grab("report-saved", 0);
-        closeAll(nullptr);
+    // The confirmation is a modal box that comes when the module is read: looked for until it
+    // shows, then grabbed and closed from within its own loop.
+    bool confirmed = false;
+    QTimer confirmation;
+    confirmation.setInterval(200);
+    QObject::connect(&confirmation, &QTimer::timeout, &confirmation, [&confirmation, &confirmed] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (!box || !box->isVisible())
+                continue;
+            confirmation.stop();
+            grab("report-saved");
+            box->reject();
+            confirmed = true;
+            return;
+        }
     });
+    confirmation.start();
     menu->saveReport()->trigger();
     QTest::qWait(900);
     grab("report", 0);
-    QTest::qWait(4500);
+    for (int waited = 0; !confirmed && waited < 60000; waited += 100)
+        QTest::qWait(100);
+    if (!confirmed)
+        std::fprintf(stderr, "the report's confirmation did not come\n");
     closeAll(nullptr);
-    return 0;
+    return confirmed ? 0 : 1;
 }
