@@ -235,9 +235,10 @@ int main(int argc, char* argv[])
         commission->firstStation()->setValue(20);
         commission->count()->setValue(2);
         commission->logPath()->setText(files.filePath("commissioning.csv"));
-        QObject::connect(commission, &CommissionWindow::asked, commission, [&line](int module, int) {
-            line.module(kFirstNew + std::size_t(module - 1)).setConnected(true);
-        });
+        QObject::connect(commission, &CommissionWindow::asked, commission,
+                         [&line](int module, int) {
+                             line.module(kFirstNew + std::size_t(module - 1)).setConnected(true);
+                         });
         commission->startButton()->click();
         waitFor(commission, &CommissionWindow::finished);
         grab("commission");
