@@ -998,7 +998,7 @@
     </message>
     <message>
         <source>第 %1 个模块: ID %2, %3: %4</source>
-        <translation>module %1: ID %2, %3: %4</translation>
+        <translation>Module %1: ID %2, %3: %4</translation>
     </message>
     <message>
         <source>成功</source>
@@ -1006,7 +1006,7 @@
     </message>
     <message>
         <source>请连接第 %1 个新模块 (出厂设置: %2) ...</source>
-        <translation>please connect new module %1 (factory settings: %2) ...</translation>
+        <translation>Please connect new module %1 (factory settings: %2) ...</translation>
     </message>
     <message>
         <source>出厂站地址上有多个模块同时应答</source>
@@ -1014,39 +1014,39 @@
     </message>
     <message>
         <source>第 %1 个模块: 冲突: 出厂站地址上有多个模块同时应答, 没有写入。请只连接一个新模块。</source>
-        <translation>module %1: collision: more than one module answers at the factory station; nothing written. Please connect one new module only.</translation>
+        <translation>Module %1: collision: more than one module answers at the factory station; nothing written. Please connect one new module only.</translation>
     </message>
     <message>
         <source>站 %1 已有模块应答, 跳过。</source>
-        <translation>station %1 already answers, skipped.</translation>
+        <translation>Station %1 already answers, skipped.</translation>
     </message>
     <message>
         <source>没有空闲的站地址了 (最大 %1)。</source>
-        <translation>no free station left (highest %1).</translation>
+        <translation>No free station left (highest %1).</translation>
     </message>
     <message>
         <source>请断开这个模块。</source>
-        <translation>please disconnect this module.</translation>
+        <translation>Please disconnect this module.</translation>
     </message>
     <message>
         <source>调试完成: %1 个模块成功, %2 个失败。</source>
-        <translation>commissioning done: %1 modules set up, %2 failed.</translation>
+        <translation>Commissioning done: %1 set up, %2 failed.</translation>
     </message>
     <message>
         <source>搜索站 %1-%2 上已有的模块 ...</source>
-        <translation>searching stations %1-%2 for modules already on the line ...</translation>
+        <translation>Searching stations %1-%2 for modules already on the line ...</translation>
     </message>
     <message>
         <source>搜索完成, 用时 %1 秒: 没有模块应答。</source>
-        <translation>search done in %1 s: no module answers.</translation>
+        <translation>Search done in %1 s: no module answers.</translation>
     </message>
     <message>
         <source>搜索完成, 用时 %1 秒: 站 %2 已有模块应答。</source>
-        <translation>search done in %1 s: already answering: station %2.</translation>
+        <translation>Search done in %1 s: already answering: station %2.</translation>
     </message>
     <message>
         <source>站 %1 是新模块的出厂站地址, 跳过。</source>
-        <translation>station %1 is the new modules&apos; factory station, skipped.</translation>
+        <translation>Station %1 is the new modules&apos; factory station, skipped.</translation>
     </message>
 </context>
 <context>

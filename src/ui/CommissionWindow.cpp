@@ -230,6 +230,7 @@ void CommissionWindow::onRecorded(const CommissionRow& row)
                              row.failed};
     for (int column = 0; column < fields.size(); ++column)
         m_table->setItem(at, column, new QTableWidgetItem(fields[column]));
+    m_table->resizeColumnToContents(0); // the time on one line, not wrapped
     m_table->scrollToBottom();
     m_progress->setValue(at + 1);
     if (m_logFile.isOpen()) {
