@@ -47,6 +47,9 @@ mkdir -p "$root/pkg"
 cp "$main_deb" "$root/pkg/"
 
 in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
+# The same in the background, as one process whose id $! is (chroot and env each exec the next),
+# so that it can be ended.
+in_root_bg() { (exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@") & }
 in_root apt-get update -qq
 # The package as a technician installs it: apt's defaults, Recommends included.
 in_root sh -c 'DEBIAN_FRONTEND=noninteractive apt-get install -y -qq /pkg/vx16t_*.deb' \
@@ -64,15 +67,22 @@ in_root sh -c 'DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-instal
   in_root fc-match '宋体'
 } >"$out/fonts.txt"
 
-display=77
 for lang in zh_CN.UTF-8 zh_TW.UTF-8 en_US.UTF-8 C.UTF-8; do
   fb=$root/tmp/fb
   rm -rf "$fb"
   mkdir -p "$fb"
-  in_root Xvfb ":$display" -screen 0 1366x768x24 -fbdir /tmp/fb -nolisten tcp &
+  # Xvfb picks a free display itself and writes its number (the host's displays share the
+  # abstract socket names with the fresh system's).
+  rm -f "$root/tmp/display"
+  in_root_bg sh -c 'exec Xvfb -displayfd 3 -screen 0 1366x768x24 -fbdir /tmp/fb -nolisten tcp 3>/tmp/display'
   xvfb=$!
-  sleep 2
-  in_root DISPLAY=":$display" LANG="$lang" HOME=/root vx16t &
+  for _ in $(seq 50); do
+    [ -s "$root/tmp/display" ] && break
+    sleep 0.1
+  done
+  display=$(tr -dc 0-9 <"$root/tmp/display")
+  [ -n "$display" ] || { echo "Xvfb did not start in the fresh system"; exit 1; }
+  in_root_bg DISPLAY=":$display" LANG="$lang" HOME=/root vx16t
   tool=$!
   # The start-up picture, then the window; the trend opens from the menu bar (Ctrl+T).
   sleep 8
@@ -84,6 +94,5 @@ for lang in zh_CN.UTF-8 zh_TW.UTF-8 en_US.UTF-8 C.UTF-8; do
   wait "$tool" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
-  display=$((display + 1))
 done
 echo "fresh Debian 12: $(basename "$main_deb") installed; fonts and pictures in $out"
