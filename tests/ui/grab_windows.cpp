@@ -78,6 +78,12 @@ QString writeText(const QDir& dir, const QString& name, const QByteArray& text)
     return path;
 }
 
+// A text of the tool in the language it runs in, as the tool's own window would show it.
+QString tool(const char* context, const char* text)
+{
+    return QCoreApplication::translate(context, text);
+}
+
 void closeAll(QWidget* keep)
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -173,8 +179,10 @@ int main(int argc, char* argv[])
     QTest::qWait(1500);
 
     QTimer::singleShot(0, &window, [&window] {
-        QFileDialog::getSaveFileName(&window, "保存监视记录", QDir::homePath(), "文本文件 (*.txt)",
-                                     nullptr, QFileDialog::DontUseNativeDialog);
+        QFileDialog::getSaveFileName(&window, tool("vx16t::frmMainMenu", "保存监视记录"),
+                                     QDir::homePath(),
+                                     tool("vx16t::frmMainMenu", "文本文件 (*.txt)"), nullptr,
+                                     QFileDialog::DontUseNativeDialog);
     });
     QTimer::singleShot(1200, &window, [&window] {
         grab("filedialog", 0);
@@ -184,7 +192,8 @@ int main(int argc, char* argv[])
     QTest::qWait(2000);
 
     QTimer::singleShot(0, &window, [&window] {
-        QMessageBox::warning(&window, "实时曲线", "串口未打开!",
+        QMessageBox::warning(&window, tool("vx16t::frmMainTrend", "实时曲线"),
+                             tool("vx16t::frmMainTrend", "串口未打开!"),
                              QMessageBox::Ok | QMessageBox::Cancel);
     });
     QTimer::singleShot(800, &window, [&window] {
