@@ -6,6 +6,7 @@
 #include "record/savedialog.h"
 #include "record/savefile.h"
 #include "report/fonts.h"
+#include "trend/ChartLine.h"
 #include "trend/TrendCsv.h"
 
 #include <QChart>
@@ -117,41 +118,6 @@ enum StatsColumn { kCurrent, kMin, kMax, kMean, kStatsColumns };
 constexpr std::int64_t kMinViewMs = 10'000;
 constexpr int kFallbackPlotWidth = 600;
 constexpr int kTableRowHeight = 26;
-
-// The line of one channel over a down-sampled view: each column's min and max (one point when
-// they agree), a NaN point after a column where a gap lies, which Qt Charts leaves undrawn. A
-// stretch of a single point between gaps is drawn as a short dash, one column wide, so that it
-// shows.
-QList<QPointF> LineOf(const DownSampled& d, int channel)
-{
-    QList<QPointF> points;
-    points.reserve(2 * d.width + 2);
-    const double columnMs = static_cast<double>(d.toMs - d.fromMs) / d.width;
-    qsizetype runStart = 0;
-    auto closeRun = [&] {
-        if (points.size() - runStart == 1) {
-            const QPointF only = points.back();
-            points.back() = QPointF(only.x() - columnMs / 2, only.y());
-            points << QPointF(only.x() + columnMs / 2, only.y());
-        }
-    };
-    for (int x = 0; x < d.width; ++x) {
-        const ColumnSample& s = d.at(channel, x);
-        const double mid = static_cast<double>(d.fromMs) + columnMs * (x + 0.5);
-        if (s.hasValue) {
-            points << QPointF(mid, s.minTenths / 10.0);
-            if (s.maxTenths != s.minTenths)
-                points << QPointF(mid, s.maxTenths / 10.0);
-        }
-        if (s.hasGap && points.size() > runStart) {
-            closeRun();
-            points << QPointF(mid, std::numeric_limits<double>::quiet_NaN());
-            runStart = points.size();
-        }
-    }
-    closeRun();
-    return points;
-}
 
 } // namespace
 
@@ -291,6 +257,9 @@ TrendWindow::TrendWindow(TrendSource& source, QWidget* parent, std::size_t capac
     m_pollTimer.setTimerType(Qt::PreciseTimer);
     m_redrawTimer.setSingleShot(true);
     m_redrawTimer.setInterval(kRedrawInterval);
+    m_heldPaintTimer.setSingleShot(true);
+    m_heldPaintTimer.setInterval(kLongestHeldPaint);
+    connect(&m_heldPaintTimer, &QTimer::timeout, this, &TrendWindow::releasePaint);
     connect(&m_pollTimer, &QTimer::timeout, this, &TrendWindow::onPollTimer);
     // A hidden window is drawn when it shows again. While a read is out the drawing waits for
     // the next read to be written (pollWritten): drawn as the reply comes, it would hold the
@@ -304,10 +273,14 @@ TrendWindow::TrendWindow(TrendSource& source, QWidget* parent, std::size_t capac
             redrawNow();
     });
     connect(&m_source, &TrendSource::pollResult, this, &TrendWindow::onPollResult);
-    // The read is on the line: it waits on the module now, not on the window.
+    // The read is on the line: it waits on the module now, not on the window. Laying out the
+    // lines and painting them together can take longer than a fast line's reply: the chart is
+    // painted at the read after the one whose writing brought its lines up to date.
     connect(&m_source, &TrendSource::pollWritten, this, [this] {
-        if (m_redrawDue)
-            redrawNow();
+        if (m_heldPaintTimer.isActive())
+            releasePaint();
+        else if (m_redrawDue)
+            redraw(PaintHeld::UntilNextWrite);
     });
     connect(&m_source, &TrendSource::stopped, this, &TrendWindow::onStopped);
     connect(m_pause, &QPushButton::clicked, this, &TrendWindow::onPauseClicked);
@@ -530,6 +503,7 @@ void TrendWindow::pause()
         m_pending = false;
     if (m_redrawDue && !m_pending)
         redrawNow();
+    releasePaint();
     updateState();
 }
 
@@ -618,6 +592,7 @@ void TrendWindow::onStopped(TrendStopReason reason)
     m_pollTimer.stop();
     if (m_redrawDue)
         redrawNow();
+    releasePaint();
     updateState();
 }
 
@@ -756,6 +731,7 @@ void TrendWindow::updateChart()
         m_axisX->setTickCount(time.ticks);
         m_axisX->setFormat(time.format);
         m_axisY->setRange(0, 100);
+        m_axesShown.reset();
         return;
     }
     const auto span = kSpans[static_cast<std::size_t>(std::max(m_span->currentIndex(), 0))].span;
@@ -775,7 +751,7 @@ void TrendWindow::updateChart()
         const DownSampled d = m_stores[station].downSample(from, to, width);
         for (int c = 0; c < reg::kChannels; ++c) {
             const std::size_t n = station * reg::kChannels + static_cast<std::size_t>(c);
-            lines[n] = LineOf(d, c);
+            lines[n] = ChartLine(d, c);
             if (!m_series[n]->isVisible())
                 continue;
             for (int x = 0; x < d.width; ++x) {
@@ -791,37 +767,62 @@ void TrendWindow::updateChart()
         low = 0;
         high = 100;
     }
-    // Qt Charts works out every series' geometry again on each change of an axis: the axes
-    // change while the series are empty, so that each line is laid out once, by its replace().
-    for (QLineSeries* series : m_series)
-        series->clear();
     // A margin of a twentieth of the range, at least half a degree, so that a flat line does
     // not sit on the frame; then round numbers for the ticks.
     const double margin = std::max((high - low) / 20, 0.5);
-    m_axisY->setRange(low - margin, high + margin);
-    m_axisY->applyNiceNumbers();
-    m_axisX->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(to));
-    m_axisX->setTickCount(time.ticks);
-    m_axisX->setFormat(time.format);
+    const AxesShown axes{low - margin, high + margin, from, to, time.ticks, time.format};
+    // Qt Charts lays out the axes and works out every series' geometry again on each change of an
+    // axis, even to the range it had: the axes are set only when they change, and then while the
+    // series are empty, so that each line is laid out once, by its replace().
+    if (axes != m_axesShown) {
+        for (QLineSeries* series : m_series)
+            series->clear();
+        m_axisY->setRange(axes.low, axes.high);
+        m_axisY->applyNiceNumbers();
+        m_axisX->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(to));
+        m_axisX->setTickCount(time.ticks);
+        m_axisX->setFormat(time.format);
+        m_axesShown = axes;
+    }
     for (std::size_t c = 0; c < m_series.size(); ++c)
         m_series[c]->replace(lines[c]);
 }
 
 void TrendWindow::redrawNow()
 {
+    redraw(PaintHeld::No);
+}
+
+void TrendWindow::redraw(PaintHeld held)
+{
     QElapsedTimer clock;
     clock.start();
     m_redrawTimer.stop();
     m_redrawDue = false;
+    // Held before the lines change, so that nothing of the chart is painted in between.
+    if (held == PaintHeld::UntilNextWrite) {
+        m_chartView->setUpdatesEnabled(false);
+        m_heldPaintTimer.start();
+    }
     updateChart();
     updateTable();
     updateCounts();
     updateState();
+    if (held == PaintHeld::No)
+        releasePaint();
     const auto cost = std::chrono::nanoseconds(clock.nsecsElapsed()) +
                       static_cast<TimedChartView*>(m_chartView)->lastPaint;
     m_redrawTimer.setInterval(
         std::clamp(std::chrono::ceil<std::chrono::milliseconds>(cost * kDrawShare), kRedrawInterval,
                    kSlowestRedraw));
+}
+
+void TrendWindow::releasePaint()
+{
+    m_heldPaintTimer.stop();
+    // Enabled again, the chart view is painted whole.
+    if (!m_chartView->updatesEnabled())
+        m_chartView->setUpdatesEnabled(true);
 }
 
 void TrendWindow::toggleChannel(int channel)

@@ -65,6 +65,9 @@ public:
     // Results come in faster than anyone reads a chart: the chart and table follow at most
     // every 100 ms, and less often when drawing them takes long (many lines on a slow machine).
     static constexpr std::chrono::milliseconds kRedrawInterval{100};
+    // A chart whose lines were brought up to date as a read was written is painted as the next
+    // read is written, or after this long when no read follows.
+    static constexpr std::chrono::milliseconds kLongestHeldPaint{100};
 
     // The source must outlive the window. Polling starts with start().
     explicit TrendWindow(TrendSource& source, QWidget* parent = nullptr,
@@ -145,6 +148,9 @@ private:
     void updateTable();
     void updateCounts();
     void updateChart();
+    enum class PaintHeld : std::uint8_t { No, UntilNextWrite };
+    void redraw(PaintHeld held);
+    void releasePaint();
     std::chrono::milliseconds interval() const;
 
     TrendSource& m_source;
@@ -155,6 +161,7 @@ private:
     bool m_inRequest = false;         // within the source's requestPoll()
     QTimer m_pollTimer;
     QTimer m_redrawTimer;
+    QTimer m_heldPaintTimer; // runs while the chart's painting is held
     bool m_pending = false;
     bool m_due = false;       // a tick came while a read was pending
     bool m_redrawDue = false; // the redraw timer came while a read was on the line
@@ -175,6 +182,17 @@ private:
     QChartView* m_chartView = nullptr;
     QDateTimeAxis* m_axisX = nullptr;
     QValueAxis* m_axisY = nullptr;
+    // What the axes were set to last: the value range before its round numbers, the time range.
+    struct AxesShown {
+        double low = 0;
+        double high = 0;
+        std::int64_t fromMs = 0;
+        std::int64_t toMs = 0;
+        int ticks = 0;
+        QString format;
+        bool operator==(const AxesShown&) const = default;
+    };
+    std::optional<AxesShown> m_axesShown;
     // Station-major: station s's channel c is m_series[s * kChannels + c].
     std::vector<QLineSeries*> m_series;
     QTableWidget* m_table = nullptr;

@@ -116,6 +116,20 @@ LineAround LineAroundTheStretch(const Fixture& f, int channel)
     return line;
 }
 
+// Counts the paintings of a widget.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 } // namespace
 
 class tst_TrendWindow : public QObject {
@@ -130,6 +144,7 @@ private slots:
     void countsOfFaultReplies();
     void pauseStopsPolls();
     void redrawWaitsForTheNextWrite();
+    void chartPaintedAtTheNextWrite();
     void pauseWithdrawsOrAwaitsThePendingRead();
     void intervalChoices();
     void fixedIntervalWaitsForTheLine();
@@ -331,6 +346,43 @@ void tst_TrendWindow::redrawWaitsForTheNextWrite()
     QTest::qWait(int(3 * TrendWindow::kRedrawInterval.count()));
     emit f.source.stopped(TrendStopReason::PortLost);
     QVERIFY2(f.label("labCounts").startsWith("轮询：2 次"), qPrintable(f.label("labCounts")));
+}
+
+// Drawn as a read is written, the chart's lines, the table and the counts are brought up to date
+// at once, and the chart is painted as the next read is written; soon, when none follows.
+void tst_TrendWindow::chartPaintedAtTheNextWrite()
+{
+    Fixture f;
+    const PaintCounter chart(f.view()->viewport());
+    f.window->setIntervalIndex(0);
+    f.window->start();
+    f.answer(PollKind::Ok);
+    QTRY_COMPARE(f.source.requests, 2);
+    QTest::qWait(int(3 * TrendWindow::kRedrawInterval.count()));
+    const int before = chart.paints;
+    QElapsedTimer clock;
+    clock.start();
+    emit f.source.pollWritten();
+    QVERIFY2(f.label("labCounts").startsWith("轮询：1 次"), qPrintable(f.label("labCounts")));
+    QCOMPARE(f.series(0)->points().size(), 2); // a lone reading: a short dash
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    if (clock.elapsed() < TrendWindow::kLongestHeldPaint.count())
+        QCOMPARE(chart.paints, before);
+    f.answer(PollKind::Ok);
+    QCoreApplication::processEvents(); // the next read is asked through the event loop
+    QCOMPARE(f.source.requests, 3);
+    emit f.source.pollWritten();
+    QTRY_VERIFY(chart.paints > before);
+
+    // No read follows: painted all the same.
+    f.answer(PollKind::Ok);
+    QTRY_COMPARE(f.source.requests, 4);
+    QTest::qWait(int(3 * TrendWindow::kRedrawInterval.count()));
+    const int again = chart.paints;
+    emit f.source.pollWritten();
+    QVERIFY2(f.label("labCounts").startsWith("轮询：3 次"), qPrintable(f.label("labCounts")));
+    QTRY_VERIFY(chart.paints > again);
 }
 
 void tst_TrendWindow::pauseStopsPolls()
