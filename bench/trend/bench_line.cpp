@@ -4,6 +4,7 @@
 // turnaround as a bare master measures it on the same line, and the same for vx16t-cli watch
 // --interval 0 on the same module in the same run.
 //   QT_QPA_PLATFORM=offscreen build/<dir>/bench/trend/bench_line [--polls N] [--grab PNG]
+//       [--noise TENTHS] [--baud 9600|115200]
 
 #include "protocol/modbus.h"
 #include "serial/LineQueue.h"
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -148,11 +150,23 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("polls"),
                       QStringLiteral("Polls per program and rate (default 300)."),
                       QStringLiteral("n"), QStringLiteral("300")});
+    parser.addOption(
+        {QStringLiteral("noise"),
+         QStringLiteral("Each reading within +-n tenths of the temperature, at random, "
+                        "so that the lines change at every poll (default 0)."),
+         QStringLiteral("n"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("baud"),
+                      QStringLiteral("Only this rate, 9600 or 115200 (default both)."),
+                      QStringLiteral("rate")});
     parser.addOption({QStringLiteral("grab"),
-                      QStringLiteral("Saves the trend window after the 9600 baud run as a PNG."),
+                      QStringLiteral("Saves the trend window after the first rate's run as a PNG."),
                       QStringLiteral("png")});
     parser.process(app);
     const int polls = std::max(10, parser.value(QStringLiteral("polls")).toInt());
+    const int noise = std::clamp(parser.value(QStringLiteral("noise")).toInt(), 0, 100);
+    std::vector<std::int32_t> bauds{9600, 115200};
+    if (parser.isSet(QStringLiteral("baud")))
+        bauds = {parser.value(QStringLiteral("baud")).toInt() == 9600 ? 9600 : 115200};
 
     QTemporaryDir dir;
     const QString link = dir.filePath(QStringLiteral("module"));
@@ -161,9 +175,11 @@ int main(int argc, char** argv)
                 "reply on the wire (10 bits a byte) + 3.5 characters (1.75 ms above 19200); the "
                 "module's turnaround measured by a bare master on the same line.\n",
                 polls);
+    if (noise > 0)
+        std::printf("Each reading within +-%d tenths of the temperature, at random.\n", noise);
     bool within = true;
     bool drawnWithin = true;
-    for (const std::int32_t baud : {9600, 115200}) {
+    for (const std::int32_t baud : bauds) {
         SimulatedModule sim(1);
         QString error;
         const int baudCode = baud == 9600 ? 5 : 11;
@@ -172,6 +188,8 @@ int main(int argc, char** argv)
             return 1;
         }
         sim.setWireTiming(true);
+        for (int channel = 1; channel <= reg::kChannels; ++channel)
+            sim.setNoise(channel, noise);
         // The module answers once the request has been followed by its 3.5 characters of
         // silence, as the limit reckons.
         sim.setTurnaround(InterFrameSilence(baud));
@@ -184,7 +202,7 @@ int main(int argc, char** argv)
         const double pollLoop = trendPeriod(link, baud, polls, loopFailures, QString(), false);
         const double trend =
             trendPeriod(link, baud, polls, trendFailures,
-                        baud == 9600 ? parser.value(QStringLiteral("grab")) : QString());
+                        baud == bauds.front() ? parser.value(QStringLiteral("grab")) : QString());
         const double watch = watchPeriod(link, baud, polls, watchFailures);
         const double after = vx16t::bench::MeasuredTurnaroundMs(link, baud);
         const double turnaround = before < 0 || after < 0 ? -1 : (before + after) / 2;
@@ -211,8 +229,7 @@ int main(int argc, char** argv)
     std::printf("\nthe trend's poll loop and watch within %.2f x (line limit + measured "
                 "turnaround) at both rates: %s\n",
                 kRatioLimit, within ? "yes" : "NO");
-    std::printf("the trend with its window drawn (about 12 ms an update, ten a second) within "
-                "%.2f x: %s\n",
-                kRatioLimit, drawnWithin ? "yes" : "NO");
+    std::printf("the trend with its window drawn within %.2f x: %s\n", kRatioLimit,
+                drawnWithin ? "yes" : "NO");
     return 0;
 }
