@@ -91,11 +91,12 @@ QPen SeriesPen(std::size_t station, int channel)
     pen.setWidthF(1.5);
     return pen;
 }
-// The chart, knowing how long its last painting took.
+// The chart, knowing how long its last painting took and how often it was painted.
 class TimedChartView final : public QChartView {
 public:
     using QChartView::QChartView;
     std::chrono::nanoseconds lastPaint{0};
+    std::uint64_t paints = 0;
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -104,11 +105,18 @@ protected:
         clock.start();
         QChartView::paintEvent(event);
         lastPaint = std::chrono::nanoseconds(clock.nsecsElapsed());
+        ++paints;
     }
 };
+TimedChartView& Timed(QChartView* view)
+{
+    return *static_cast<TimedChartView*>(view);
+}
 // The chart and table are drawn on the thread that handles the line's replies: drawing keeps at
-// most a twentieth of its time, so that many lines (several stations) do not slow the polling.
+// most a twentieth of its time, so that many lines (several stations) do not slow the polling,
+// and holds the replies up at most a hundredth of it.
 constexpr int kDrawShare = 20;
+constexpr int kHoldShare = 100;
 constexpr std::chrono::milliseconds kSlowestRedraw{1000};
 // Check boxes of the picks a row.
 constexpr int kPicksPerRow = 4;
@@ -120,6 +128,14 @@ constexpr int kFallbackPlotWidth = 600;
 constexpr int kTableRowHeight = 26;
 
 } // namespace
+
+std::chrono::milliseconds RedrawPause(std::chrono::nanoseconds drawing,
+                                      std::chrono::nanoseconds repliesHeldUp)
+{
+    const auto pause = std::max(drawing * kDrawShare, repliesHeldUp * kHoldShare);
+    return std::clamp(std::chrono::ceil<std::chrono::milliseconds>(pause),
+                      TrendWindow::kRedrawInterval, kSlowestRedraw);
+}
 
 TimeAxis RoundTimeAxis(std::int64_t fromMs, std::int64_t toMs, std::int64_t utcOffsetMs)
 {
@@ -277,6 +293,9 @@ TrendWindow::TrendWindow(TrendSource& source, QWidget* parent, std::size_t capac
     // lines and painting them together can take longer than a fast line's reply: the chart is
     // painted at the read after the one whose writing brought its lines up to date.
     connect(&m_source, &TrendSource::pollWritten, this, [this] {
+        m_sinceWrite.start();
+        m_paintsAtWrite = Timed(m_chartView).paints;
+        m_drawnAtWrite = m_heldPaintTimer.isActive() || m_redrawDue;
         if (m_heldPaintTimer.isActive())
             releasePaint();
         else if (m_redrawDue)
@@ -552,6 +571,16 @@ void TrendWindow::askNext()
 
 void TrendWindow::onPollResult(const PollResult& result)
 {
+    // How long the line took from writing the read to its result: the line's own time when
+    // nothing was drawn meanwhile; when something was, what it took more held the reply up.
+    if (m_sinceWrite.isValid()) {
+        const std::chrono::nanoseconds took{m_sinceWrite.nsecsElapsed()};
+        if (!m_drawnAtWrite && Timed(m_chartView).paints == m_paintsAtWrite)
+            m_answerTime = took;
+        else if (m_answerTime)
+            m_repliesHeldUp += std::max(took - *m_answerTime, std::chrono::nanoseconds{0});
+        m_sinceWrite.invalidate();
+    }
     // The answer to the station asked last; one that comes after the round was given up (a
     // pause whose read was on the line) still counts for it.
     const std::size_t asked = std::min(m_roundNext, m_stores.size() - 1);
@@ -810,11 +839,11 @@ void TrendWindow::redraw(PaintHeld held)
     updateState();
     if (held == PaintHeld::No)
         releasePaint();
-    const auto cost = std::chrono::nanoseconds(clock.nsecsElapsed()) +
-                      static_cast<TimedChartView*>(m_chartView)->lastPaint;
+    // The last painting and the replies the last redraw held up stand for this one's.
     m_redrawTimer.setInterval(
-        std::clamp(std::chrono::ceil<std::chrono::milliseconds>(cost * kDrawShare), kRedrawInterval,
-                   kSlowestRedraw));
+        RedrawPause(std::chrono::nanoseconds(clock.nsecsElapsed()) + Timed(m_chartView).lastPaint,
+                    m_repliesHeldUp));
+    m_repliesHeldUp = {};
 }
 
 void TrendWindow::releasePaint()

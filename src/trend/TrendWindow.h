@@ -9,6 +9,7 @@
 #include "trend/TrendSource.h"
 #include "trend/TrendStore.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -44,6 +45,12 @@ struct TimeAxis {
 inline constexpr int kMaxTimeSteps = 8;
 // `utcOffsetMs` is local time minus UTC.
 TimeAxis RoundTimeAxis(std::int64_t fromMs, std::int64_t toMs, std::int64_t utcOffsetMs);
+
+// How long after a redraw the next one comes, at least TrendWindow::kRedrawInterval and at most a
+// second: twenty times what `drawing` took (the chart, the table and the painting), and a hundred
+// times what the drawing held the line's replies up.
+std::chrono::milliseconds RedrawPause(std::chrono::nanoseconds drawing,
+                                      std::chrono::nanoseconds repliesHeldUp);
 
 class TrendWindow : public QWidget {
     Q_OBJECT
@@ -162,6 +169,12 @@ private:
     QTimer m_pollTimer;
     QTimer m_redrawTimer;
     QTimer m_heldPaintTimer; // runs while the chart's painting is held
+    // From the latest read's writing to its result; whether the window drew meanwhile.
+    QElapsedTimer m_sinceWrite;
+    bool m_drawnAtWrite = false;
+    std::uint64_t m_paintsAtWrite = 0;
+    std::optional<std::chrono::nanoseconds> m_answerTime; // the line's own, nothing drawn
+    std::chrono::nanoseconds m_repliesHeldUp{0};          // by the drawing since the last redraw
     bool m_pending = false;
     bool m_due = false;       // a tick came while a read was pending
     bool m_redrawDue = false; // the redraw timer came while a read was on the line

@@ -32,6 +32,7 @@ using test::FakeTrendSource;
 
 Q_DECLARE_METATYPE(vx16t::PollKind)
 Q_DECLARE_METATYPE(vx16t::TrendStopReason)
+Q_DECLARE_METATYPE(std::chrono::nanoseconds)
 
 namespace {
 
@@ -145,6 +146,8 @@ private slots:
     void pauseStopsPolls();
     void redrawWaitsForTheNextWrite();
     void chartPaintedAtTheNextWrite();
+    void redrawPause_data();
+    void redrawPause();
     void pauseWithdrawsOrAwaitsThePendingRead();
     void intervalChoices();
     void fixedIntervalWaitsForTheLine();
@@ -383,6 +386,34 @@ void tst_TrendWindow::chartPaintedAtTheNextWrite()
     emit f.source.pollWritten();
     QVERIFY2(f.label("labCounts").startsWith("轮询：3 次"), qPrintable(f.label("labCounts")));
     QTRY_VERIFY(chart.paints > again);
+}
+
+void tst_TrendWindow::redrawPause_data()
+{
+    using namespace std::chrono_literals;
+    QTest::addColumn<std::chrono::nanoseconds>("drawing");
+    QTest::addColumn<std::chrono::nanoseconds>("heldUp");
+    QTest::addColumn<int>("pauseMs");
+    QTest::newRow("quick, nothing held up") << std::chrono::nanoseconds(1ms) << 0ns << 100;
+    // A twentieth of the time drawing: 12 ms, 240 ms.
+    QTest::newRow("slow drawing") << std::chrono::nanoseconds(12ms) << 0ns << 240;
+    QTest::newRow("slow drawing, a little held up")
+        << std::chrono::nanoseconds(12ms) << std::chrono::nanoseconds(1ms) << 240;
+    // A hundredth of the time held up: 3 ms, 300 ms; quick drawing does not shorten it.
+    QTest::newRow("quick, replies held up")
+        << std::chrono::nanoseconds(2ms) << std::chrono::nanoseconds(3ms) << 300;
+    QTest::newRow("a part of a ms rounds up")
+        << std::chrono::nanoseconds(1ms) << std::chrono::nanoseconds(2'500'001ns) << 251;
+    QTest::newRow("at most a second")
+        << std::chrono::nanoseconds(80ms) << std::chrono::nanoseconds(40ms) << 1000;
+}
+
+void tst_TrendWindow::redrawPause()
+{
+    QFETCH(std::chrono::nanoseconds, drawing);
+    QFETCH(std::chrono::nanoseconds, heldUp);
+    QFETCH(int, pauseMs);
+    QCOMPARE(RedrawPause(drawing, heldUp).count(), pauseMs);
 }
 
 void tst_TrendWindow::pauseStopsPolls()
