@@ -12,7 +12,7 @@ cd "${1:-$(dirname "$0")/..}"
 
 layers=(
   "protocol"
-  "lang linelog"
+  "lang linelog programmodule"
   "serial sim"
   "autodetect record"
   "report profile serve"
