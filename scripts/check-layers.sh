@@ -73,7 +73,7 @@ done | { grep . && exit 1 || true; } || faults=$((faults + 1))
 
 # Inside these folders no files include each other, around a loop of any length. A source and
 # its header are one unit (line.cpp and line.h are "line").
-loop_free=(serial ui)
+loop_free=(serial ui cli)
 for folder in "${loop_free[@]}"; do
   dir=src/$folder/
   pairs=$(grep -roE --include='*.cpp' --include='*.h' \
