@@ -76,6 +76,7 @@ done | { grep . && exit 1 || true; } || faults=$((faults + 1))
 loop_free=(serial ui cli)
 for folder in "${loop_free[@]}"; do
   dir=src/$folder/
+  [[ -d $dir ]] || continue
   pairs=$(grep -roE --include='*.cpp' --include='*.h' \
     "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"$folder/[^\"]+\"" "$dir" |
     sed -E "s#^src/$folder/([^:]*)\\.[a-z]+:.*\"$folder/([^\"]*)\\.[a-z]+\"\$#\\1 \\2#" |
