@@ -11,6 +11,7 @@
 // the first free number from COM65 (and keeps it while it stays, for as long as the map lives).
 
 #include "serial/portmap.h"
+#include "serial/portprobe.h"
 #include "serial/portstate.h"
 
 #include <QList>
@@ -58,7 +59,7 @@ struct PortListSources {
     PortMap map; // [Ports] entries; the numbers given beyond the defaults are recorded in it
     QString byIdDir = QString::fromLatin1(kSystemByIdDir);
     std::function<QList<SystemPort>()> systemPorts = SystemSerialPorts;
-    QStringList lockDirs = {QStringLiteral("/var/lock"), QStringLiteral("/run/lock")};
+    QStringList lockDirs = SystemLockDirs();
     QString procDir = QStringLiteral("/proc");
     QString devDir = QStringLiteral("/dev"); // watched for devices that come and go
 };
