@@ -73,6 +73,12 @@ QList<PortEntry> ListPorts(const PortListSources& sources);
 // it): for a port name given on the command line. Empty when port n has no device.
 QString DeviceOfPort(const PortListSources& sources, int number);
 
+// The device behind a port as a user names it (--port, a plant's line): COMn (any case) as the
+// port list numbers the ports, through the port map of the desktop tool's settings file shared by
+// every program; anything else (a device path, a gateway's address) as it stands. Empty when no
+// device has that number.
+QString ResolvePortName(const QString& port);
+
 // What keeps a port apart from the others when its number changes: its by-id link, or else its
 // device.
 QString PortIdentity(const PortEntry& entry);
