@@ -47,8 +47,8 @@ inline constexpr int kMaxTimeSteps = 8;
 TimeAxis RoundTimeAxis(std::int64_t fromMs, std::int64_t toMs, std::int64_t utcOffsetMs);
 
 // How long after a redraw the next one comes, at least TrendWindow::kRedrawInterval and at most a
-// second: twenty times what `drawing` took (the chart, the table and the painting), and a hundred
-// times what the drawing held the line's replies up.
+// second: long enough that drawing (the chart, the table and the painting, `drawing` each time)
+// keeps a small share of the time, and holding the line's replies up a smaller one still.
 std::chrono::milliseconds RedrawPause(std::chrono::nanoseconds drawing,
                                       std::chrono::nanoseconds repliesHeldUp);
 
