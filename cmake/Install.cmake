@@ -55,13 +55,16 @@ foreach(program ${vx16t_programs})
   vx16t_strip_notes(${CMAKE_INSTALL_BINDIR}/${program} ${vx16t_package_of_${program}})
 endforeach()
 
-# vx16t-cli's PDF writer, a module it loads only to write a PDF: where the program looks for it
-# (VX16T_PDF_MODULE_DIR, beside the programs on Windows), with no search path of its own.
-set_target_properties(vx16t_pdfmodule PROPERTIES INSTALL_RPATH "")
-install(TARGETS vx16t_pdfmodule LIBRARY DESTINATION ${VX16T_PDF_MODULE_DIR}
-        COMPONENT ${vx16t_package_of_vx16t-cli})
-vx16t_strip_notes(${VX16T_PDF_MODULE_DIR}/$<TARGET_FILE_NAME:vx16t_pdfmodule>
-                  ${vx16t_package_of_vx16t-cli})
+# vx16t-cli's modules, which it loads only when needed (the PDF writer, network lines): where the
+# program looks for them (VX16T_MODULE_DIR, beside the programs on Windows), with no search path
+# of their own.
+foreach(module vx16t_pdfmodule vx16t_netmodule)
+  set_target_properties(${module} PROPERTIES INSTALL_RPATH "")
+  install(TARGETS ${module} LIBRARY DESTINATION ${VX16T_MODULE_DIR}
+          COMPONENT ${vx16t_package_of_vx16t-cli})
+  vx16t_strip_notes(${VX16T_MODULE_DIR}/$<TARGET_FILE_NAME:${module}>
+                    ${vx16t_package_of_vx16t-cli})
+endforeach()
 
 if(WIN32)
   include(cmake/WindowsPackage.cmake)

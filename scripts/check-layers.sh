@@ -12,7 +12,7 @@ cd "${1:-$(dirname "$0")/..}"
 
 layers=(
   "protocol"
-  "lang linelog"
+  "lang linelog programmodule"
   "serial sim"
   "autodetect record"
   "report profile serve"
@@ -73,9 +73,10 @@ done | { grep . && exit 1 || true; } || faults=$((faults + 1))
 
 # Inside these folders no files include each other, around a loop of any length. A source and
 # its header are one unit (line.cpp and line.h are "line").
-loop_free=(serial ui)
+loop_free=(serial ui cli)
 for folder in "${loop_free[@]}"; do
   dir=src/$folder/
+  [[ -d $dir ]] || continue
   pairs=$(grep -roE --include='*.cpp' --include='*.h' \
     "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"$folder/[^\"]+\"" "$dir" |
     sed -E "s#^src/$folder/([^:]*)\\.[a-z]+:.*\"$folder/([^\"]*)\\.[a-z]+\"\$#\\1 \\2#" |

@@ -73,15 +73,16 @@ refuse() {
   return 0
 }
 man=/usr/share/man/man1
-# vx16t-cli's PDF module, in the package's own folder of the multiarch library folder.
+# vx16t-cli's modules, in the package's own folder of the multiarch library folder.
 pdf_module=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/vx16t/vx16t-pdf.so
-expect "$main_files" vx16t /usr/bin/vx16t /usr/bin/vx16t-cli $pdf_module \
+network_module=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/vx16t/vx16t-net.so
+expect "$main_files" vx16t /usr/bin/vx16t /usr/bin/vx16t-cli $pdf_module $network_module \
   /usr/share/applications/vx16t.desktop /usr/share/metainfo/example.kelvaro.vx16t.metainfo.xml \
   /usr/share/icons/hicolor/scalable/apps/vx16t.svg /usr/share/icons/hicolor/48x48/apps/vx16t.png \
   /usr/share/icons/hicolor/256x256/apps/vx16t.png $man/vx16t.1.gz $man/vx16t-cli.1.gz \
   /usr/share/doc/vx16t/copyright /usr/share/doc/vx16t/changelog.gz
 refuse "$main_files" vx16t /usr/bin/vx16t-sim $man/vx16t-sim.1.gz
-refuse "$sim_files" vx16t-sim $pdf_module
+refuse "$sim_files" vx16t-sim $pdf_module $network_module
 expect "$sim_files" vx16t-sim /usr/bin/vx16t-sim $man/vx16t-sim.1.gz \
   /usr/share/doc/vx16t-sim/copyright /usr/share/doc/vx16t-sim/changelog.gz
 refuse "$sim_files" vx16t-sim /usr/bin/vx16t /usr/bin/vx16t-cli \
@@ -192,17 +193,23 @@ for program in vx16t vx16t-cli vx16t-sim vx16t-serve; do
 done
 [ ${#fortified[@]} -gt 0 ] || problem "no program calls a fortified function (__*_chk): built without _FORTIFY_SOURCE?"
 
-# vx16t-cli starts without Qt Gui, and writes a PDF through its module from the installed files
-# alone, on the installed simulator.
-needs=$("$source/scripts/needs-no-gui.sh" "$root/usr/bin/vx16t-cli") || problem "$needs"
+# vx16t-cli starts without Qt Gui and Qt Network, and writes a PDF and reads through a Modbus TCP
+# gateway through its modules from the installed files alone, on the installed simulator.
+needs=$("$source/scripts/lean-start.sh" "$root/usr/bin/vx16t-cli") || problem "$needs"
 readelf -dW "$root$pdf_module" | grep -qE '\((RPATH|RUNPATH)\)' &&
   problem "$pdf_module has a library search path of its own"
-"$root/usr/bin/vx16t-sim" --link "$out/module" >"$out/sim.out" 2>&1 &
+readelf -dW "$root$network_module" | grep -qE '\((RPATH|RUNPATH)\)' &&
+  problem "$network_module has a library search path of its own"
+"$root/usr/bin/vx16t-sim" --link "$out/module" --listen-tcp 0 >"$out/sim.out" 2>&1 &
 sim_pid=$!
-for _ in $(seq 100); do [ -e "$out/module" ] && break; sleep 0.1; done
+for _ in $(seq 100); do grep -q '^mbtcp://' "$out/sim.out" && break; sleep 0.1; done
 said=$(env -i PATH=/usr/bin:/bin HOME="$out" LANG=C.UTF-8 "$root/usr/bin/vx16t-cli" --lang en \
   --port "$out/module" --station 1 report --output "$out/report.pdf" 2>&1) ||
   problem "vx16t-cli report to a PDF from the installed files failed: $said"
+gateway=$(grep -m1 '^mbtcp://' "$out/sim.out" || true)
+said=$(env -i PATH=/usr/bin:/bin HOME="$out" LANG=C.UTF-8 "$root/usr/bin/vx16t-cli" --lang en \
+  --port "$gateway" --station 1 read id 2>&1) ||
+  problem "vx16t-cli read through the Modbus TCP gateway $gateway from the installed files failed: $said"
 kill "$sim_pid" 2>/dev/null || true
 wait "$sim_pid" 2>/dev/null || true
 [ "$(head -c 4 "$out/report.pdf" 2>/dev/null)" = "%PDF" ] || problem "the installed vx16t-cli wrote no PDF"

@@ -237,12 +237,16 @@ EOF
 check_port COM1
 check_port "$mbtcp"
 
-# The PDF report goes through the module beside vx16t-cli.exe, which alone imports Qt Gui.
-if x86_64-w64-mingw32-objdump -p "$bin/vx16t-cli.exe" | grep -qi 'DLL Name: Qt6Gui'; then
-  fail "vx16t-cli.exe imports Qt6Gui.dll: the PDF module should be the only part that does"
-else
-  pass "vx16t-cli.exe starts without Qt Gui"
-fi
+# The PDF report goes through the module beside vx16t-cli.exe, which alone imports Qt Gui; the
+# network lines (every mbtcp:// read above) through vx16t-net.dll, which alone imports Qt Network.
+for qt in Gui Network; do
+  if x86_64-w64-mingw32-objdump -p "$bin/vx16t-cli.exe" | grep -qi "DLL Name: Qt6$qt"; then
+    fail "vx16t-cli.exe imports Qt6$qt.dll: its module should be the only part that does"
+  else
+    pass "vx16t-cli.exe starts without Qt $qt"
+  fi
+done
+[ -f "$bin/vx16t-net.dll" ] || fail "the ZIP holds no vx16t-net.dll beside vx16t-cli.exe"
 if [ ! -f "$bin/vx16t-pdf.dll" ]; then
   fail "the ZIP holds no vx16t-pdf.dll beside vx16t-cli.exe"
 else

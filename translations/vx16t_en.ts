@@ -941,6 +941,10 @@
         <source>新的偏移值已写入, 但复查取样被中断: 请再次校准检查。</source>
         <translation>the new offsets are written, but the check&apos;s sampling was stopped: calibrate again to check them.</translation>
     </message>
+    <message>
+        <source>无法打开网络端口 %1: %2。请重新安装 vx16t。</source>
+        <translation>cannot open the network port %1: %2. Reinstall vx16t.</translation>
+    </message>
 </context>
 <context>
     <name>commission</name>
@@ -1318,7 +1322,30 @@ The group of %1 may not read and write it either: an administrator must change t
     </message>
     <message>
         <source>站 %1 的应答可能是之前请求的, 没有采用。</source>
-        <translation>the reply of station %1 may be an earlier request's; not taken.</translation>
+        <translation>the reply of station %1 may be an earlier request&apos;s; not taken.</translation>
+    </message>
+</context>
+<context>
+    <name>programmodule</name>
+    <message>
+        <source>没有找到 %1 (找过 %2)</source>
+        <translation>the %1 is missing (looked for %2)</translation>
+    </message>
+    <message>
+        <source>%1 %2 无法载入: %3</source>
+        <translation>the %1 %2 cannot be loaded: %3</translation>
+    </message>
+    <message>
+        <source>%1 %2 不属于这个版本的 vx16t-cli</source>
+        <translation>the %1 %2 belongs to another version of vx16t-cli</translation>
+    </message>
+    <message>
+        <source>PDF 模块</source>
+        <translation>PDF module</translation>
+    </message>
+    <message>
+        <source>网络模块</source>
+        <translation>network module</translation>
     </message>
 </context>
 <context>
@@ -1591,18 +1618,6 @@ The group of %1 may not read and write it either: an administrator must change t
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
-    </message>
-    <message>
-        <source>没有找到 PDF 模块 (找过 %1)</source>
-        <translation>the PDF module is missing (looked for %1)</translation>
-    </message>
-    <message>
-        <source>PDF 模块 %1 无法载入: %2</source>
-        <translation>the PDF module %1 cannot be loaded: %2</translation>
-    </message>
-    <message>
-        <source>PDF 模块 %1 不属于这个版本的 vx16t-cli</source>
-        <translation>the PDF module %1 belongs to another version of vx16t-cli</translation>
     </message>
 </context>
 <context>

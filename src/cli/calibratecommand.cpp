@@ -1,6 +1,5 @@
 #include "cli/calibratecommand.h"
 
-#include "cli/commands.h"
 #include "cli/profilecommands.h"
 #include "cli/stopsignals.h"
 #include "profile/CalibrationRun.h"

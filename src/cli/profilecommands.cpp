@@ -1,6 +1,5 @@
 #include "cli/profilecommands.h"
 
-#include "cli/commands.h"
 #include "cli/session.h"
 #include "profile/RtuModuleLink.h"
 #include "profile/profilefile.h"

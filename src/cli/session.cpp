@@ -62,7 +62,12 @@ int Session::open()
     }
     QString reason;
     if (!m_client.open(m_options.device, m_options.line, &reason)) {
-        if (Line::isNetworkName(m_options.device))
+        if (m_client.openError() == LineError::MissingPart)
+            // The program's own files are at fault, not the gateway.
+            complain(
+                QCoreApplication::translate("cli", "无法打开网络端口 %1: %2。请重新安装 vx16t。")
+                    .arg(where(), reason));
+        else if (Line::isNetworkName(m_options.device))
             complain(
                 QCoreApplication::translate(
                     "cli",

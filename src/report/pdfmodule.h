@@ -1,8 +1,7 @@
 #pragma once
 // The PDF writer of vx16t-cli, in a module of its own (vx16t-pdf) that only a command writing a
-// PDF loads: the writer needs Qt Gui, and every other command starts quicker without it. The
-// module is looked for by an absolute path beside the program (the build tree, the Windows
-// folder), then in the package's library folder relative to the program.
+// PDF loads (programmodule/programmodule.h): the writer needs Qt Gui, and every other command
+// starts quicker without it.
 
 #include <QCoreApplication>
 #include <QString>

@@ -1,8 +1,7 @@
 #include "serial/line.h"
 
-#include "serial/modbustcptransport.h"
+#include "serial/networktransport.h"
 #include "serial/serialtransport.h"
-#include "serial/tcptransport.h"
 
 #include <QDeadlineTimer>
 #include <QIODevice>
@@ -24,10 +23,8 @@ QString lostText()
 // The transport that the device's name asks for.
 LineTransport::Opened openTransport(const QString& device, DeviceLock& lock)
 {
-    if (Line::isModbusTcpName(device))
-        return ModbusTcpTransport::open(device);
     if (Line::isNetworkName(device))
-        return TcpTransport::open(device);
+        return OpenNetworkTransport(device);
     return SerialTransport::open(device, lock);
 }
 

@@ -24,6 +24,7 @@ enum class LineError {
     Refused,        // the system would not open it (permissions, not a terminal, ...)
     SettingRefused, // a line setting was refused or not kept by the driver
     Unreachable,    // a network line: the gateway refused, is unknown or did not answer in time
+    MissingPart,    // a network line: the program's network module cannot be loaded
 };
 
 // The system's own words for a failure, to be placed inside a sentence of ours: without the full

@@ -66,6 +66,7 @@ bool RtuClient::open(const QString& device, const LineSettings& line, QString* e
     close();
     m_line = line;
     Line::Opened opened = Line::open(device);
+    m_openError = opened.error;
     switch (opened.error) {
     case LineError::None:
         break;

@@ -65,6 +65,8 @@ public:
     // window opens its ports (line.h); tcp://HOST:PORT connects to a gateway instead. False with
     // the reason in errorText, in plain words for a device that another program holds.
     bool open(const QString& device, const LineSettings& line, QString* errorText);
+    // Why the last open failed (None after one that succeeded).
+    LineError openError() const { return m_openError; }
     // Changes the rate of the open port; false when the port cannot take it.
     bool setBaudRate(qint32 baud);
     void close();
@@ -153,6 +155,7 @@ private:
 
     std::unique_ptr<Line> m_port;
     LineSettings m_line;
+    LineError m_openError = LineError::None;
     FrameLog m_log;
     std::optional<OwedQuiet> m_owedQuiet;
     LineStep m_step;

@@ -1,9 +1,10 @@
-// vx16t-cli's PDF module: the program finds it beside itself or in the package's library folder,
-// writes the PDF through it, and says plainly when it is missing or broken; the other outputs
-// never need it.
+// vx16t-cli's modules, the PDF writer and the network lines: the program finds them beside itself
+// or in the package's library folder, works through them, and says plainly when one is missing or
+// broken, before anything is sent; the other commands never need them.
 
 #include "cliprocess.h"
 #include "sim/SimulatedModule.h"
+#include "simprogram.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,14 +16,14 @@ using namespace vx16t;
 
 namespace {
 
-// How the module sits next to a copy of the program.
+// How the modules sit next to a copy of the program.
 enum class Layout { None, Beside, Package, Broken };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Layout)
 
-class TestPdfModule : public QObject {
+class TestModules : public QObject {
     Q_OBJECT
 
 private slots:
@@ -34,9 +35,13 @@ private slots:
     void noModuleNoPdf();
     void otherOutputsNeedNoModule_data();
     void otherOutputsNeedNoModule();
+    void networkLineThroughTheModule_data();
+    void networkLineThroughTheModule();
+    void noModuleNoNetworkLine_data();
+    void noModuleNoNetworkLine();
 
 private:
-    // A copy of the program in a folder of its own, with the module laid out as asked.
+    // A copy of the program in a folder of its own, with the modules laid out as asked.
     QString program(Layout layout);
     CliResult run(const QString& program, const QStringList& arguments);
 
@@ -45,7 +50,7 @@ private:
     std::unique_ptr<SimulatedModule> m_sim;
 };
 
-void TestPdfModule::init()
+void TestModules::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -60,19 +65,18 @@ void TestPdfModule::init()
     m_sim->setNoise(1, 0);
 }
 
-void TestPdfModule::cleanup()
+void TestModules::cleanup()
 {
     m_sim.reset();
     m_dir.reset();
 }
 
-QString TestPdfModule::program(Layout layout)
+QString TestModules::program(Layout layout)
 {
     const QString bin = m_dir->filePath(QStringLiteral(VX16T_BINDIR));
     const QString copy = bin + QStringLiteral("/vx16t-cli");
     if (!QDir().mkpath(bin) || !QFile::copy(QStringLiteral(VX16T_CLI_PROGRAM), copy))
         return {};
-    const QString name = QFileInfo(QStringLiteral(VX16T_PDF_MODULE)).fileName();
     QString moduleDir;
     switch (layout) {
     case Layout::None:
@@ -82,37 +86,40 @@ QString TestPdfModule::program(Layout layout)
         moduleDir = bin;
         break;
     case Layout::Package:
-        moduleDir = m_dir->filePath(QStringLiteral(VX16T_PDF_MODULE_DIR));
+        moduleDir = m_dir->filePath(QStringLiteral(VX16T_MODULE_DIR));
         break;
     }
-    const QString module = moduleDir + QLatin1Char('/') + name;
     if (!QDir().mkpath(moduleDir))
         return {};
-    if (layout == Layout::Broken) {
-        QFile garbage(module);
-        if (!garbage.open(QIODevice::WriteOnly) || garbage.write("not a library\n") <= 0)
+    for (const char* built : {VX16T_PDF_MODULE, VX16T_NETWORK_MODULE}) {
+        const QString module =
+            moduleDir + QLatin1Char('/') + QFileInfo(QString::fromUtf8(built)).fileName();
+        if (layout == Layout::Broken) {
+            QFile garbage(module);
+            if (!garbage.open(QIODevice::WriteOnly) || garbage.write("not a library\n") <= 0)
+                return {};
+        } else if (!QFile::copy(QString::fromUtf8(built), module)) {
             return {};
-    } else if (!QFile::copy(QStringLiteral(VX16T_PDF_MODULE), module)) {
-        return {};
+        }
     }
     return copy;
 }
 
-CliResult TestPdfModule::run(const QString& program, const QStringList& arguments)
+CliResult TestModules::run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     return RunProgram(process, program, QStringList{"--port", m_link, "--station", "1"} + arguments,
                       60000);
 }
 
-void TestPdfModule::pdfThroughTheModule_data()
+void TestModules::pdfThroughTheModule_data()
 {
     QTest::addColumn<Layout>("layout");
     QTest::newRow("beside the program") << Layout::Beside;
     QTest::newRow("in the package's folder") << Layout::Package;
 }
 
-void TestPdfModule::pdfThroughTheModule()
+void TestModules::pdfThroughTheModule()
 {
     QFETCH(Layout, layout);
     const QString cli = program(layout);
@@ -125,7 +132,7 @@ void TestPdfModule::pdfThroughTheModule()
     QVERIFY(written.readAll().startsWith("%PDF"));
 }
 
-void TestPdfModule::noModuleNoPdf_data()
+void TestModules::noModuleNoPdf_data()
 {
     QTest::addColumn<Layout>("layout");
     QTest::addColumn<QStringList>("arguments");
@@ -139,7 +146,7 @@ void TestPdfModule::noModuleNoPdf_data()
     QTest::newRow("certificate, broken module") << Layout::Broken << certificate << "无法载入";
 }
 
-void TestPdfModule::noModuleNoPdf()
+void TestModules::noModuleNoPdf()
 {
     QFETCH(Layout, layout);
     QFETCH(QStringList, arguments);
@@ -158,7 +165,7 @@ void TestPdfModule::noModuleNoPdf()
     QVERIFY(!QFile::exists(path));
 }
 
-void TestPdfModule::otherOutputsNeedNoModule_data()
+void TestModules::otherOutputsNeedNoModule_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("file");
@@ -172,7 +179,7 @@ void TestPdfModule::otherOutputsNeedNoModule_data()
     QTest::newRow("read") << QStringList{"read", "id"} << QString();
 }
 
-void TestPdfModule::otherOutputsNeedNoModule()
+void TestModules::otherOutputsNeedNoModule()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, file);
@@ -186,5 +193,55 @@ void TestPdfModule::otherOutputsNeedNoModule()
         QVERIFY(QFileInfo(m_dir->filePath(file)).size() > 0);
 }
 
-QTEST_GUILESS_MAIN(TestPdfModule)
-#include "tst_pdfmodule.moc"
+void TestModules::networkLineThroughTheModule_data()
+{
+    QTest::addColumn<Layout>("layout");
+    QTest::newRow("beside the program") << Layout::Beside;
+    QTest::newRow("in the package's folder") << Layout::Package;
+}
+
+void TestModules::networkLineThroughTheModule()
+{
+    QFETCH(Layout, layout);
+    const QString cli = program(layout);
+    QVERIFY(!cli.isEmpty());
+    test::SimProgram gateway;
+    QVERIFY(gateway.start(QStringLiteral(VX16T_SIM_PROGRAM)));
+    QProcess process;
+    const CliResult r =
+        RunProgram(process, cli, {"--port", gateway.modbusTcp(), "read", "id"}, 60000);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(!r.out.isEmpty(), qPrintable(r.err));
+}
+
+void TestModules::noModuleNoNetworkLine_data()
+{
+    QTest::addColumn<Layout>("layout");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("no module") << Layout::None << "没有找到 网络模块";
+    QTest::newRow("broken module") << Layout::Broken << "无法载入";
+}
+
+void TestModules::noModuleNoNetworkLine()
+{
+    QFETCH(Layout, layout);
+    QFETCH(QString, told);
+    const QString cli = program(layout);
+    QVERIFY(!cli.isEmpty());
+    test::SimProgram gateway;
+    QVERIFY(gateway.start(QStringLiteral(VX16T_SIM_PROGRAM)));
+    QProcess process;
+    const CliResult r =
+        RunProgram(process, cli, {"--port", gateway.modbusTcp(), "read", "id"}, 60000);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out, QString());
+    QVERIFY2(r.err.contains(told), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QFileInfo(QStringLiteral(VX16T_NETWORK_MODULE)).fileName()),
+             qPrintable(r.err));
+    // The fix is the program's own files, not the gateway's address.
+    QVERIFY2(r.err.contains("请重新安装 vx16t"), qPrintable(r.err));
+    QVERIFY2(!r.err.contains("网关的地址"), qPrintable(r.err));
+}
+
+QTEST_GUILESS_MAIN(TestModules)
+#include "tst_modules.moc"
