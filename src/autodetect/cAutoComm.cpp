@@ -111,6 +111,11 @@ void cAutoComm::InitComm(cComm* oFrmComm, QTimer* oFrmTimer, const Bytes& arrSen
 
     m_ProbeFrame = arrSendBuff;
     m_ScanState = State::Idle;
+    startOver();
+}
+
+void cAutoComm::startOver()
+{
     m_ComPort = 0;
     m_BaudIndex = -1;
     m_portLost = false;
@@ -126,14 +131,7 @@ void cAutoComm::StartAutoDetect()
     if (!m_oComm || !m_oTimer)
         return;
     m_ScanState = State::AttemptDue;
-    m_ComPort = 0;
-    m_BaudIndex = -1;
-    m_portLost = false;
-    m_networkLine = false;
-    m_attemptUnderWay = false;
-    m_attemptsDone = 0;
-    m_attemptPort = 0;
-    m_attemptRate = 0;
+    startOver();
     m_oTimer->start();
     emit ProgressChanged(CurrentProgress());
 }

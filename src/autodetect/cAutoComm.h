@@ -115,6 +115,8 @@ signals:
     void ProgressChanged(const vx16t::cAutoComm::Progress& progress);
 
 private:
+    // Back to the first port and rate, with no attempt made.
+    void startOver();
     void onTick();
     void onComm();
     void onPortLost();

@@ -388,7 +388,7 @@ QList<ScanTarget> scanTargets(const QString& text)
         if (!last || *first > kHighestPort || *last > kHighestPort || *last < *first)
             throw malformed;
         for (int n = *first; n <= *last; ++n)
-            targets << ScanTarget{PortName(n), ResolvePort(PortName(n))};
+            targets << ScanTarget{PortName(n), ResolvePortName(PortName(n))};
     }
     if (targets.isEmpty())
         throw UsageError{
@@ -530,17 +530,6 @@ bool WritesPdf(const QStringList& arguments)
     const ParseResult parsed = ParseArguments(arguments);
     return parsed.options && !parsed.options->output.isEmpty() &&
            parsed.options->reportFormat == Options::ReportFormat::Pdf;
-}
-
-QString ResolvePort(const QString& port)
-{
-    const auto number = ParsePortName(port);
-    if (!number)
-        return port;
-    QSettings file = settings::Open(QString::fromLatin1(settings::kDesktopTool));
-    PortListSources sources;
-    sources.map = PortMap::fromSettings(file);
-    return DeviceOfPort(sources, *number);
 }
 
 std::optional<QString> SettingsProblem()
@@ -882,7 +871,7 @@ ParseResult ParseArguments(const QStringList& arguments)
             if (options.port.isEmpty())
                 throw UsageError{QCoreApplication::translate(
                     "cli", "请用 --port 指定串口，如 --port COM1 或 --port /dev/ttyUSB0。")};
-            options.device = ResolvePort(options.port);
+            options.device = ResolvePortName(options.port);
         }
         if (watching && parser.isSet(QStringLiteral("stations"))) {
             options.busStationsText = parser.value(QStringLiteral("stations")).trimmed();

@@ -125,11 +125,6 @@ ParseResult ParseArguments(const QStringList& arguments);
 // application. Decided before the language is set up; nothing is printed.
 bool WritesPdf(const QStringList& arguments);
 
-// The device behind a --port text: COMn (any case) as the port list numbers the ports (the
-// [Ports] entries, the default devices, by-id adapters beyond them), anything else as a device
-// path. Empty when no device has that number.
-QString ResolvePort(const QString& port);
-
 // What is wrong with the settings file that holds the port map, or nothing when it reads (or
 // does not exist). Qt reads the file once while it is unchanged: ask before the port map is used.
 std::optional<QString> SettingsProblem();

@@ -5,6 +5,7 @@
 #include "serial/portname.h"
 #include "serial/portnumbering.h"
 #include "serial/portprobe.h"
+#include "serial/settingsfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -162,6 +163,17 @@ QList<PortEntry> ListPorts(const PortListSources& sources)
         entry.error = status.error;
     }
     return ports;
+}
+
+QString ResolvePortName(const QString& port)
+{
+    const auto number = ParsePortName(port);
+    if (!number)
+        return port;
+    QSettings file = settings::Open(QString::fromLatin1(settings::kDesktopTool));
+    PortListSources sources;
+    sources.map = PortMap::fromSettings(file);
+    return DeviceOfPort(sources, *number);
 }
 
 QString DeviceOfPort(const PortListSources& sources, int number)

@@ -11,6 +11,7 @@
 // the first free number from COM65 (and keeps it while it stays, for as long as the map lives).
 
 #include "serial/portmap.h"
+#include "serial/portprobe.h"
 #include "serial/portstate.h"
 
 #include <QList>
@@ -58,7 +59,7 @@ struct PortListSources {
     PortMap map; // [Ports] entries; the numbers given beyond the defaults are recorded in it
     QString byIdDir = QString::fromLatin1(kSystemByIdDir);
     std::function<QList<SystemPort>()> systemPorts = SystemSerialPorts;
-    QStringList lockDirs = {QStringLiteral("/var/lock"), QStringLiteral("/run/lock")};
+    QStringList lockDirs = SystemLockDirs();
     QString procDir = QStringLiteral("/proc");
     QString devDir = QStringLiteral("/dev"); // watched for devices that come and go
 };
@@ -71,6 +72,12 @@ QList<PortEntry> ListPorts(const PortListSources& sources);
 // The device that port n opens now, as the list numbers the ports (nothing is opened to find
 // it): for a port name given on the command line. Empty when port n has no device.
 QString DeviceOfPort(const PortListSources& sources, int number);
+
+// The device behind a port as a user names it (--port, a plant's line): COMn (any case) as the
+// port list numbers the ports, through the port map of the desktop tool's settings file shared by
+// every program; anything else (a device path, a gateway's address) as it stands. Empty when no
+// device has that number.
+QString ResolvePortName(const QString& port);
 
 // What keeps a port apart from the others when its number changes: its by-id link, or else its
 // device.

@@ -25,6 +25,18 @@ struct PortStatus {
 
 PortStatus ProbePort(const QString& device, const QStringList& lockDirs, const QString& procDir);
 
+// The folders where serial programs keep their lock files.
+inline QStringList SystemLockDirs()
+{
+    return {QStringLiteral("/var/lock"), QStringLiteral("/run/lock")};
+}
+
+// Removes the lock file that Qt Serial Port keeps for `device` (the name it was handed) in
+// lockDirs. Only for a caller that holds the device and found no other process with it open
+// (DeviceLock::openedByNoOtherProcess), which makes it stale: left by a program that was killed,
+// whose PID now belongs to another process. True when one was removed.
+bool RemoveStaleLockFiles(const QString& device, const QStringList& lockDirs);
+
 // Linux gives the slaves of /dev/ptmx the character majors 136 to 143.
 inline constexpr unsigned kFirstPtySlaveMajor = 136;
 inline constexpr unsigned kLastPtySlaveMajor = 143;

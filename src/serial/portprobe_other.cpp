@@ -8,4 +8,9 @@ PortStatus ProbePort(const QString&, const QStringList&, const QString&)
     return {};
 }
 
+bool RemoveStaleLockFiles(const QString&, const QStringList&)
+{
+    return false;
+}
+
 } // namespace vx16t

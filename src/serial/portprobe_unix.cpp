@@ -37,7 +37,15 @@ QString groupName(gid_t gid)
     return QString::number(gid);
 }
 
-// The names a lock file of the device goes by: "LCK..ttyUSB0", and "LCK..pts_3" for /dev/pts/3.
+// The name Qt Serial Port gives the lock file of the device it is handed: "LCK..pts_3" for
+// /dev/pts/3, "LCK.._tmp_line" for /tmp/line.
+QString serialPortLockFileName(const QString& path)
+{
+    QString name = path.startsWith(QLatin1String("/dev/")) ? path.mid(5) : path;
+    return QStringLiteral("LCK..") + name.replace(QLatin1Char('/'), QLatin1Char('_'));
+}
+
+// The names a lock file of the device goes by: "LCK..ttyUSB0", and Qt's ("LCK..pts_3").
 QStringList lockFileNames(const QString& device)
 {
     const QString target = QFileInfo(device).canonicalFilePath();
@@ -47,8 +55,7 @@ QStringList lockFileNames(const QString& device)
             continue;
         names << QStringLiteral("LCK..") + QFileInfo(path).fileName();
         if (path.startsWith(QLatin1String("/dev/")))
-            names << QStringLiteral("LCK..") +
-                         path.mid(5).replace(QLatin1Char('/'), QLatin1Char('_'));
+            names << serialPortLockFileName(path);
     }
     names.removeDuplicates();
     return names;
@@ -84,6 +91,18 @@ std::optional<qint64> lockFileHolder(const QString& device, const QStringList& l
     }
     return std::nullopt;
 }
+
+} // namespace
+
+bool RemoveStaleLockFiles(const QString& device, const QStringList& lockDirs)
+{
+    bool removed = false;
+    for (const QString& dir : lockDirs)
+        removed = QFile::remove(dir + QLatin1Char('/') + serialPortLockFileName(device)) || removed;
+    return removed;
+}
+
+namespace {
 
 // A flock or record lock on the device's inode, from procDir/locks:
 // "1: FLOCK  ADVISORY  WRITE 812 00:05:1234 0 EOF" (device numbers hex, inode decimal).

@@ -1,5 +1,6 @@
 #include "serial/serialtransport.h"
 
+#include "serial/portprobe.h"
 #include "serial/serialopen.h"
 
 namespace vx16t {
@@ -45,6 +46,12 @@ LineTransport::Opened SerialTransport::open(const QString& device, DeviceLock& l
     }
 
     SerialOpened opened = openSerialPort(device);
+    // Refused for a lock file although the device is ours and nobody else has it open: the file
+    // is stale, left by a program killed before it could remove it, whose PID has come round
+    // again to a live process of the same name.
+    if (!opened.port && opened.error == QSerialPort::PermissionError &&
+        lock.openedByNoOtherProcess() && RemoveStaleLockFiles(device, SystemLockDirs()))
+        opened = openSerialPort(device);
     if (!opened.port) {
         // We hold the device itself, so a refusal for lack of permission is a lock file of
         // another program (on Windows: another program has the port open).

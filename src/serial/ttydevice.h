@@ -37,6 +37,10 @@ public:
     // no hang-up (adapter unplugged, pty peer closed). Another reader of the device, which makes a
     // read of ours come back empty, leaves it there.
     bool stillThere() const;
+    // Whether no other process has the device open (the far end of a pseudo-terminal aside):
+    // then a lock file that names it is stale, whatever process its PID names now. False when
+    // the system cannot tell.
+    bool openedByNoOtherProcess() const;
 
     // The settings the driver holds now, for checking what it kept of those asked for.
     struct DriverSettings {

@@ -31,6 +31,11 @@ bool DeviceLock::stillThere() const
     return false;
 }
 
+bool DeviceLock::openedByNoOtherProcess() const
+{
+    return false;
+}
+
 std::optional<DeviceLock::DriverSettings> DeviceLock::driverSettings() const
 {
     return std::nullopt;

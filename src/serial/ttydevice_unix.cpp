@@ -129,6 +129,15 @@ bool DeviceLock::stillThere() const
     return held.st_rdev == named.st_rdev;
 }
 
+bool DeviceLock::openedByNoOtherProcess() const
+{
+    struct stat info {};
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0)
+        return false;
+    return !DescriptorHolder(info.st_rdev, QStringLiteral("/proc"), m_fd, Holders::NotTheFarEnd)
+                .has_value();
+}
+
 std::optional<DeviceLock::DriverSettings> DeviceLock::driverSettings() const
 {
     termios t{};

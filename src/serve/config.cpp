@@ -1,8 +1,6 @@
 #include "serve/config.h"
 
 #include "serial/portlist.h"
-#include "serial/portmap.h"
-#include "serial/portname.h"
 #include "serial/settingsfile.h"
 
 #include <QCoreApplication>
@@ -18,19 +16,6 @@
 namespace vx16t::serve {
 
 namespace {
-
-// The device behind COMn, through the same port map as the window and the command-line tool;
-// any other name is a device path or a gateway's address as it stands.
-QString deviceOf(const QString& port)
-{
-    const auto number = ParsePortName(port);
-    if (!number)
-        return port;
-    QSettings file = settings::Open(QString::fromLatin1(settings::kDesktopTool));
-    PortListSources sources;
-    sources.map = PortMap::fromSettings(file);
-    return DeviceOfPort(sources, *number);
-}
 
 // Reads a whole number member within low..high; `fallback` when absent.
 std::optional<int> intMember(const QJsonObject& object, const QString& key, int fallback, int low,
@@ -103,7 +88,7 @@ std::optional<LinePlan> parseLine(const QJsonValue& value, int index, QString* e
     }
     line.name = *name;
     line.port = *port;
-    line.device = deviceOf(*port);
+    line.device = ResolvePortName(*port);
     if (line.device.isEmpty()) {
         *error =
             QCoreApplication::translate(

@@ -35,10 +35,8 @@ private slots:
     void noModuleNoPdf();
     void otherOutputsNeedNoModule_data();
     void otherOutputsNeedNoModule();
-    void networkLineThroughTheModule_data();
-    void networkLineThroughTheModule();
-    void noModuleNoNetworkLine_data();
-    void noModuleNoNetworkLine();
+    void networkLine_data();
+    void networkLine();
 
 private:
     // A copy of the program in a folder of its own, with the modules laid out as asked.
@@ -193,36 +191,17 @@ void TestModules::otherOutputsNeedNoModule()
         QVERIFY(QFileInfo(m_dir->filePath(file)).size() > 0);
 }
 
-void TestModules::networkLineThroughTheModule_data()
+void TestModules::networkLine_data()
 {
     QTest::addColumn<Layout>("layout");
-    QTest::newRow("beside the program") << Layout::Beside;
-    QTest::newRow("in the package's folder") << Layout::Package;
-}
-
-void TestModules::networkLineThroughTheModule()
-{
-    QFETCH(Layout, layout);
-    const QString cli = program(layout);
-    QVERIFY(!cli.isEmpty());
-    test::SimProgram gateway;
-    QVERIFY(gateway.start(QStringLiteral(VX16T_SIM_PROGRAM)));
-    QProcess process;
-    const CliResult r =
-        RunProgram(process, cli, {"--port", gateway.modbusTcp(), "read", "id"}, 60000);
-    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QVERIFY2(!r.out.isEmpty(), qPrintable(r.err));
-}
-
-void TestModules::noModuleNoNetworkLine_data()
-{
-    QTest::addColumn<Layout>("layout");
-    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("told"); // empty: the line opens
+    QTest::newRow("beside the program") << Layout::Beside << QString();
+    QTest::newRow("in the package's folder") << Layout::Package << QString();
     QTest::newRow("no module") << Layout::None << "没有找到 网络模块";
     QTest::newRow("broken module") << Layout::Broken << "无法载入";
 }
 
-void TestModules::noModuleNoNetworkLine()
+void TestModules::networkLine()
 {
     QFETCH(Layout, layout);
     QFETCH(QString, told);
@@ -233,6 +212,11 @@ void TestModules::noModuleNoNetworkLine()
     QProcess process;
     const CliResult r =
         RunProgram(process, cli, {"--port", gateway.modbusTcp(), "read", "id"}, 60000);
+    if (told.isEmpty()) {
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(!r.out.isEmpty(), qPrintable(r.err));
+        return;
+    }
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.out, QString());
     QVERIFY2(r.err.contains(told), qPrintable(r.err));
