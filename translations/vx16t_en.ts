@@ -1265,6 +1265,14 @@ The group of %1 may not read and write it either: an administrator must change t
         <translation>station = %1: the station should be a whole number of 1~247.</translation>
     </message>
     <message>
+        <source>%1 (寄存器 0x%2) 读得 %3</source>
+        <translation>%1 (register 0x%2) read %3</translation>
+    </message>
+    <message>
+        <source>%1: 不在模块的列表之内, 本程序不接受这样的配置文件。</source>
+        <translation>%1: outside the module&apos;s lists; the tool does not take such a profile.</translation>
+    </message>
+    <message>
         <source>%1: 偏移值应为数字 (°C)。</source>
         <translation>%1: an offset should be a number (°C).</translation>
     </message>
@@ -2581,6 +2589,10 @@ The group of %1 may not read and write it either: an administrator must change t
     <message>
         <source>无法写入 %1: %2</source>
         <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>未写入 %1: %2</source>
+        <translation>Not written to %1: %2</translation>
     </message>
     <message>
         <source>模块与配置文件一致, 无需写入。</source>

@@ -1,21 +1,28 @@
 // vx16t-serve over 1, 4 and 16 simulated lines of 8 modules at 115200, every line polled without
 // a pause and published to a real Mosquitto. For each count: the mean round of each line (from
-// the polls counted on /metrics over a window) against the round of one line polled alone and
-// against the floor the wire sets, and the service's CPU time per poll. Passes when every line's
-// round is within 1.1 times the lone line's and the CPU per poll at 16 lines is within 1.3 times
-// that at 1.
+// the polls counted on /metrics over a window) against the round of one line polled alone, and
+// against the least a round can take: the bytes on the wire, the silence before each request and
+// the modules' turnaround, both as the simulated modules were told it and as a bare master
+// measures it on every line at once before and after the service's run. And the service's CPU
+// time per poll. Passes when every line's round is within 1.1 times the lone line's and the CPU
+// per poll at 16 lines is within 1.3 times that at 1. With --runs N every count is run N times
+// and the spread of the figures is given.
 
 #include "plant.h"
 #include "protocol/modbus.h"
+#include "turnaround.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 using namespace vx16t::test;
@@ -24,15 +31,43 @@ namespace {
 
 constexpr int kBaud = 115200;
 constexpr int kModules = 8;
-constexpr int kTurnaroundMs = 2; // the simulated module's default
+constexpr int kToldTurnaroundMs = 2; // the simulated module's default
 constexpr int kWindowMs = 10000;
+// Exchanges of the bare master on each line before and after a run: about half a second.
+constexpr int kTurnaroundExchanges = 100;
+// The most a round may take beside the least with the measured turnaround, as for the other
+// serial benchmarks; told, not part of the pass.
+constexpr double kRatioLimit = 1.05;
 
 // One poll as the wire allows it: request (8 bytes) and reply (21), 10 bits a byte, the module's
 // turnaround and the inter-frame silence before the request.
-double pollFloorMs()
+double pollFloorMs(double turnaroundMs)
 {
-    return (8 + 21) * 10 * 1000.0 / kBaud + kTurnaroundMs +
+    return (8 + 21) * 10 * 1000.0 / kBaud + turnaroundMs +
            double(vx16t::InterFrameSilence(kBaud).count()) / 1000.0;
+}
+
+// The modules' turnaround measured on every line at once (as the service polls them, so that as
+// many simulated modules are busy as in the run): the mean of the lines' medians; negative when a
+// line did not answer.
+double measuredTurnaroundMs(const std::vector<std::unique_ptr<SimOnPty>>& sims)
+{
+    std::vector<double> medians(sims.size(), -1);
+    std::vector<std::thread> masters;
+    for (std::size_t i = 0; i < sims.size(); ++i)
+        masters.emplace_back([&medians, &sims, i] {
+            medians[i] =
+                vx16t::bench::MeasuredTurnaroundMs(sims[i]->device(), kBaud, kTurnaroundExchanges);
+        });
+    for (std::thread& master : masters)
+        master.join();
+    double sum = 0;
+    for (const double median : medians) {
+        if (median < 0)
+            return -1;
+        sum += median;
+    }
+    return sum / double(medians.size());
 }
 
 // utime + stime of a process, in ms.
@@ -70,6 +105,7 @@ struct Run {
     double worstRoundMs = 0;
     double meanRoundMs = 0;
     double cpuPerPollMs = 0;
+    double turnaroundMs = -1; // measured, the mean of before and after
     bool ok = false;
 };
 
@@ -101,6 +137,10 @@ Run run(int lines, const QString& dir, quint16 brokerPort)
     file.write(config.toUtf8());
     file.close();
 
+    // Measured before and after the service's run, so that a machine that got busier in between
+    // weighs on the limit as on the run.
+    const double turnaroundBefore = measuredTurnaroundMs(sims);
+
     QProcess service;
     service.setStandardErrorFile(dir + QStringLiteral("/serve%1.log").arg(lines));
     const quint16 metricsPort = FreePort();
@@ -117,6 +157,10 @@ Run run(int lines, const QString& dir, quint16 brokerPort)
     const double cpuAfter = cpuMs(service.processId());
     service.terminate();
     service.waitForFinished(20000);
+    const double turnaroundAfter = measuredTurnaroundMs(sims);
+    if (turnaroundBefore < 0 || turnaroundAfter < 0)
+        return result;
+    result.turnaroundMs = (turnaroundBefore + turnaroundAfter) / 2;
 
     double allPolls = 0;
     double roundSum = 0;
@@ -137,44 +181,105 @@ Run run(int lines, const QString& dir, quint16 brokerPort)
     return result;
 }
 
+// The median and the spread of a figure over the runs.
+struct Spread {
+    double median = 0, low = 0, high = 0;
+};
+
+Spread spreadOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return {n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.front(),
+            values.back()};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("vx16t-serve over 1, 4 and 16 simulated lines and a real broker"));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("runs"),
+                      QStringLiteral("Runs of every line count (default 1), with their spread."),
+                      QStringLiteral("n"), QStringLiteral("1")});
+    parser.process(app);
+    const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+
     QTemporaryDir dir;
     Broker broker(dir.path());
     if (!dir.isValid() || !broker.start()) {
         std::fprintf(stderr, "bench_serve: no broker (mosquitto)\n");
         return 2;
     }
-    const double floorMs = kModules * pollFloorMs();
-    std::printf("16 lines x %d modules at %d: one round on the wire takes at least %.2f ms\n",
-                kModules, kBaud, floorMs);
-    std::printf("%6s %14s %14s %12s %12s %14s\n", "lines", "round mean ms", "round worst ms",
-                "x wire", "x alone", "CPU/poll us");
-    Run alone;
+    const double toldFloorMs = kModules * pollFloorMs(kToldTurnaroundMs);
+    std::printf("%d modules a line at %d: one round takes at least %.2f ms on the wire with the "
+                "told %d ms turnaround;\nthe measured turnaround is a bare master's on every line "
+                "at once, before and after the run. Ratios are of the worst line's round.\n",
+                kModules, kBaud, toldFloorMs, kToldTurnaroundMs);
+    std::printf("%4s %6s %14s %14s %12s %10s %12s %10s %12s\n", "run", "lines", "round mean ms",
+                "round worst ms", "turnaround", "x told", "x measured", "x alone", "CPU/poll us");
+    const std::vector<int> counts{1, 4, 16};
+    std::map<int, std::vector<double>> toldRatios, measuredRatios, aloneRatios, cpus;
+    std::vector<double> cpuRatios;
     bool pass = true;
-    for (int lines : {1, 4, 16}) {
-        const Run r = run(lines, dir.path(), broker.port());
-        if (!r.ok) {
-            std::printf("%6d failed (see %s)\n", lines, qPrintable(dir.path()));
-            dir.setAutoRemove(false);
-            return 2;
-        }
-        if (lines == 1)
-            alone = r;
-        const double againstAlone = r.worstRoundMs / alone.meanRoundMs;
-        std::printf("%6d %14.2f %14.2f %12.2f %12.2f %14.1f\n", lines, r.meanRoundMs,
-                    r.worstRoundMs, r.worstRoundMs / floorMs, againstAlone,
-                    r.cpuPerPollMs * 1000.0);
-        pass = pass && againstAlone <= 1.1;
-        if (lines == 16) {
-            const double cpuRatio = r.cpuPerPollMs / alone.cpuPerPollMs;
-            std::printf("CPU per poll at 16 lines / at 1 line: %.2f (limit 1.3)\n", cpuRatio);
-            pass = pass && cpuRatio <= 1.3;
+    for (int k = 1; k <= runs; ++k) {
+        Run alone;
+        for (const int lines : counts) {
+            const Run r = run(lines, dir.path(), broker.port());
+            if (!r.ok) {
+                std::printf("%4d %6d failed (see %s)\n", k, lines, qPrintable(dir.path()));
+                dir.setAutoRemove(false);
+                return 2;
+            }
+            if (lines == 1)
+                alone = r;
+            const double againstAlone = r.worstRoundMs / alone.meanRoundMs;
+            const double againstTold = r.worstRoundMs / toldFloorMs;
+            const double againstMeasured =
+                r.worstRoundMs / (kModules * pollFloorMs(r.turnaroundMs));
+            std::printf("%4d %6d %14.2f %14.2f %9.2f ms %10.3f %12.3f %10.3f %12.1f\n", k, lines,
+                        r.meanRoundMs, r.worstRoundMs, r.turnaroundMs, againstTold, againstMeasured,
+                        againstAlone, r.cpuPerPollMs * 1000.0);
+            toldRatios[lines].push_back(againstTold);
+            measuredRatios[lines].push_back(againstMeasured);
+            aloneRatios[lines].push_back(againstAlone);
+            cpus[lines].push_back(r.cpuPerPollMs * 1000.0);
+            pass = pass && againstAlone <= 1.1;
+            if (lines == 16) {
+                const double cpuRatio = r.cpuPerPollMs / alone.cpuPerPollMs;
+                std::printf("     CPU per poll at 16 lines / at 1 line: %.2f (limit 1.3)\n",
+                            cpuRatio);
+                cpuRatios.push_back(cpuRatio);
+                pass = pass && cpuRatio <= 1.3;
+            }
         }
     }
+    bool withinMeasured = true;
+    for (const int lines : counts)
+        withinMeasured = withinMeasured && spreadOf(measuredRatios[lines]).high <= kRatioLimit;
+    if (runs > 1) {
+        std::printf("\nover %d runs, median [lowest..highest]:\n", runs);
+        const auto show = [](const char* what, const std::vector<double>& values,
+                             const char* format) {
+            const Spread s = spreadOf(values);
+            std::printf("  %-12s", what);
+            std::printf(format, s.median, s.low, s.high);
+        };
+        for (const int lines : counts) {
+            std::printf("%6d lines\n", lines);
+            show("x told", toldRatios[lines], "%.3f [%.3f..%.3f]\n");
+            show("x measured", measuredRatios[lines], "%.3f [%.3f..%.3f]\n");
+            show("x alone", aloneRatios[lines], "%.3f [%.3f..%.3f]\n");
+            show("CPU/poll us", cpus[lines], "%.1f [%.1f..%.1f]\n");
+        }
+        show("CPU 16/1", cpuRatios, "%.2f [%.2f..%.2f]\n");
+    }
+    std::printf("every line's round within %.2f x (wire + measured turnaround): %s\n", kRatioLimit,
+                withinMeasured ? "yes" : "NO");
     std::printf("%s\n", pass ? "PASS" : "FAIL");
     return pass ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds an optimised vx16t-serve, vx16t-sim and the benchmark into a tree of their own,
 # build/bench-serve, then runs it (about a minute: three runs of 12 s, the simulated lines and a
-# Mosquitto started and stopped around each).
+# Mosquitto started and stopped around each). Arguments go to the benchmark (--runs N: every
+# count N times, with the spread of the figures).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/deps.sh

@@ -169,6 +169,9 @@ int main(int argc, char** argv)
     std::printf("  vx16t-cli / mbpoll %.2f (limit %.1f): %s;  vx16t-cli / vx16t-sim %.2f\n",
                 startRatio, kStartLimit, startRatio <= kStartLimit ? "within" : "ABOVE",
                 median(start[0].wall) / median(start[2].wall));
+    // What Qt Core's own start weighs on this machine: no program on it can start quicker.
+    std::printf("  vx16t-sim / mbpoll %.2f (a program on Qt Core alone)\n",
+                median(start[2].wall) / median(start[1].wall));
 
     // One read of the module's identifier (holding register 0x0021), as a whole process.
     constexpr double kReadLimit = 1.0;

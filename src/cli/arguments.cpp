@@ -15,7 +15,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 #include <limits>
 
@@ -567,12 +566,32 @@ QList<qint32> DefaultScanBauds()
     return bauds;
 }
 
+namespace {
+
+// "-1.5", "-3", "-.5", "-2.": a negative number, which the parser would take for options.
+bool isNegativeNumber(QStringView word)
+{
+    if (word.size() < 2 || word.front() != QLatin1Char('-'))
+        return false;
+    const QStringView number = word.mid(1);
+    const auto isDigit = [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    };
+    const qsizetype point = number.indexOf(QLatin1Char('.'));
+    const QStringView whole = point < 0 ? number : number.left(point);
+    const QStringView fraction = point < 0 ? QStringView() : number.mid(point + 1);
+    return std::all_of(whole.begin(), whole.end(), isDigit) &&
+           std::all_of(fraction.begin(), fraction.end(), isDigit) &&
+           (!whole.isEmpty() || !fraction.isEmpty());
+}
+
+} // namespace
+
 ParseResult ParseArguments(const QStringList& arguments)
 {
     QStringList args;
-    static const QRegularExpression negative(QStringLiteral("^-(\\d+\\.?\\d*|\\.\\d+)$"));
     for (const QString& a : arguments)
-        args << (negative.match(a).hasMatch() ? kNegativeMark + a : a);
+        args << (isNegativeNumber(a) ? kNegativeMark + a : a);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

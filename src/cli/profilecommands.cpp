@@ -98,6 +98,11 @@ int runSave(const Options& options, SessionLink& link, Output& out, QTextStream&
             << QCoreApplication::translate("cli", "未写入配置文件。") << '\n';
         return ExitCodeOf(status);
     }
+    // A refusal of the module's reply, as read's of a code outside its lists.
+    if (const QString reason = profile::UnsavableReason(held); !reason.isEmpty()) {
+        err << reason << '\n' << QCoreApplication::translate("cli", "未写入配置文件。") << '\n';
+        return kExitBadReply;
+    }
     const QByteArray json = profile::ProfileJson(held);
     if (toStandardOutput) {
         out.text(QString::fromUtf8(json));

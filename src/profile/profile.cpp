@@ -3,6 +3,7 @@
 #include "protocol/decoder.h"
 #include "protocol/modbus.h"
 
+#include <algorithm>
 #include <string>
 
 namespace vx16t::profile {
@@ -221,6 +222,27 @@ Settings FromRegisters(const std::array<std::vector<std::uint16_t>, 6>& register
         }
     }
     return s;
+}
+
+std::vector<OutsideValue> OutsideLists(const Settings& held)
+{
+    std::vector<OutsideValue> outside;
+    for (Item item : kItems) {
+        const std::uint16_t first = RegistersOf(item).first;
+        if (isChannelItem(item)) {
+            const auto& values = channels(held, item);
+            for (int ch = 0; ch < reg::kChannels; ++ch) {
+                const auto& v = values[std::size_t(ch)];
+                if (v && !Allowed(item, *v))
+                    outside.push_back({item, ch + 1, *v, std::uint16_t(first + ch)});
+            }
+        } else if (const auto& v = single(held, item); v && !Allowed(item, *v)) {
+            outside.push_back({item, 0, *v, first});
+        }
+    }
+    std::sort(outside.begin(), outside.end(),
+              [](const OutsideValue& a, const OutsideValue& b) { return a.reg < b.reg; });
+    return outside;
 }
 
 WriteRequest RequestOf(const Write& write)

@@ -88,6 +88,19 @@ bool Allowed(Item item, int value);
 // Settings from the registers of every item read, in Item order (one vector each).
 Settings FromRegisters(const std::array<std::vector<std::uint16_t>, 6>& registers);
 
+// A value that a module holds outside its list for the item (not Allowed), as read: an unset
+// register store holds station 0 and rate code 0. Settings holding one make a profile that
+// checking and applying refuse, so none is saved. channel is 1..8 for types and offsets, 0
+// otherwise.
+struct OutsideValue {
+    Item item;
+    int channel = 0;
+    int value = 0;
+    std::uint16_t reg = 0; // the register it was read from
+};
+// Every value given in `held` that is outside its list, in register order.
+std::vector<OutsideValue> OutsideLists(const Settings& held);
+
 // ---------------------------------------------------------------------------------------------
 // Applying a profile over a line.
 

@@ -236,6 +236,21 @@ ParsedProfile ReadProfile(const QString& path)
     return parsed;
 }
 
+QString UnsavableReason(const Settings& held)
+{
+    QStringList values;
+    for (const OutsideValue& v : OutsideLists(held))
+        values << QCoreApplication::translate("profile", "%1 (寄存器 0x%2) 读得 %3")
+                      .arg(ItemKey(v.item, v.channel))
+                      .arg(QStringLiteral("%1").arg(v.reg, 4, 16, QLatin1Char('0')).toUpper())
+                      .arg(v.value);
+    if (values.isEmpty())
+        return {};
+    return QCoreApplication::translate("profile",
+                                       "%1: 不在模块的列表之内, 本程序不接受这样的配置文件。")
+        .arg(values.join(QStringLiteral("; ")));
+}
+
 QByteArray ProfileJson(const Settings& settings)
 {
     QJsonObject object{{QStringLiteral("version"), kFileVersion}};

@@ -27,6 +27,10 @@ ParsedProfile ReadProfile(const QString& path);
 
 // The profile as the file holds it (indented JSON, only the items given).
 QByteArray ProfileJson(const Settings& settings);
+// Why settings read from a module make no profile: each value outside the module's lists, with
+// its register and the value read (OutsideLists). Empty when they make one, which ParseProfile
+// then takes back as it is.
+QString UnsavableReason(const Settings& held);
 
 // A value in a technician's words: "9600", "1.5", "even", "K", "-0.5", "5".
 QString ValueText(Item item, int value);

@@ -70,8 +70,8 @@ LineQueue::LineQueue(cComm& comm, TickCounter& ticks, QTimer* pollTimer, QObject
     if (pollTimer)
         connect(pollTimer, &QTimer::timeout, this, &LineQueue::afterPoll);
     connect(&m_comm, &cComm::OnComm, this, &LineQueue::onComm);
-    connect(&m_comm, &cComm::PortLost, this, [this] { onPortEnded(PortState::Lost); });
-    connect(&m_comm, &cComm::PortClosed, this, [this] { onPortEnded(PortState::Closed); });
+    connect(&m_comm, &cComm::PortLost, this, [this] { onPortEnded(PortCondition::Lost); });
+    connect(&m_comm, &cComm::PortClosed, this, [this] { onPortEnded(PortCondition::Closed); });
     connect(&m_comm, &cComm::InputPolled, this, &LineQueue::afterPoll);
 }
 
@@ -221,16 +221,16 @@ void LineQueue::onComm()
     }
 }
 
-LineQueue::PortState LineQueue::portState() const
+LineQueue::PortCondition LineQueue::portCondition() const
 {
     if (m_comm.PortOpen())
-        return PortState::Open;
-    return m_portLost ? PortState::Lost : PortState::Closed;
+        return PortCondition::Open;
+    return m_portLost ? PortCondition::Lost : PortCondition::Closed;
 }
 
-void LineQueue::onPortEnded(PortState state)
+void LineQueue::onPortEnded(PortCondition state)
 {
-    m_portLost = state == PortState::Lost;
+    m_portLost = state == PortCondition::Lost;
     QPointer<LineQueue> alive(this);
     onPortLost();
     if (alive) // a client's callback may have ended the queue's owner

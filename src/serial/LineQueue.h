@@ -96,8 +96,8 @@ public:
 
     // The port under the queue: open, closed on purpose, or lost (gone by itself) since it was
     // last open. Clients ask the queue, not the port object.
-    enum class PortState : std::uint8_t { Open, Closed, Lost };
-    PortState portState() const;
+    enum class PortCondition : std::uint8_t { Open, Closed, Lost };
+    PortCondition portCondition() const;
 
     bool busy() const { return m_current.has_value(); }
     std::size_t waiting() const { return m_waiting.size(); }
@@ -116,7 +116,7 @@ signals:
     // waits at least `timeout`.
     void moduleLate(std::chrono::milliseconds beyond, std::chrono::milliseconds timeout);
     // The open port ended: closed on purpose or lost. After the requests it cut short are done.
-    void portEnded(vx16t::LineQueue::PortState state);
+    void portEnded(vx16t::LineQueue::PortCondition state);
 
 private:
     enum class State : std::uint8_t { Idle, Gate, AwaitingReply, Settling, Confirming, Finishing };
@@ -135,7 +135,7 @@ private:
     void finish(Reply reply);
     void reportStray();
     void onPortLost();
-    void onPortEnded(PortState state);
+    void onPortEnded(PortCondition state);
     void setPromptInput(bool on);
     std::uint32_t elapsedSince(std::uint32_t tick);
 

@@ -408,7 +408,13 @@ void SimulatedLine::Impl::floodLine(Clock::time_point now)
     floodLast += charTime * count;
     if (now - floodLast > kFloodTick * 4)
         floodLast = now; // fell behind (nobody reads); do not catch up in one burst
-    pty->write(randomBytes(static_cast<std::size_t>(count)));
+    // With the top bit set, no flood byte names a station up to 127: where a busy machine keeps
+    // this thread from topping the line up for a moment, what a search then hears of it is noise,
+    // never a second sender of the station it asked.
+    Bytes bytes = randomBytes(static_cast<std::size_t>(count));
+    for (auto& byte : bytes)
+        byte |= 0x80;
+    pty->write(bytes);
 }
 
 void SimulatedLine::Impl::run(SimulatedLine* q)

@@ -71,7 +71,7 @@ public:
         bool silent = false;                   // requests are handled but never answered
         bool noiseReply = false;               // random bytes instead of each reply, as many
         bool noiseAtWrongLine = false;         // random bytes after a request at another rate
-        bool flood = false;                    // random bytes without a gap, at the line rate
+        bool flood = false;                    // random 80..FF bytes without a gap, line rate
         std::uint8_t exceptionCode = 0;        // above 0: every answer is this exception
         std::optional<std::uint8_t> replyStation; // replies name this station instead
     };

@@ -41,9 +41,9 @@ PollResult resultOf(const Bytes& request, const LineQueue::Reply& reply)
 LinePollSource::LinePollSource(LineQueue& line, QObject* parent)
     : TrendSource(parent), m_line(&line)
 {
-    connect(&line, &LineQueue::portEnded, this, [this](LineQueue::PortState state) {
-        stop(state == LineQueue::PortState::Lost ? TrendStopReason::PortLost
-                                                 : TrendStopReason::PortClosed);
+    connect(&line, &LineQueue::portEnded, this, [this](LineQueue::PortCondition state) {
+        stop(state == LineQueue::PortCondition::Lost ? TrendStopReason::PortLost
+                                                     : TrendStopReason::PortClosed);
     });
     connect(&line, &QObject::destroyed, this, [this] { stop(TrendStopReason::PortClosed); });
 }
@@ -52,7 +52,7 @@ LinePollSource::~LinePollSource() = default;
 
 void LinePollSource::requestPoll(std::uint8_t station)
 {
-    if (!m_line || m_line->portState() != LineQueue::PortState::Open ||
+    if (!m_line || m_line->portCondition() != LineQueue::PortCondition::Open ||
         (m_lineTaken && m_lineTaken())) {
         emit stopped(TrendStopReason::PortClosed);
         return;

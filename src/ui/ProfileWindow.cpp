@@ -108,6 +108,11 @@ void ProfileWindow::onRead(LinkStatus status, const profile::Settings& held, con
         return;
     }
     if (m_mode == Mode::Save) {
+        if (const QString reason = profile::UnsavableReason(held); !reason.isEmpty()) {
+            m_status->setText(tr("未写入 %1: %2").arg(QDir::toNativeSeparators(m_path), reason));
+            emit finished();
+            return;
+        }
         const QString failure = record::SaveFile(m_path, profile::ProfileJson(held));
         m_status->setText(
             failure.isEmpty()

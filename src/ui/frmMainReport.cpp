@@ -51,7 +51,7 @@ frmMainReport::Target frmMainReport::TargetOf(const QString& path, const QString
 bool frmMainReport::portOpen() const
 {
     const LineQueue* line = m_window.lineQueue();
-    return line && line->portState() == LineQueue::PortState::Open;
+    return line && line->portCondition() == LineQueue::PortCondition::Open;
 }
 
 void frmMainReport::start()

@@ -269,6 +269,10 @@ void TestArguments::writeFrames_data()
     // The window's frames for the same values (its catalogue, its rules O, L, T and A).
     QTest::newRow("offset CH3 -1.5") << "--station 1 set offset 3 -1.5"
                                      << "Command15" << framed("01 06 01 F6 FF F1");
+    QTest::newRow("offset CH3 -.5") << "--station 1 set offset 3 -.5"
+                                    << "Command15" << framed("01 06 01 F6 FF FB");
+    QTest::newRow("offset CH3 -2.") << "--station 1 set offset 3 -2."
+                                    << "Command15" << framed("01 06 01 F6 FF EC");
     QTest::newRow("offset CH1 ties to even") << "--station 1 set offset 1 0.25"
                                              << "Command3" << framed("01 06 01 F4 00 02");
     QTest::newRow("offset CH8 at the top, forced") << "--force set offset CH8 3276.7"

@@ -21,6 +21,8 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace vx16t::test {
 
@@ -34,6 +36,10 @@ struct ModuleContent {
     std::array<std::uint16_t, reg::kChannels> types{0, 1, 2, 3, 4, 5, 6, 7};
     std::int16_t moduleTemp = 315;
     std::uint16_t id = 4660;
+    // For pymodbus only, set over the registers above: runs of values from a first register, as
+    // a register store holds whatever it is given (an unset one holds 0 everywhere) and our
+    // simulator keeps to the module's lists.
+    std::vector<std::pair<std::uint16_t, std::vector<std::uint16_t>>> storeOnly;
 };
 
 // The module's baud code for a line rate; -1 for a rate the module cannot run at.
@@ -158,12 +164,16 @@ private:
             temps.push_back(raw(c.reported[i]));
             offsets.push_back(raw(c.offsets[i]));
         }
-        return {{reg::kModuleTemp, {raw(c.moduleTemp)}},
-                // station, baud code, (unused), ID, stop code, parity code: 1 stop bit, no parity
-                {reg::kStation, {c.station, std::uint16_t(c.baudCode), 0, c.id, 0, 0}},
-                {reg::kTempFirst, temps},
-                {reg::kOffsetFirst, offsets},
-                {reg::kTypeFirst, {c.types.begin(), c.types.end()}}};
+        std::vector<std::pair<std::uint16_t, std::vector<std::uint16_t>>> runs{
+            {reg::kModuleTemp, {raw(c.moduleTemp)}},
+            // station, baud code, (unused), ID, stop code, parity code: 1 stop bit, no parity
+            {reg::kStation, {c.station, std::uint16_t(c.baudCode), 0, c.id, 0, 0}},
+            {reg::kTempFirst, temps},
+            {reg::kOffsetFirst, offsets},
+            {reg::kTypeFirst, {c.types.begin(), c.types.end()}}};
+        // The script sets the runs in their order: these last, over the others.
+        runs.insert(runs.end(), c.storeOnly.begin(), c.storeOnly.end());
+        return runs;
     }
 
     QString log(const char* name) const

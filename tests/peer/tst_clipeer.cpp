@@ -96,6 +96,8 @@ private slots:
     void noModuleAtTheStation();
     void profiles_data() { peerRows(); }
     void profiles();
+    void profileSaveOfValuesOutsideLists_data();
+    void profileSaveOfValuesOutsideLists();
     void calibrate_data() { peerRows(); }
     void calibrate();
     void simulatorProgramWithoutWireTime_data();
@@ -319,6 +321,62 @@ void TestCliPeer::profiles()
     QVERIFY2(types.out.endsWith("S,S,R,K,K,K,K,K\n"), qPrintable(types.out));
     const Said offsets = run(m_peer->device(), m_rate, {"read", "offsets", "--format", "csv"});
     QVERIFY2(offsets.out.endsWith("\n0.5,0.5,-2.0,0.0,0.0,0.0,0.0,1.2\n"), qPrintable(offsets.out));
+}
+
+// A module holding values outside its lists (pymodbus's store holds anything; unset, it holds 0
+// everywhere): the save names each register and what it held, ends as a refused reply (3) and
+// writes nothing, to a file or to standard output. A module of valid values saves a profile that
+// its check then takes.
+void TestCliPeer::profileSaveOfValuesOutsideLists_data()
+{
+    QTest::addColumn<quint16>("first");
+    QTest::addColumn<QList<quint16>>("values");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("every value valid") << quint16(0) << QList<quint16>{} << QString();
+    QTest::newRow("unset store: station 0, rate code 0")
+        << quint16(reg::kStation) << QList<quint16>{0, 0}
+        << "station (寄存器 0x001E) 读得 0; baud (寄存器 0x001F) 读得 0";
+    QTest::newRow("rate code 1, not supported")
+        << quint16(reg::kBaudCode) << QList<quint16>{1} << "baud (寄存器 0x001F) 读得 1";
+    QTest::newRow("rate code of 43000")
+        << quint16(reg::kBaudCode) << QList<quint16>{8} << "baud (寄存器 0x001F) 读得 8";
+    QTest::newRow("stop code 3") << quint16(reg::kStopCode) << QList<quint16>{3}
+                                 << "stop (寄存器 0x0022) 读得 3";
+    QTest::newRow("type code 9 on CH3")
+        << quint16(reg::kTypeFirst + 2) << QList<quint16>{9} << "type_CH3 (寄存器 0x025A) 读得 9";
+    QTest::newRow("offset 20.0 on CH5") << quint16(reg::kOffsetFirst + 4) << QList<quint16>{200}
+                                        << "offset_CH5 (寄存器 0x01F8) 读得 200";
+}
+
+void TestCliPeer::profileSaveOfValuesOutsideLists()
+{
+    QFETCH(quint16, first);
+    QFETCH(QList<quint16>, values);
+    QFETCH(QString, says);
+    ModuleContent content;
+    if (!values.isEmpty())
+        content.storeOnly.push_back({first, {values.begin(), values.end()}});
+    ModulePeer module;
+    const QString error = module.start(Kind::Pymodbus, content, 9600);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString path = m_dir.filePath("outside-lists.json");
+    QFile::remove(path);
+    const Said saved = run(module.device(), 9600, {"profile", "save", path});
+    if (says.isEmpty()) {
+        QVERIFY2(saved.exitCode == 0, qPrintable(shown(saved)));
+        const Said checked = run(module.device(), 9600, {"profile", "check", path});
+        QVERIFY2(checked.exitCode == 0 && checked.out.contains("模块与配置文件一致"),
+                 qPrintable(shown(checked)));
+        return;
+    }
+    QVERIFY2(saved.exitCode == 3 && saved.out.isEmpty() && saved.err.contains(says) &&
+                 saved.err.contains("未写入配置文件。"),
+             qPrintable(shown(saved)));
+    QVERIFY(!QFile::exists(path));
+    const Said toOutput = run(module.device(), 9600, {"profile", "save", "-"});
+    QVERIFY2(toOutput.exitCode == 3 && toOutput.out.isEmpty() && toOutput.err.contains(says),
+             qPrintable(shown(toOutput)));
 }
 
 // calibrate --apply writes the offsets it proposes, reads them back and samples again. A register

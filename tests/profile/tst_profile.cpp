@@ -123,6 +123,8 @@ private slots:
     void refuses_data();
     void refuses();
     void savedFileReadsBack();
+    void unsavableSettingsAreThoseTheFileRefuses_data();
+    void unsavableSettingsAreThoseTheFileRefuses();
     void differencesInWriteOrder();
     void writesKeepTheModuleReachable();
     void appliesToEitherKindOfModule_data();
@@ -222,6 +224,69 @@ void TestProfile::savedFileReadsBack()
         QVERIFY2(parsed.settings, qPrintable(parsed.error));
         QVERIFY(*parsed.settings == s);
     }
+}
+
+// What a module may hold outside its lists, as read: each named with its register and value, and
+// exactly then the file made of it is one the tool refuses to read.
+void TestProfile::unsavableSettingsAreThoseTheFileRefuses_data()
+{
+    QTest::addColumn<Settings>("held");
+    QTest::addColumn<QStringList>("says");
+
+    QTest::newRow("every item valid") << everything() << QStringList{};
+    QTest::newRow("nothing given") << Settings{} << QStringList{};
+    QTest::newRow("lowest and highest of each list") << [] {
+        Settings s = everything();
+        s.station = 247;
+        s.baudCode = 2; // 1200
+        s.offsets[0] = -128;
+        s.offsets[7] = 127;
+        return s;
+    }() << QStringList{};
+    const auto with = [](auto change) {
+        Settings s = everything();
+        change(s);
+        return s;
+    };
+    QTest::newRow("unset store: station 0, rate code 0") << with([](Settings& s) {
+        s.station = 0;
+        s.baudCode = 0;
+    }) << QStringList{"station (寄存器 0x001E) 读得 0; baud (寄存器 0x001F) 读得 0"};
+    QTest::newRow("station 248") << with([](Settings& s) { s.station = 248; })
+                                 << QStringList{"station (寄存器 0x001E) 读得 248"};
+    QTest::newRow("rate code 1, not supported")
+        << with([](Settings& s) { s.baudCode = 1; }) << QStringList{"baud (寄存器 0x001F) 读得 1"};
+    QTest::newRow("rate code of 43000")
+        << with([](Settings& s) { s.baudCode = 8; }) << QStringList{"baud (寄存器 0x001F) 读得 8"};
+    QTest::newRow("rate code past the list") << with([](Settings& s) { s.baudCode = 12; })
+                                             << QStringList{"baud (寄存器 0x001F) 读得 12"};
+    QTest::newRow("stop code 3") << with([](Settings& s) { s.stopCode = 3; })
+                                 << QStringList{"stop (寄存器 0x0022) 读得 3"};
+    QTest::newRow("parity code 3") << with([](Settings& s) { s.parityCode = 3; })
+                                   << QStringList{"parity (寄存器 0x0023) 读得 3"};
+    QTest::newRow("type code 8 on CH3") << with([](Settings& s) { s.types[2] = 8; })
+                                        << QStringList{"type_CH3 (寄存器 0x025A) 读得 8"};
+    QTest::newRow("offsets past the range on CH5 and CH8")
+        << with([](Settings& s) {
+               s.offsets[4] = 128;
+               s.offsets[7] = -129;
+           })
+        << QStringList{"offset_CH5 (寄存器 0x01F8) 读得 128",
+                       "offset_CH8 (寄存器 0x01FB) 读得 -129"};
+}
+
+void TestProfile::unsavableSettingsAreThoseTheFileRefuses()
+{
+    QFETCH(Settings, held);
+    QFETCH(QStringList, says);
+    const QString reason = UnsavableReason(held);
+    for (const QString& part : says)
+        QVERIFY2(reason.contains(part), qPrintable(reason));
+    QCOMPARE(reason.isEmpty(), says.isEmpty());
+    const ParsedProfile parsed = ParseProfile(ProfileJson(held));
+    QVERIFY2(parsed.settings.has_value() == reason.isEmpty(), qPrintable(parsed.error + reason));
+    if (parsed.settings)
+        QVERIFY(*parsed.settings == held);
 }
 
 void TestProfile::differencesInWriteOrder()

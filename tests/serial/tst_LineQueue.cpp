@@ -196,11 +196,11 @@ private slots:
 
     // The queue tells its clients what became of the port: closed on purpose, or lost, each said
     // once after the request it cut short is done, and open again after an open.
-    void portStateIsTold()
+    void portConditionIsTold()
     {
-        qRegisterMetaType<vx16t::LineQueue::PortState>();
+        qRegisterMetaType<vx16t::LineQueue::PortCondition>();
         QSignalSpy ended(m_queue.get(), &LineQueue::portEnded);
-        QCOMPARE(m_queue->portState(), LineQueue::PortState::Open);
+        QCOMPARE(m_queue->portCondition(), LineQueue::PortCondition::Open);
         SimulatedModule::Misbehaviour late;
         late.lateBy = 2s;
         m_sim->setMisbehaviour(late);
@@ -208,20 +208,23 @@ private slots:
         Seen seen;
         m_queue->submit(
             request("01 03 00 28 00 08", LineQueue::Framing::ExpectedLength, seen, &client));
-        connect(m_queue.get(), &LineQueue::portEnded, &client,
-                [&seen](LineQueue::PortState) { QCOMPARE(seen.outcomes.size(), qsizetype{1}); });
+        connect(m_queue.get(), &LineQueue::portEnded, &client, [&seen](LineQueue::PortCondition) {
+            QCOMPARE(seen.outcomes.size(), qsizetype{1});
+        });
         m_comm->CloseComm();
-        QCOMPARE(m_queue->portState(), LineQueue::PortState::Closed);
+        QCOMPARE(m_queue->portCondition(), LineQueue::PortCondition::Closed);
         QCOMPARE(ended.count(), 1);
-        QCOMPARE(ended.at(0).at(0).value<LineQueue::PortState>(), LineQueue::PortState::Closed);
+        QCOMPARE(ended.at(0).at(0).value<LineQueue::PortCondition>(),
+                 LineQueue::PortCondition::Closed);
 
         m_sim->setMisbehaviour({});
         QCOMPARE(m_comm->OpenComm(kPort, 9600, 0, 0), 0);
-        QCOMPARE(m_queue->portState(), LineQueue::PortState::Open);
+        QCOMPARE(m_queue->portCondition(), LineQueue::PortCondition::Open);
         m_sim.reset(); // the module's end of the line goes away
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, kPatience);
-        QCOMPARE(ended.at(1).at(0).value<LineQueue::PortState>(), LineQueue::PortState::Lost);
-        QCOMPARE(m_queue->portState(), LineQueue::PortState::Lost);
+        QCOMPARE(ended.at(1).at(0).value<LineQueue::PortCondition>(),
+                 LineQueue::PortCondition::Lost);
+        QCOMPARE(m_queue->portCondition(), LineQueue::PortCondition::Lost);
     }
 
     // A trend's polls and the window's reads on one line: written in the order submitted, one at a

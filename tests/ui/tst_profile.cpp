@@ -27,6 +27,7 @@ private slots:
     void cleanup();
 
     void saveWritesWhatTheModuleHolds();
+    void saveRefusesValuesOutsideTheLists();
     void applyShowsTheDifferencesFirst();
     void refusedProfileTouchesNothing();
     void calibrationShowsThenWritesTheOffsets();
@@ -92,6 +93,22 @@ void TestProfileWindow::saveWritesWhatTheModuleHolds()
     QCOMPARE(saved.settings->station, std::optional<int>(3));
     QCOMPARE(saved.settings->offsets[0], std::optional<int>(-3));
     QCOMPARE(saved.settings->types[7], std::optional<int>(0));
+    window->close();
+}
+
+// An offset of 20.0 degrees is no offset the module takes, nor one a profile may hold: the window
+// names the register and what it held, and writes no file.
+void TestProfileWindow::saveRefusesValuesOutsideTheLists()
+{
+    m_module->setOffset(2, 200);
+    const QString path = m_ui.dir.filePath("outside.json");
+    ProfileWindow* window = menu().openProfileWindow(false, path);
+    QVERIFY(window);
+    QVERIFY(waitFinished(window));
+    QVERIFY2(window->text().contains("未写入") &&
+                 window->text().contains("offset_CH2 (寄存器 0x01F5) 读得 200"),
+             qPrintable(window->text()));
+    QVERIFY(!QFile::exists(path));
     window->close();
 }
 
