@@ -117,7 +117,6 @@ TimedChartView& Timed(QChartView* view)
 // and holds the replies up at most a hundredth of it.
 constexpr int kDrawShare = 20;
 constexpr int kHoldShare = 100;
-constexpr std::chrono::milliseconds kSlowestRedraw{1000};
 // Check boxes of the picks a row.
 constexpr int kPicksPerRow = 4;
 // Columns of the statistics table.
@@ -134,7 +133,7 @@ std::chrono::milliseconds RedrawPause(std::chrono::nanoseconds drawing,
 {
     const auto pause = std::max(drawing * kDrawShare, repliesHeldUp * kHoldShare);
     return std::clamp(std::chrono::ceil<std::chrono::milliseconds>(pause),
-                      TrendWindow::kRedrawInterval, kSlowestRedraw);
+                      TrendWindow::kRedrawInterval, TrendWindow::kSlowestRedraw);
 }
 
 TimeAxis RoundTimeAxis(std::int64_t fromMs, std::int64_t toMs, std::int64_t utcOffsetMs)

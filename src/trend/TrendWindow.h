@@ -46,9 +46,9 @@ inline constexpr int kMaxTimeSteps = 8;
 // `utcOffsetMs` is local time minus UTC.
 TimeAxis RoundTimeAxis(std::int64_t fromMs, std::int64_t toMs, std::int64_t utcOffsetMs);
 
-// How long after a redraw the next one comes, at least TrendWindow::kRedrawInterval and at most a
-// second: long enough that drawing (the chart, the table and the painting, `drawing` each time)
-// keeps a small share of the time, and holding the line's replies up a smaller one still.
+// How long after a redraw the next one comes, between TrendWindow::kRedrawInterval and
+// kSlowestRedraw: long enough that drawing (the chart, the table and the painting, `drawing` each
+// time) keeps a small share of the time, and holding the line's replies up a smaller one still.
 std::chrono::milliseconds RedrawPause(std::chrono::nanoseconds drawing,
                                       std::chrono::nanoseconds repliesHeldUp);
 
@@ -70,8 +70,10 @@ public:
     };
     static const std::array<SpanChoice, 5> kSpans;
     // Results come in faster than anyone reads a chart: the chart and table follow at most
-    // every 100 ms, and less often when drawing them takes long (many lines on a slow machine).
+    // every 100 ms, and less often when drawing them takes long (many lines on a slow machine),
+    // or holds up the replies of a fast line; but at least once a second.
     static constexpr std::chrono::milliseconds kRedrawInterval{100};
+    static constexpr std::chrono::milliseconds kSlowestRedraw{1000};
     // A chart whose lines were brought up to date as a read was written is painted as the next
     // read is written, or after this long when no read follows.
     static constexpr std::chrono::milliseconds kLongestHeldPaint{100};

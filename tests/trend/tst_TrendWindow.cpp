@@ -346,7 +346,8 @@ void tst_TrendWindow::redrawWaitsForTheNextWrite()
 
     f.answer(PollKind::Ok);
     QTRY_COMPARE(f.source.requests, 3);
-    QTest::qWait(int(3 * TrendWindow::kRedrawInterval.count()));
+    // After a redraw the next may be spaced as far as the drawing's cost asks.
+    QTest::qWait(int((TrendWindow::kSlowestRedraw + TrendWindow::kRedrawInterval).count()));
     emit f.source.stopped(TrendStopReason::PortLost);
     QVERIFY2(f.label("labCounts").startsWith("轮询：2 次"), qPrintable(f.label("labCounts")));
 }
@@ -381,7 +382,7 @@ void tst_TrendWindow::chartPaintedAtTheNextWrite()
     // No read follows: painted all the same.
     f.answer(PollKind::Ok);
     QTRY_COMPARE(f.source.requests, 4);
-    QTest::qWait(int(3 * TrendWindow::kRedrawInterval.count()));
+    QTest::qWait(int((TrendWindow::kSlowestRedraw + TrendWindow::kRedrawInterval).count()));
     const int again = chart.paints;
     emit f.source.pollWritten();
     QVERIFY2(f.label("labCounts").startsWith("轮询：3 次"), qPrintable(f.label("labCounts")));
