@@ -2,6 +2,7 @@
 // after another; a station that stops answering is a gap in its own lines while the others go
 // on; statistics, counts and the CSV are per station; check boxes pick what is drawn.
 
+#include "chartpoints.h"
 #include "faketrendsource.h"
 #include "report/fonts.h"
 #include "trend/TrendWindow.h"
@@ -22,6 +23,8 @@
 
 using namespace vx16t;
 using test::FakeTrendSource;
+using test::NanPoints;
+using test::OfColour;
 
 namespace {
 
@@ -61,28 +64,6 @@ struct Fixture {
         }
     }
 };
-
-int NanPoints(const QLineSeries* series)
-{
-    int n = 0;
-    for (const QPointF& p : series->points())
-        n += std::isnan(p.y()) ? 1 : 0;
-    return n;
-}
-
-// Whether a pixel shows the line's colour, full or blended with the white background by
-// antialiasing: it lies on the way from white to the colour, at least a third of it.
-bool OfColour(QColor pixel, QColor line)
-{
-    const double d[3] = {255.0 - line.red(), 255.0 - line.green(), 255.0 - line.blue()};
-    const double p[3] = {255.0 - pixel.red(), 255.0 - pixel.green(), 255.0 - pixel.blue()};
-    const double t =
-        (p[0] * d[0] + p[1] * d[1] + p[2] * d[2]) / (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    double residual = 0;
-    for (int i = 0; i < 3; ++i)
-        residual += (p[i] - t * d[i]) * (p[i] - t * d[i]);
-    return t > 0.33 && std::sqrt(residual) < 40;
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // statistics table and counts, pause and the poll interval, the stop reason, the channel toggle
 // and the PNG and CSV exports.
 
+#include "chartpoints.h"
 #include "faketrendsource.h"
 #include "trend/TrendWindow.h"
 
@@ -29,6 +30,8 @@
 
 using namespace vx16t;
 using test::FakeTrendSource;
+using test::NanPoints;
+using test::OfColour;
 
 Q_DECLARE_METATYPE(vx16t::PollKind)
 Q_DECLARE_METATYPE(vx16t::TrendStopReason)
@@ -64,28 +67,6 @@ struct Fixture {
         source.answer(source.next(kind, allTenths));
     }
 };
-
-int NanPoints(const QLineSeries* series)
-{
-    int n = 0;
-    for (const QPointF& p : series->points())
-        n += std::isnan(p.y()) ? 1 : 0;
-    return n;
-}
-
-// Whether a pixel shows the line's colour, full or blended with the white background by
-// antialiasing: it lies on the way from white to the colour, at least a third of it.
-bool OfColour(QColor pixel, QColor line)
-{
-    const double d[3] = {255.0 - line.red(), 255.0 - line.green(), 255.0 - line.blue()};
-    const double p[3] = {255.0 - pixel.red(), 255.0 - pixel.green(), 255.0 - pixel.blue()};
-    const double t =
-        (p[0] * d[0] + p[1] * d[1] + p[2] * d[2]) / (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    double residual = 0;
-    for (int i = 0; i < 3; ++i)
-        residual += (p[i] - t * d[i]) * (p[i] - t * d[i]);
-    return t > 0.33 && std::sqrt(residual) < 40;
-}
 
 // Pixels of a channel's colour along the 25.0 line over polls 5..85, 100..200 and 215..295 of a
 // run of one poll a second, with the width in pixels of each stretch.

@@ -3,6 +3,7 @@
 // every station each round; a module taken off the line is a gap of its own while the others go
 // on; the recording writes every station's rows into one CSV.
 
+#include "chartpoints.h"
 #include "serial/QtSioLibrary.h"
 #include "sim/SimulatedLine.h"
 #include "trend/TrendRecorder.h"
@@ -30,14 +31,6 @@ namespace {
 
 constexpr int kPatience = 30000; // ms, under the sanitizers and a busy machine
 const std::vector<std::uint8_t> kStations{1, 5, 17};
-
-int NanPoints(const QLineSeries* series)
-{
-    int n = 0;
-    for (const QPointF& p : series->points())
-        n += std::isnan(p.y()) ? 1 : 0;
-    return n;
-}
 
 } // namespace
 
