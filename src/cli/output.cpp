@@ -286,8 +286,7 @@ void Output::busFind(const BusSearchFind& find)
             ? std::optional(ShowValue(ValueKind::Temperature,
                                       static_cast<std::uint16_t>(*find.firstTemperature)))
             : std::nullopt;
-    const QString exception =
-        QStringLiteral("%1").arg(find.exceptionCode, 2, 16, QLatin1Char('0')).toUpper();
+    const QString exception = HexNumber(find.exceptionCode, 2);
     switch (m_format) {
     case Format::Text: {
         QString line =

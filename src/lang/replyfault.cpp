@@ -1,6 +1,7 @@
 #include "lang/replyfault.h"
 
 #include "lang/language.h"
+#include "lang/text.h"
 #include "protocol/modbus.h"
 
 #include <QCoreApplication>
@@ -43,8 +44,7 @@ QString ReplyFaultText(ReplyFault fault, std::uint8_t exceptionCode)
     if (fault != ReplyFault::Exception)
         return ReplyFaultText(fault);
     return QStringLiteral("%1 %2 %3")
-        .arg(ReplyFaultText(fault),
-             QStringLiteral("%1").arg(exceptionCode, 2, 16, QLatin1Char('0')).toUpper(),
+        .arg(ReplyFaultText(fault), HexNumber(exceptionCode, 2),
              ProtocolText(ExceptionName(exceptionCode)));
 }
 

@@ -16,6 +16,11 @@ QString HexText(ByteView bytes)
     return QString::fromStdString(GetHEXString(bytes));
 }
 
+QString HexNumber(unsigned value, int digits)
+{
+    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
+}
+
 QString RegisterText(ValueKind kind, std::uint16_t raw)
 {
     if (const std::optional<std::string> text = ValueText(kind, raw))

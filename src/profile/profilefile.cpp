@@ -242,7 +242,7 @@ QString UnsavableReason(const Settings& held)
     for (const OutsideValue& v : OutsideLists(held))
         values << QCoreApplication::translate("profile", "%1 (寄存器 0x%2) 读得 %3")
                       .arg(ItemKey(v.item, v.channel))
-                      .arg(QStringLiteral("%1").arg(v.reg, 4, 16, QLatin1Char('0')).toUpper())
+                      .arg(HexNumber(v.reg, 4))
                       .arg(v.value);
     if (values.isEmpty())
         return {};

@@ -1,5 +1,6 @@
 #include "ui/BusSearchWindow.h"
 
+#include "lang/text.h"
 #include "protocol/decoder.h"
 #include "protocol/registers.h"
 
@@ -36,8 +37,7 @@ QString answerText(const BusSearchFind& find)
     case SearchAnswer::Collision:
         return BusSearchWindow::tr("冲突：一次接收中有两个发送者的数据");
     case SearchAnswer::Exception:
-        return BusSearchWindow::tr("异常应答 %1")
-            .arg(QStringLiteral("%1").arg(find.exceptionCode, 2, 16, QLatin1Char('0')).toUpper());
+        return BusSearchWindow::tr("异常应答 %1").arg(HexNumber(find.exceptionCode, 2));
     case SearchAnswer::BadCrc:
         return BusSearchWindow::tr("应答校验错误（CRC 不对）");
     case SearchAnswer::Noise:

@@ -547,8 +547,7 @@ bool frmMain::ParseReply(const PreparedRequest& request, const LineQueue::Reply&
     applyBaudGuard();
     log(tr("接收: ") + QStringLiteral("\r\n") + HexText(m_RxFrame));
     if (const std::optional<std::uint8_t> code = reception.decoded.exceptionCode) {
-        const QString codeText =
-            QStringLiteral("%1").arg(static_cast<uint>(*code), 2, 16, QLatin1Char('0')).toUpper();
+        const QString codeText = HexNumber(*code, 2);
         log(QStringLiteral("%1: %2 %3")
                 .arg(ReplyFaultLine(ReplyFault::Exception), codeText,
                      ProtocolText(ExceptionName(*code))));
