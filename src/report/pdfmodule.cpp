@@ -21,11 +21,6 @@ ProgramModule& module()
 
 } // namespace
 
-QStringList PdfModulePaths()
-{
-    return module().paths();
-}
-
 QString PdfModuleProblem()
 {
     return module().problem();

@@ -5,13 +5,9 @@
 
 #include <QCoreApplication>
 #include <QString>
-#include <QStringList>
 #include <memory>
 
 namespace vx16t::report {
-
-// Where the module is looked for, in order; needs the application (the program's folder).
-QStringList PdfModulePaths();
 
 // Loads the module the first time it is asked; afterwards says the same. Empty when it is
 // loaded, else why it cannot be used, with the paths tried.
