@@ -34,6 +34,16 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// Whether no process but this one, through `fd`, has the terminal open (the far end of a
+// pseudo-terminal aside); false when the system cannot tell.
+bool noOtherHolder(int fd)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 &&
+           !DescriptorHolder(info.st_rdev, QStringLiteral("/proc"), fd, Holders::NotTheFarEnd)
+                .has_value();
+}
+
 } // namespace
 
 QString deviceLocation(const QString& device)
@@ -88,12 +98,7 @@ DeviceLock::Result DeviceLock::acquire(const QString& device, QString* reason)
     // and it is cleared.
     int exclusive = 0;
     if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
-        struct stat info {};
-        const bool held =
-            ::fstat(fd, &info) != 0 ||
-            DescriptorHolder(info.st_rdev, QStringLiteral("/proc"), fd, Holders::NotTheFarEnd)
-                .has_value();
-        if (held) {
+        if (!noOtherHolder(fd)) {
             ::close(fd);
             return Result::Busy;
         }
@@ -131,11 +136,7 @@ bool DeviceLock::stillThere() const
 
 bool DeviceLock::openedByNoOtherProcess() const
 {
-    struct stat info {};
-    if (m_fd < 0 || ::fstat(m_fd, &info) != 0)
-        return false;
-    return !DescriptorHolder(info.st_rdev, QStringLiteral("/proc"), m_fd, Holders::NotTheFarEnd)
-                .has_value();
+    return m_fd >= 0 && noOtherHolder(m_fd);
 }
 
 std::optional<DeviceLock::DriverSettings> DeviceLock::driverSettings() const
